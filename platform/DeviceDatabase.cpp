@@ -1,0 +1,59 @@
+#include "platform/DeviceDatabase.h"
+
+#include <string>
+
+namespace parlex::platform {
+
+bool DeviceDatabase::open(const std::string& host_path) {
+    std::lock_guard lock(m_mutex);
+    if (!m_db.open(host_path)) {
+        m_error = "cannot open " + host_path + ": " + m_db.error();
+        return false;
+    }
+    if (!upgrade()) {
+        m_db.close();
+        return false;
+    }
+    return true;
+}
+
+bool DeviceDatabase::upgrade() {
+    SqliteStatement read_version(m_db, "PRAGMA user_version");
+    if (read_version.step() != SqliteStatement::Step::Row) {
+        m_error = "not a device database: " + m_db.error();
+        return false;
+    }
+    m_version = static_cast<int>(read_version.int64(0));
+    read_version.reset();
+    if (m_version > current_version()) {
+        m_error = "the device database has schema version " + std::to_string(m_version) +
+                  ", newer than the " + std::to_string(current_version()) +
+                  " this build knows; use a newer build or another device";
+        return false;
+    }
+    const auto& steps = schema_steps();
+    while (m_version < current_version()) {
+        SqliteTransaction transaction(m_db);
+        if (!transaction.active()) {
+            m_error = "cannot upgrade the device database: " + m_db.error();
+            return false;
+        }
+        // Another process may have upgraded the file while we waited for the lock.
+        SqliteStatement again(m_db, "PRAGMA user_version");
+        if (again.step() == SqliteStatement::Step::Row)
+            m_version = static_cast<int>(again.int64(0));
+        again.reset();
+        if (m_version >= current_version())
+            break;
+        const SchemaStep& step = steps[static_cast<std::size_t>(m_version)];
+        std::string sql = std::string(step.sql) + "PRAGMA user_version=" + std::to_string(m_version + 1) + ";";
+        if (!m_db.exec(sql.c_str()) || !transaction.commit()) {
+            m_error = std::string("cannot upgrade the device database (") + step.description + "): " + m_db.error();
+            return false;
+        }
+        ++m_version;
+    }
+    return true;
+}
+
+}  // namespace parlex::platform

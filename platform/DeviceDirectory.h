@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace parlex::platform {
+
+// One emulated device: a host directory that holds the device's file
+// system, its database and its single-instance files.
+//
+// Device paths are the handheld's: backslash separators, rooted at "\".
+// The application folder "\Program Files\Parlex" is an overlay: files the
+// device writes there live in the device directory, files it only reads
+// (skins, language files, help) come from the build's data folder when the
+// device has no copy of its own.
+class DeviceDirectory {
+public:
+    DeviceDirectory(std::filesystem::path root, std::filesystem::path data_dir);
+
+    // PARLEX_DEVICE, else $XDG_DATA_HOME/parlex/device, else ~/.local/share/parlex/device.
+    static std::filesystem::path default_root();
+    // PARLEX_DATA, else the data folder the build was configured with.
+    static std::filesystem::path default_data_dir();
+
+    const std::filesystem::path& root() const { return m_root; }
+    const std::filesystem::path& data_dir() const { return m_data_dir; }
+    std::filesystem::path database_path() const { return m_root / "device.db"; }
+
+    enum class Access { Read, Write };
+    // The host file behind a device path. ".." never leaves the device.
+    std::filesystem::path host_path(std::u16string_view device_path, Access access) const;
+
+    // The device path of the program's executable.
+    static constexpr std::u16string_view app_path = u"\\Program Files\\Parlex\\Parlex.exe";
+    // Device paths of the shell's special folders by their folder number;
+    // empty for an unknown number.
+    static std::u16string special_folder(int folder);
+
+    // Creates the device's standard folders. False when the root cannot be made.
+    bool create_layout() const;
+    // Makes the device's executable file a link to the host program, so that
+    // whatever starts the device path starts this program.
+    bool link_app_executable(const std::filesystem::path& host_executable) const;
+
+private:
+    std::filesystem::path m_root;
+    std::filesystem::path m_data_dir;
+};
+
+}  // namespace parlex::platform

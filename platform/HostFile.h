@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace parlex::platform {
+
+// A host file opened with the handheld's sharing rule: while a file is
+// open, others may open it to read but not to write. The rule is kept with
+// advisory record locks, so it holds between processes of this program.
+class HostFile {
+public:
+    enum class Mode { Read, Write, Append, ReadWrite };
+
+    HostFile() = default;
+    ~HostFile();
+    HostFile(const HostFile&) = delete;
+    HostFile& operator=(const HostFile&) = delete;
+
+    // Write truncates only once the sharing rule allows the open, so a file
+    // held by someone else is never emptied.
+    bool open(const std::filesystem::path& path, Mode mode);
+    void close();
+    bool is_open() const { return m_fd >= 0; }
+    int last_error() const { return m_error; }
+
+    std::int64_t read(void* buffer, std::int64_t count);
+    std::int64_t write(const void* buffer, std::int64_t count);
+    // Absolute and relative positioning; the new offset, or -1 on failure.
+    std::int64_t seek_to(std::int64_t offset);
+    std::int64_t seek_by(std::int64_t distance);
+    std::int64_t position() const;
+    std::int64_t size() const;
+    bool flush();
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+}  // namespace parlex::platform

@@ -1,0 +1,145 @@
+#include "platform/Registry.h"
+
+#include <array>
+#include <mutex>
+
+#include "platform/DeviceDatabase.h"
+
+namespace parlex::platform {
+
+namespace {
+
+constexpr std::array<std::u16string_view, 4> root_names = {u"HKEY_CLASSES_ROOT", u"HKEY_LOCAL_MACHINE", u"HKEY_USERS",
+                                                            u"HKEY_CURRENT_USER"};
+
+// The key path without trailing separators; empty parts are dropped.
+std::u16string normalise(std::u16string_view key_path) {
+    std::u16string out;
+    for (char16_t c : key_path) {
+        if (c == u'\\' && (out.empty() || out.back() == u'\\'))
+            continue;
+        out.push_back(c);
+    }
+    while (!out.empty() && out.back() == u'\\')
+        out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+bool Registry::has_valid_root(std::u16string_view key_path) {
+    for (auto root : root_names) {
+        if (key_path.size() >= root.size() && key_path.substr(0, root.size()) == root &&
+            (key_path.size() == root.size() || key_path[root.size()] == u'\\'))
+            return true;
+    }
+    return false;
+}
+
+bool Registry::create_key(std::u16string_view key_path) {
+    std::u16string path = normalise(key_path);
+    if (!has_valid_root(path))
+        return false;
+    std::lock_guard lock(m_db.mutex());
+    SqliteStatement insert(m_db.sqlite(), "INSERT OR IGNORE INTO registry_keys(path) VALUES (?)");
+    // Every ancestor is a key of its own, as on the handheld.
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != u'\\')
+            continue;
+        insert.bind(1, std::u16string_view(path).substr(0, i));
+        if (!insert.run())
+            return false;
+    }
+    return true;
+}
+
+bool Registry::key_exists(std::u16string_view key_path) {
+    std::lock_guard lock(m_db.mutex());
+    SqliteStatement select(m_db.sqlite(), "SELECT 1 FROM registry_keys WHERE path = ?");
+    select.bind(1, normalise(key_path));
+    return select.step() == SqliteStatement::Step::Row;
+}
+
+std::optional<RegistryValue> Registry::query(std::u16string_view key_path, std::u16string_view name) {
+    std::lock_guard lock(m_db.mutex());
+    SqliteStatement select(m_db.sqlite(),
+                           "SELECT type, number, text FROM registry_values WHERE key_path = ? AND name = ?");
+    select.bind(1, normalise(key_path)).bind(2, name);
+    if (select.step() != SqliteStatement::Step::Row)
+        return std::nullopt;
+    RegistryValue value;
+    value.type = static_cast<RegistryType>(select.int64(0));
+    value.dword = static_cast<std::uint32_t>(select.int64(1));
+    value.text = select.text(2);
+    return value;
+}
+
+bool Registry::set(std::u16string_view key_path, std::u16string_view name, const RegistryValue& value) {
+    std::lock_guard lock(m_db.mutex());
+    if (!create_key(key_path))
+        return false;
+    SqliteStatement upsert(m_db.sqlite(),
+                           "INSERT INTO registry_values(key_path, name, type, number, text) VALUES (?, ?, ?, ?, ?) "
+                           "ON CONFLICT(key_path, name) DO UPDATE SET type = excluded.type, "
+                           "number = excluded.number, text = excluded.text");
+    upsert.bind(1, normalise(key_path)).bind(2, name).bind(3, static_cast<std::int64_t>(value.type));
+    if (value.type == RegistryType::Dword)
+        upsert.bind(4, static_cast<std::int64_t>(value.dword)).bind_null(5);
+    else
+        upsert.bind_null(4).bind(5, value.text);
+    return upsert.run();
+}
+
+Registry::DeleteResult Registry::remove(std::u16string_view key_path, std::u16string_view name) {
+    std::lock_guard lock(m_db.mutex());
+    if (!key_exists(key_path))
+        return DeleteResult::NoKey;
+    SqliteStatement erase(m_db.sqlite(), "DELETE FROM registry_values WHERE key_path = ? AND name = ?");
+    erase.bind(1, normalise(key_path)).bind(2, name);
+    if (!erase.run())
+        return DeleteResult::Failed;
+    return m_db.sqlite().changes() > 0 ? DeleteResult::Deleted : DeleteResult::NoValue;
+}
+
+std::vector<Registry::Entry> Registry::list(std::u16string_view key_path) {
+    std::lock_guard lock(m_db.mutex());
+    std::u16string path = normalise(key_path);
+    SqliteStatement select(m_db.sqlite(),
+                           "SELECT key_path, name, type, number, text FROM registry_values "
+                           "WHERE ?1 = '' OR key_path = ?1 OR key_path LIKE ?2 ESCAPE '!' "
+                           "ORDER BY key_path COLLATE NOCASE, name COLLATE NOCASE");
+    std::u16string pattern;
+    for (char16_t c : path) {
+        if (c == u'%' || c == u'_' || c == u'!')
+            pattern.push_back(u'!');
+        pattern.push_back(c);
+    }
+    pattern += u"\\%";
+    select.bind(1, path).bind(2, pattern);
+    std::vector<Entry> entries;
+    while (select.step() == SqliteStatement::Step::Row) {
+        Entry entry;
+        entry.key_path = select.text(0);
+        entry.name = select.text(1);
+        entry.value.type = static_cast<RegistryType>(select.int64(2));
+        entry.value.dword = static_cast<std::uint32_t>(select.int64(3));
+        entry.value.text = select.text(4);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<std::u16string> Registry::keys(std::u16string_view key_path) {
+    std::lock_guard lock(m_db.mutex());
+    std::vector<std::u16string> result;
+    SqliteStatement select(m_db.sqlite(), "SELECT path FROM registry_keys ORDER BY path COLLATE NOCASE");
+    std::u16string path = normalise(key_path);
+    while (select.step() == SqliteStatement::Step::Row) {
+        std::u16string key = select.text(0);
+        if (path.empty() || key.size() > path.size() + 1)
+            result.push_back(key);
+    }
+    return result;
+}
+
+}  // namespace parlex::platform

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace parlex::platform {
+
+class DeviceDatabase;
+
+enum class RegistryType : std::uint32_t { String = 1, Dword = 4 };
+
+struct RegistryValue {
+    RegistryType type = RegistryType::Dword;
+    std::uint32_t dword = 0;
+    std::u16string text;
+
+    static RegistryValue of_dword(std::uint32_t value) { return {RegistryType::Dword, value, {}}; }
+    static RegistryValue of_string(std::u16string value) { return {RegistryType::String, 0, std::move(value)}; }
+    bool operator==(const RegistryValue&) const = default;
+};
+
+// The device registry: keys named by their full text
+// ("HKEY_CURRENT_USER\Software\Korva"), compared without regard to ASCII
+// case as the handheld compares them, holding DWORD and string values.
+class Registry {
+public:
+    explicit Registry(DeviceDatabase& db) : m_db(db) {}
+
+    // The four root names a key path may start with.
+    static bool has_valid_root(std::u16string_view key_path);
+
+    // Creates the key and every missing key above it; true when it exists afterwards.
+    bool create_key(std::u16string_view key_path);
+    bool key_exists(std::u16string_view key_path);
+    std::optional<RegistryValue> query(std::u16string_view key_path, std::u16string_view name);
+    // Creates the key when missing.
+    bool set(std::u16string_view key_path, std::u16string_view name, const RegistryValue& value);
+    enum class DeleteResult { Deleted, NoKey, NoValue, Failed };
+    DeleteResult remove(std::u16string_view key_path, std::u16string_view name);
+
+    struct Entry {
+        std::u16string key_path;
+        std::u16string name;
+        RegistryValue value;
+    };
+    // Every value at or below the key (all values when the key is empty), ordered by key and name.
+    std::vector<Entry> list(std::u16string_view key_path);
+    std::vector<std::u16string> keys(std::u16string_view key_path);
+
+private:
+    DeviceDatabase& m_db;
+};
+
+}  // namespace parlex::platform

@@ -1,0 +1,123 @@
+#include "platform/Shell.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/DeviceDirectory.h"
+#include "platform/Unicode.h"
+
+extern char** environ;
+
+namespace parlex::platform::shell {
+
+namespace {
+
+bool starts_with_ignoring_case(std::u16string_view text, std::u16string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char16_t a = text[i];
+        if (a >= u'A' && a <= u'Z')
+            a = static_cast<char16_t>(a - u'A' + u'a');
+        if (a != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+std::u16string file_name(std::u16string_view path) {
+    auto cut = path.find_last_of(u"\\/");
+    std::u16string name(cut == std::u16string_view::npos ? path : path.substr(cut + 1));
+    return to_lower(name);
+}
+
+std::u16string trim(std::u16string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && is_white_space(text[begin]))
+        ++begin;
+    while (end > begin && is_white_space(text[end - 1]))
+        --end;
+    return std::u16string(text.substr(begin, end - begin));
+}
+
+}  // namespace
+
+bool start_program(const std::vector<std::string>& argv) {
+    if (argv.empty() || argv[0].empty())
+        return false;
+    std::vector<char*> args;
+    for (auto& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        return false;
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+std::string opener() {
+    if (const char* value = std::getenv("PARLEX_OPENER"); value && *value)
+        return value;
+    return "xdg-open";
+}
+
+std::string web_link(std::u16string_view link) {
+    std::u16string text = trim(link);
+    for (std::u16string_view scheme : {u"http://", u"https://", u"ftp://"})
+        if (starts_with_ignoring_case(text, scheme))
+            return utf16_to_utf8(text);
+    return "http://" + utf16_to_utf8(text);
+}
+
+std::string tel_uri(std::u16string_view number) {
+    std::string dialable;
+    for (char16_t c : number)
+        if ((c >= u'0' && c <= u'9') || c == u'+' || c == u'*' || c == u'#')
+            dialable.push_back(static_cast<char>(c));
+    return dialable.empty() ? std::string() : "tel:" + dialable;
+}
+
+bool open_with_opener(const std::string& target) {
+    if (target.empty())
+        return false;
+    return start_program({opener(), target});
+}
+
+bool execute(const DeviceDirectory& device, std::u16string_view device_file, std::u16string_view parameters,
+             std::string& reason) {
+    std::u16string name = file_name(device_file);
+    if (name == u"iexplore.exe") {
+        if (trim(parameters).empty()) {
+            reason = "no link to open";
+            return false;
+        }
+        return open_with_opener(web_link(parameters));
+    }
+    if (name == u"tmail.exe") {
+        reason = "the device has no messaging transport";
+        return false;
+    }
+    auto host = device.host_path(device_file, DeviceDirectory::Access::Read);
+    std::error_code error;
+    if (!std::filesystem::exists(host, error)) {
+        reason = "no such file on the device";
+        return false;
+    }
+    if (std::filesystem::is_directory(host, error) || name.size() < 4 || name.substr(name.size() - 4) != u".exe")
+        return open_with_opener(std::filesystem::absolute(host, error).string());
+    reason = "the device cannot run that program";
+    return false;
+}
+
+}  // namespace parlex::platform::shell

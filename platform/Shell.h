@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace parlex::platform {
+
+class DeviceDirectory;
+
+// Starts outside programs. Nothing here goes through a command shell: each
+// program gets its arguments as separate words, so no text from a message
+// can become an option or a command.
+namespace shell {
+
+// Starts a program found on PATH (or by its path) in the background; the
+// child is reaped when it ends. False when it could not be started.
+bool start_program(const std::vector<std::string>& argv);
+
+// The desktop opener: PARLEX_OPENER when set, else xdg-open.
+std::string opener();
+
+// A web link with an explicit scheme: http, https and ftp links are kept,
+// anything else is taken as a host name and given "http://".
+std::string web_link(std::u16string_view link);
+// "tel:" and the dialable characters of a number; empty when none are left.
+std::string tel_uri(std::u16string_view number);
+
+// Opens a link, a file or a folder with the opener, as one argument.
+bool open_with_opener(const std::string& target);
+
+// The handheld's "execute this file with these parameters", mapped to the
+// host: the browser opens its link with the opener, a device folder or
+// document opens with the opener, the messaging program runs the device
+// transport. Returns false, with a reason, for anything else.
+bool execute(const DeviceDirectory& device, std::u16string_view device_file, std::u16string_view parameters,
+             std::string& reason);
+
+}  // namespace shell
+}  // namespace parlex::platform

@@ -1,0 +1,191 @@
+#include "platform/Sqlite.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+namespace parlex::platform {
+
+namespace {
+
+// How long a statement waits for another process's write to finish before
+// it is reported as failed.
+constexpr int busy_timeout_ms = 10000;
+
+}  // namespace
+
+SqliteDatabase::~SqliteDatabase() { close(); }
+
+bool SqliteDatabase::open(const std::string& host_path, Mode mode) {
+    close();
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (mode == Mode::ReadWriteCreate)
+        flags |= SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(host_path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+        m_error = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        close();
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, busy_timeout_ms);
+    sqlite3_extended_result_codes(m_db, 1);
+    if (!exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;")) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void SqliteDatabase::close() {
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+bool SqliteDatabase::exec(const char* sql) {
+    if (!m_db) {
+        m_error = "database is not open";
+        return false;
+    }
+    char* message = nullptr;
+    int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        m_error = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+void SqliteDatabase::set_error_from_handle() { m_error = m_db ? sqlite3_errmsg(m_db) : "database is not open"; }
+
+std::int64_t SqliteDatabase::last_insert_rowid() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
+int SqliteDatabase::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+
+SqliteStatement::SqliteStatement(SqliteDatabase& db, const char* sql) : m_db(db) {
+    if (!db.handle() || sqlite3_prepare_v3(db.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) !=
+                            SQLITE_OK) {
+        db.set_error_from_handle();
+        m_stmt = nullptr;
+    }
+}
+
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_stmt); }
+
+SqliteStatement& SqliteStatement::bind(int index, std::int64_t value) {
+    if (m_stmt)
+        sqlite3_bind_int64(m_stmt, index, value);
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bind(int index, std::u16string_view text) {
+    if (m_stmt)
+        sqlite3_bind_text16(m_stmt, index, text.data(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bind_utf8(int index, std::string_view text) {
+    if (m_stmt)
+        sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bind_blob(int index, std::span<const std::uint8_t> bytes) {
+    if (m_stmt)
+        sqlite3_bind_blob(m_stmt, index, bytes.empty() ? "" : static_cast<const void*>(bytes.data()),
+                          static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bind_null(int index) {
+    if (m_stmt)
+        sqlite3_bind_null(m_stmt, index);
+    return *this;
+}
+
+SqliteStatement::Step SqliteStatement::step() {
+    if (!m_stmt)
+        return Step::Error;
+    // The busy handler already waits; a lock held across the whole wait
+    // (or a snapshot that cannot be upgraded) is retried a few more times.
+    for (int attempt = 0;; ++attempt) {
+        int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return Step::Row;
+        if (rc == SQLITE_DONE)
+            return Step::Done;
+        int primary = rc & 0xFF;
+        if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) && attempt < 3) {
+            sqlite3_reset(m_stmt);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        m_db.set_error_from_handle();
+        sqlite3_reset(m_stmt);
+        return Step::Error;
+    }
+}
+
+bool SqliteStatement::run() {
+    Step result = step();
+    reset();
+    return result != Step::Error;
+}
+
+void SqliteStatement::reset() {
+    if (m_stmt) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+}
+
+bool SqliteStatement::is_null(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+
+std::int64_t SqliteStatement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+std::u16string SqliteStatement::text(int column) const {
+    auto data = static_cast<const char16_t*>(sqlite3_column_text16(m_stmt, column));
+    int bytes = sqlite3_column_bytes16(m_stmt, column);
+    return data ? std::u16string(data, static_cast<std::size_t>(bytes) / 2) : std::u16string();
+}
+
+std::string SqliteStatement::utf8(int column) const {
+    auto data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    int bytes = sqlite3_column_bytes(m_stmt, column);
+    return data ? std::string(data, static_cast<std::size_t>(bytes)) : std::string();
+}
+
+std::vector<std::uint8_t> SqliteStatement::blob(int column) const {
+    auto view = blob_view(column);
+    return std::vector<std::uint8_t>(view.begin(), view.end());
+}
+
+std::span<const std::uint8_t> SqliteStatement::blob_view(int column) const {
+    auto data = static_cast<const std::uint8_t*>(sqlite3_column_blob(m_stmt, column));
+    int bytes = sqlite3_column_bytes(m_stmt, column);
+    return data ? std::span<const std::uint8_t>(data, static_cast<std::size_t>(bytes))
+                : std::span<const std::uint8_t>();
+}
+
+SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : m_db(db) {
+    SqliteStatement begin(db, "BEGIN IMMEDIATE");
+    m_active = begin.run();
+}
+
+SqliteTransaction::~SqliteTransaction() {
+    if (m_active)
+        m_db.exec("ROLLBACK");
+}
+
+bool SqliteTransaction::commit() {
+    if (!m_active)
+        return false;
+    SqliteStatement commit(m_db, "COMMIT");
+    bool ok = commit.run();
+    m_active = !ok;
+    return ok;
+}
+
+}  // namespace parlex::platform

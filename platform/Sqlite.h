@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace parlex::platform {
+
+// A thin RAII layer over one SQLite connection. Text goes in and out as
+// UTF-16, as the program holds it. A busy database is waited for (another
+// process holds a write lock for a moment) and never reported as success.
+class SqliteDatabase {
+public:
+    SqliteDatabase() = default;
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    enum class Mode { ReadWriteCreate, ReadWrite };
+    // Opens (and with ReadWriteCreate creates) the file, in WAL mode. On
+    // failure returns false and error() says why.
+    bool open(const std::string& host_path, Mode mode = Mode::ReadWriteCreate);
+    void close();
+    bool is_open() const { return m_db != nullptr; }
+    sqlite3* handle() { return m_db; }
+
+    // Runs statements without results; false on failure with error() set.
+    bool exec(const char* sql);
+    const std::string& error() const { return m_error; }
+    void set_error_from_handle();
+    std::int64_t last_insert_rowid() const;
+    int changes() const;
+
+private:
+    sqlite3* m_db = nullptr;
+    std::string m_error;
+};
+
+// One prepared statement. Binding indexes start at 1, columns at 0.
+class SqliteStatement {
+public:
+    SqliteStatement(SqliteDatabase& db, const char* sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    bool valid() const { return m_stmt != nullptr; }
+
+    SqliteStatement& bind(int index, std::int64_t value);
+    SqliteStatement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+    SqliteStatement& bind(int index, std::u16string_view text);
+    SqliteStatement& bind_utf8(int index, std::string_view text);
+    SqliteStatement& bind_blob(int index, std::span<const std::uint8_t> bytes);
+    SqliteStatement& bind_null(int index);
+
+    enum class Step { Row, Done, Error };
+    // Busy and locked answers are retried for a while; Error means a real failure.
+    Step step();
+    // Steps a statement that returns no rows; true when it completed.
+    bool run();
+    void reset();
+
+    bool is_null(int column) const;
+    std::int64_t int64(int column) const;
+    std::u16string text(int column) const;
+    std::string utf8(int column) const;
+    std::vector<std::uint8_t> blob(int column) const;
+    std::span<const std::uint8_t> blob_view(int column) const;
+
+private:
+    SqliteDatabase& m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// BEGIN IMMEDIATE ... COMMIT, rolled back unless committed.
+class SqliteTransaction {
+public:
+    explicit SqliteTransaction(SqliteDatabase& db);
+    ~SqliteTransaction();
+    bool active() const { return m_active; }
+    bool commit();
+
+private:
+    SqliteDatabase& m_db;
+    bool m_active = false;
+};
+
+}  // namespace parlex::platform

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace parlex::platform {
+
+// UTF-8 appears only at the edges (host file names, terminal output, tool
+// arguments); everything inside is UTF-16.
+
+// Strict conversion: nullopt for ill-formed UTF-8 (overlong forms,
+// surrogates, truncated sequences), never a replacement character.
+std::optional<std::u16string> utf8_to_utf16(std::string_view text);
+// Unpaired surrogates become U+FFFD.
+std::string utf16_to_utf8(std::u16string_view text);
+// For literals and host texts already known to be valid: ill-formed input
+// becomes U+FFFD.
+std::u16string widen_utf8(std::string_view text);
+
+// Locale-aware helpers on ICU, for the user's default locale.
+std::u16string to_lower(std::u16string_view text);
+std::u16string to_upper(std::u16string_view text);
+bool is_white_space(char16_t c);
+bool is_digit(char16_t c);
+
+// Calendar fields for the locale formatters.
+struct CalendarFields {
+    int year = 1601;
+    int month = 1;  // 1-12
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+enum class DateStyle { Short, Long };
+enum class TimeStyle { WithoutSeconds, WithSeconds };
+std::u16string format_date(const CalendarFields& fields, DateStyle style);
+std::u16string format_time(const CalendarFields& fields, TimeStyle style);
+
+}  // namespace parlex::platform
