@@ -1,0 +1,155 @@
+#include "runtime/Log.h"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <unistd.h>
+#include <vector>
+
+#include "runtime/File.h"
+#include "runtime/Paths.h"
+#include "runtime/RegistryAccess.h"
+
+namespace parlex {
+
+namespace {
+
+class NullLogStream final : public LogStream {
+public:
+    void write(const char16_t*, const char16_t*) override {}
+    void flush() override {}
+};
+
+class FileLogStream final : public LogStream {
+public:
+    explicit FileLogStream(std::u16string_view path) {
+        m_file.open(path, FileMode::Write);
+        if (m_file.is_open() && m_file.size() == 0) {
+            const std::uint8_t bom[2] = {0xFF, 0xFE};
+            m_file.write(bom, 2);
+        }
+    }
+    void write(const char16_t* first, const char16_t* last) override {
+        std::lock_guard lock(m_mutex);
+        m_bytes.clear();
+        for (const char16_t* c = first; c != last; ++c) {
+            m_bytes.push_back(static_cast<std::uint8_t>(*c & 0xFF));
+            m_bytes.push_back(static_cast<std::uint8_t>(*c >> 8));
+        }
+        m_file.write(m_bytes.data(), static_cast<std::uint32_t>(m_bytes.size()));
+    }
+    void flush() override {
+        std::lock_guard lock(m_mutex);
+        m_file.flush();
+    }
+    void close() {
+        std::lock_guard lock(m_mutex);
+        m_file.close();
+    }
+
+private:
+    std::mutex m_mutex;
+    File m_file;
+    std::vector<std::uint8_t> m_bytes;
+};
+
+struct Logger {
+    std::mutex mutex;
+    LogStream* current = nullptr;
+    bool enabled = false;
+    // Replaced sinks stay allocated (closed) so that a statement another
+    // thread is in the middle of never writes into freed memory.
+    std::vector<std::unique_ptr<LogStream>> sinks;
+};
+
+Logger& logger() {
+    static Logger* instance = new Logger();  // lives until the process ends
+    return *instance;
+}
+
+LogStream& write_text(LogStream& log, std::u16string_view text) {
+    log.write(text.data(), text.data() + text.size());
+    return log;
+}
+
+LogStream& write_narrow(LogStream& log, std::string_view narrow) {
+    std::u16string wide(narrow.size(), u'\0');
+    for (std::size_t i = 0; i < narrow.size(); ++i)
+        wide[i] = static_cast<unsigned char>(narrow[i]);
+    return write_text(log, wide);
+}
+
+template <typename T>
+LogStream& write_formatted(LogStream& log, const char* format, T value) {
+    char buffer[64];
+    int length = std::snprintf(buffer, sizeof(buffer), format, value);
+    return write_narrow(log, std::string_view(buffer, static_cast<std::size_t>(std::max(0, length))));
+}
+
+}  // namespace
+
+LogStream& log_stream() {
+    std::uint32_t value = 0;
+    reg_read_dword(u"HKEY_CURRENT_USER\\Software\\Korva", u"Log", value);
+    bool enabled = value != 0;
+    Logger& state = logger();
+    std::lock_guard lock(state.mutex);
+    if (state.current && state.enabled == enabled)
+        return *state.current;
+    if (state.current) {
+        if (auto* file = dynamic_cast<FileLogStream*>(state.current))
+            file->close();
+    }
+    std::unique_ptr<LogStream> sink;
+    if (enabled)
+        sink = std::make_unique<FileLogStream>(u"/Temp/" + expand_path(u"%app_name%.txt"));
+    else
+        sink = std::make_unique<NullLogStream>();
+    state.current = sink.get();
+    state.enabled = enabled;
+    state.sinks.push_back(std::move(sink));
+    return *state.current;
+}
+
+bool log_enabled() {
+    Logger& state = logger();
+    std::lock_guard lock(state.mutex);
+    return state.current && state.enabled;
+}
+
+LogStream& operator<<(LogStream& log, std::u16string_view text) { return write_text(log, text); }
+LogStream& operator<<(LogStream& log, const char16_t* text) {
+    return write_text(log, text ? std::u16string_view(text) : std::u16string_view());
+}
+LogStream& operator<<(LogStream& log, const std::u16string& text) { return write_text(log, text); }
+LogStream& operator<<(LogStream& log, const char* narrow) {
+    return write_narrow(log, narrow ? std::string_view(narrow) : std::string_view());
+}
+LogStream& operator<<(LogStream& log, const std::string& narrow) { return write_narrow(log, narrow); }
+LogStream& operator<<(LogStream& log, char16_t character) { return write_text(log, std::u16string_view(&character, 1)); }
+LogStream& operator<<(LogStream& log, int value) { return write_formatted(log, "%d", value); }
+LogStream& operator<<(LogStream& log, unsigned value) { return write_formatted(log, "%u", value); }
+LogStream& operator<<(LogStream& log, long value) { return write_formatted(log, "%ld", value); }
+LogStream& operator<<(LogStream& log, unsigned long value) { return write_formatted(log, "%lu", value); }
+LogStream& operator<<(LogStream& log, long long value) { return write_formatted(log, "%lld", value); }
+LogStream& operator<<(LogStream& log, unsigned long long value) { return write_formatted(log, "%llu", value); }
+LogStream& operator<<(LogStream& log, double value) { return write_formatted(log, "%f", value); }
+LogStream& operator<<(LogStream& log, bool value) { return write_narrow(log, value ? "true" : "false"); }
+
+void fatal_error(std::string_view place, std::string_view message) {
+    LogStream& log = log_stream();
+    log << "Gluck: " << std::string(message) << " @ " << std::string(place) << "\n";
+    log.flush();
+    std::fprintf(stderr, "parlex: fatal: %.*s @ %.*s\n", static_cast<int>(message.size()), message.data(),
+                 static_cast<int>(place.size()), place.data());
+    _exit(fatal_exit_status);
+}
+
+void fatal_error(std::u16string_view place, std::u16string_view message) {
+    LogStream& log = log_stream();
+    log << "Gluck: " << message << " @ " << place << "\n";
+    log.flush();
+    _exit(fatal_exit_status);
+}
+
+}  // namespace parlex

@@ -1,0 +1,11 @@
+#include "runtime/Stopwatch.h"
+
+#include "platform/Platform.h"
+
+namespace parlex {
+
+std::uint32_t tick_count() { return platform::Platform::instance().windows().tick_count(); }
+
+void sleep_ms(std::uint32_t milliseconds) { platform::Platform::instance().windows().sleep(milliseconds); }
+
+}  // namespace parlex

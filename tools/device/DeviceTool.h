@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace parlex::device_tool {
+
+// One verb of parlex-device ("init", "reg", "deliver", ...). Each verb
+// lives in a file of its own and registers itself with a static Verb.
+struct VerbInfo {
+    const char* name;
+    const char* summary;  // one line for the verb list
+    const char* usage;    // the full --help text
+    // Runs with the words after the verb; returns the exit status.
+    std::function<int(const std::vector<std::string>& args)> run;
+};
+
+class Verb {
+public:
+    explicit Verb(VerbInfo info);
+};
+
+const std::vector<VerbInfo>& verbs();
+
+// Reports an error on standard error as "parlex-device: <message>" and
+// returns the failure status for the verb to return.
+int fail(const std::string& message);
+inline constexpr int exit_usage = 2;
+
+// True when args asks for help.
+bool wants_help(const std::vector<std::string>& args);
+
+}  // namespace parlex::device_tool

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace parlex::device_tool {
+
+// Opens the device named by PARLEX_DEVICE on the headless backend (the tool
+// never opens a window). Null after reporting the reason on standard error.
+std::unique_ptr<platform::Platform> open_device();
+
+}  // namespace parlex::device_tool
