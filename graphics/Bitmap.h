@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "graphics/Canvas.h"
+#include "graphics/DrawMode.h"
+
+namespace parlex {
+
+// The four guide points of a picture, in scaled bitmap coordinates. On each
+// axis they cut the picture into a start band [g0, g1), a middle band
+// [g1, g2) that repeats to fill any size, and an end band [g2, g3).
+using GuidePoints = std::array<Point, 4>;
+
+// The pixels of one bitmap file of a skin, shared by every picture and
+// widget that uses them.
+class Bitmap {
+public:
+    Bitmap(std::u16string name, platform::Surface surface);
+    virtual ~Bitmap();
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+
+    virtual Size size() const;
+    // The path the bitmap was loaded from, without ".bmp".
+    virtual const std::u16string& name() const;
+    virtual const platform::Surface& surface() const;
+    // Draws the picture given by the guides so that it fills the rectangle
+    // of the position and size (in canvas coordinates), borders once and the
+    // middle band repeated; with scale shift 1 every bitmap pixel covers
+    // two by two screen pixels. Guides that do not lie inside the bitmap in
+    // order draw nothing.
+    virtual void draw(Canvas& target, Point position, Size size, const GuidePoints& guides, int scale_shift,
+                      const DrawMode& mode) const;
+
+private:
+    std::u16string m_name;
+    platform::Surface m_surface;
+};
+
+}  // namespace parlex

@@ -1,0 +1,34 @@
+#include "graphics/OpaqueCopyMode.h"
+
+namespace parlex {
+
+void OpaqueCopyMode::wrapped_row(Pixel* destination, const Pixel* source_row, int start, int count, int shift,
+                                 int wrap_start, int wrap_end) const {
+    int period = wrap_end - wrap_start;
+    if (shift != 0 || period <= 0 || count <= 2 * period) {
+        RuleDrawMode<CopyRule>::wrapped_row(destination, source_row, start, count, shift, wrap_start, wrap_end);
+        return;
+    }
+    // A narrow band repeated across a wide row: draw the pattern once, then
+    // copy what is already drawn in doubling blocks, so the number of block
+    // moves grows with the logarithm of the row length, not with its length.
+    int index = start;
+    if (index < wrap_start || index >= wrap_end)
+        index = wrap_start + ((index - wrap_start) % period + period) % period;
+    RuleDrawMode<CopyRule>::wrapped_row(destination, source_row, index, period, 0, wrap_start, wrap_end);
+    int done = period;
+    while (done < count) {
+        int block = done - done % period;
+        if (block > count - done)
+            block = count - done;
+        std::memcpy(destination + done, destination, static_cast<std::size_t>(block) * sizeof(Pixel));
+        done += block;
+    }
+}
+
+const OpaqueCopyMode& OpaqueCopyMode::instance() {
+    static const OpaqueCopyMode mode;
+    return mode;
+}
+
+}  // namespace parlex
