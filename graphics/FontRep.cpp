@@ -1,0 +1,148 @@
+#include "graphics/FontRep.h"
+
+#include "graphics/TextLayout.h"
+#include "runtime/Log.h"
+#include "runtime/ScreenInfo.h"
+#include "runtime/Stopwatch.h"
+
+namespace parlex {
+
+namespace {
+
+constexpr std::size_t scratch_reserve = 100;
+constexpr std::size_t face_name_limit = 31;
+
+// Control characters take no room and draw nothing; a surrogate half has
+// no glyph of its own.
+bool has_no_glyph(char16_t character) { return character < 0x20 || (character >= 0xD800 && character <= 0xDFFF); }
+
+// The face used when a font could not be created, as the platform's device
+// context falls back to its default font.
+const FontFace* default_face() {
+    static std::unique_ptr<FontFace> face = FontFace::open(u"sans-serif", 13, false, false);
+    return face.get();
+}
+
+}  // namespace
+
+int FontRep::font_height(const FontDesc& description) { return -(description.size * description.scale * 96 / 72); }
+
+FontRep::FontRep(FontDesc description) : m_description(std::move(description)) {
+    m_missing.reserve(scratch_reserve);
+    m_missing_index.reserve(scratch_reserve);
+    m_extents.reserve(scratch_reserve);
+    m_widths_scratch.reserve(scratch_reserve);
+    if (m_description.size == 0)
+        return;
+    SecondsStopwatch stopwatch;
+    m_height = font_height(m_description);
+    std::u16string face = m_description.face.substr(0, face_name_limit);
+    log_stream() << "dpiy=" << ScreenInfo::query().dpi << " log_font.lfHeight=" << m_height << "\n";
+    m_face = FontFace::open(face, m_height < 0 ? -m_height : m_height, m_description.bold, m_description.italic);
+    if (!m_face)
+        log_stream() << "ERROR: FontRep::FontRep() Failed to create font\n";
+    log_stream() << "Creating font: {" << face << "} elapsed=" << stopwatch.elapsed() << "\n";
+    if (m_face) {
+        m_descent = m_face->descent();
+        m_line_height = m_face->ascent() + m_face->descent();
+    }
+}
+
+FontRep::~FontRep() = default;
+
+const FontFace* FontRep::active_face() const { return m_face ? m_face.get() : default_face(); }
+
+void FontRep::query_widths() {
+    // One rasteriser call for the whole string of missing characters, as
+    // the platform answers cumulative extents for a string.
+    ++m_width_queries;
+    const FontFace* face = active_face();
+    m_extents.clear();
+    int total = 0;
+    for (char16_t character : m_missing) {
+        if (face && !has_no_glyph(character))
+            total += face->advance(character);
+        m_extents.push_back(total);
+    }
+}
+
+Size FontRep::measure_characters(std::u16string_view text, int max_width, int& fit_count, int& descent,
+                                 std::vector<int>& positions) {
+    descent = m_descent;
+    positions.resize(text.size());
+    fit_count = 0;
+    if (text.empty())
+        return Size{0, 0};
+    m_missing.clear();
+    m_missing_index.clear();
+    m_widths_scratch.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto hit = m_widths.find(text[i]);
+        if (hit != m_widths.end()) {
+            m_widths_scratch[i] = hit->second;
+        } else if (m_missing.find(text[i]) == std::u16string::npos) {
+            m_missing.push_back(text[i]);
+            m_missing_index.push_back(static_cast<int>(i));
+            m_widths_scratch[i] = -1;
+        } else {
+            m_widths_scratch[i] = -1;  // repeated miss; filled from the cache below
+        }
+    }
+    if (!m_missing.empty()) {
+        query_widths();
+        int previous = 0;
+        for (std::size_t k = 0; k < m_missing.size(); ++k) {
+            m_widths[m_missing[k]] = m_extents[k] - previous;
+            previous = m_extents[k];
+        }
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (m_widths_scratch[i] < 0)
+                m_widths_scratch[i] = m_widths[text[i]];
+    }
+    int total = 0;
+    bool limited = max_width > 0;
+    fit_count = static_cast<int>(text.size());
+    bool exceeded = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        total += m_widths_scratch[i];
+        positions[i] = total;
+        if (limited && !exceeded && total > max_width) {
+            exceeded = true;
+            fit_count = static_cast<int>(i);
+        }
+    }
+    return Size{total, m_line_height};
+}
+
+int FontRep::character_width(char16_t character) {
+    auto hit = m_widths.find(character);
+    if (hit != m_widths.end())
+        return hit->second;
+    int fit = 0;
+    int descent = 0;
+    std::vector<int> positions;
+    measure_characters(std::u16string_view(&character, 1), 0, fit, descent, positions);
+    return positions[0];
+}
+
+Size FontRep::measure_line(std::u16string_view text) {
+    if (text.empty())
+        return Size{0, 0};
+    TextBlock block = layout_text(*this, text, Size{1, 1}, text_calculate_rect | text_no_prefix | text_vertical_centre);
+    return Size{block.bounds.right(), block.bounds.height};
+}
+
+const Glyph* FontRep::glyph(char16_t character) {
+    if (has_no_glyph(character))
+        return nullptr;
+    auto hit = m_glyphs.find(character);
+    if (hit != m_glyphs.end())
+        return &hit->second;
+    const FontFace* face = active_face();
+    if (!face)
+        return nullptr;
+    ++m_glyphs_rendered;
+    return &m_glyphs.emplace(character, face->render(character)).first->second;
+}
+
+}  // namespace parlex

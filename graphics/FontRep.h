@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "graphics/Canvas.h"
+#include "graphics/FontDesc.h"
+#include "graphics/FontFace.h"
+
+namespace parlex {
+
+// A font ready for measuring and drawing, shared between the skin and the
+// widgets that use it. Character widths are cached per font: a character's
+// width is asked from the rasteriser once, and a text of characters already
+// seen is measured without asking at all. Rendered glyphs are cached the
+// same way, so text already drawn once is never rasterised again.
+class FontRep {
+public:
+    explicit FontRep(FontDesc description);
+    ~FontRep();
+    FontRep(const FontRep&) = delete;
+    FontRep& operator=(const FontRep&) = delete;
+
+    // The font height handed to the rasteriser: -(size * scale * 96 / 72),
+    // negative because it is the height of the characters, not of the line.
+    static int font_height(const FontDesc& description);
+
+    const FontDesc& description() const { return m_description; }
+    int height() const { return m_height; }
+    // False when the font could not be created; text then uses the default face.
+    bool has_face() const { return m_face != nullptr; }
+    int descent() const { return m_descent; }
+    int line_height() const { return m_line_height; }
+    int ascent() const { return m_line_height - m_descent; }
+
+    // The single-line extent of the text as text drawing lays it out; width
+    // 0 for empty text.
+    Size measure_line(std::u16string_view text);
+    // Per-character advances from the width cache. positions[i] is the width
+    // up to and including character i; the fit count is the number of
+    // characters before the first whose position exceeds the maximum (all of
+    // them when the maximum is 0 or less). Returns (total width, line
+    // height), both 0 for empty text.
+    Size measure_characters(std::u16string_view text, int max_width, int& fit_count, int& descent,
+                            std::vector<int>& positions);
+    // The advance of one character, through the width cache.
+    int character_width(char16_t character);
+
+    // A rendered glyph, from the glyph cache; null for control characters
+    // and when no face is available.
+    const Glyph* glyph(char16_t character);
+    // Rasteriser work done so far, for tests and benchmarks.
+    int width_queries() const { return m_width_queries; }
+    int glyphs_rendered() const { return m_glyphs_rendered; }
+    // Forgets the rendered glyphs, so a benchmark can measure drawing from scratch.
+    void clear_glyph_cache() { m_glyphs.clear(); }
+    // The face glyphs come from: this font's, or the default face when this
+    // font could not be created; null when there is neither.
+    const FontFace* active_face() const;
+
+private:
+    void query_widths();
+
+    FontDesc m_description;
+    int m_height = 0;
+    std::unique_ptr<FontFace> m_face;
+    int m_descent = 0;
+    int m_line_height = 20;
+    std::unordered_map<char16_t, int> m_widths;
+    std::unordered_map<char16_t, Glyph> m_glyphs;
+    // Scratch buffers of the width lookup, kept to avoid an allocation per call.
+    std::u16string m_missing;
+    std::vector<int> m_missing_index;
+    std::vector<int> m_extents;
+    std::vector<int> m_widths_scratch;
+    int m_width_queries = 0;
+    int m_glyphs_rendered = 0;
+};
+
+}  // namespace parlex

@@ -1,0 +1,145 @@
+#include "graphics/TextLayout.h"
+
+#include <algorithm>
+
+#include "graphics/FontRep.h"
+
+namespace parlex {
+
+namespace {
+
+constexpr std::u16string_view ellipsis = u"...";
+
+struct Measurer {
+    FontRep& font;
+    std::vector<int> positions;
+    int fit = 0;
+    int descent = 0;
+
+    int width(std::u16string_view text) { return font.measure_characters(text, 0, fit, descent, positions).width; }
+};
+
+// Splits one paragraph at spaces so that each line fits the width where it can;
+// a single word wider than the box keeps a line of its own.
+void break_words(Measurer& measure, std::u16string_view paragraph, int box_width, std::vector<std::u16string>& lines) {
+    if (paragraph.empty()) {
+        lines.emplace_back();
+        return;
+    }
+    measure.width(paragraph);
+    std::vector<int> positions = measure.positions;
+    std::size_t line_start = 0;
+    while (line_start < paragraph.size()) {
+        int base = line_start > 0 ? positions[line_start - 1] : 0;
+        std::size_t last_break = std::u16string_view::npos;
+        std::size_t end = line_start;
+        while (end < paragraph.size() && positions[end] - base <= box_width) {
+            if (paragraph[end] == u' ')
+                last_break = end;
+            ++end;
+        }
+        if (end >= paragraph.size()) {
+            lines.emplace_back(paragraph.substr(line_start));
+            break;
+        }
+        if (last_break == std::u16string_view::npos || last_break <= line_start) {
+            // No space to break at inside the box: the line runs to the next space.
+            std::size_t space = paragraph.find(u' ', end);
+            end = space == std::u16string_view::npos ? paragraph.size() : space;
+        } else {
+            end = last_break;
+        }
+        lines.emplace_back(paragraph.substr(line_start, end - line_start));
+        line_start = end;
+        while (line_start < paragraph.size() && paragraph[line_start] == u' ')
+            ++line_start;
+    }
+}
+
+std::u16string cut_with_ellipsis(Measurer& measure, const std::u16string& line, int box_width) {
+    int room = box_width - measure.width(ellipsis);
+    measure.width(line);
+    std::size_t keep = 0;
+    while (keep < line.size() && measure.positions[keep] <= room)
+        ++keep;
+    while (keep > 0 && line[keep - 1] == u' ')
+        --keep;
+    return line.substr(0, keep) + std::u16string(ellipsis);
+}
+
+}  // namespace
+
+unsigned horizontal_alignment_flag(int index) {
+    return index == 1 ? text_centre : index == 2 ? text_right : text_left;
+}
+
+unsigned vertical_alignment_flag(int index) {
+    return index == 1 ? text_vertical_centre : index == 2 ? text_bottom : text_top;
+}
+
+TextBlock layout_text(FontRep& font, std::u16string_view text, Size box, unsigned flags) {
+    TextBlock block;
+    if (text.empty())
+        return block;
+    Measurer measure{font, {}, 0, 0};
+    std::vector<std::u16string> raw;
+    if (flags & text_single_line) {
+        raw.emplace_back(text);
+    } else {
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            std::size_t end = text.find(u'\n', start);
+            std::size_t stop = end == std::u16string_view::npos ? text.size() : end;
+            std::size_t trimmed = stop > start && text[stop - 1] == u'\r' ? stop - 1 : stop;
+            std::u16string_view paragraph = text.substr(start, trimmed - start);
+            if (flags & text_word_break)
+                break_words(measure, paragraph, box.width, raw);
+            else
+                raw.emplace_back(paragraph);
+            if (end == std::u16string_view::npos)
+                break;
+            start = end + 1;
+        }
+    }
+    bool calculate = (flags & text_calculate_rect) != 0;
+    bool cut = !calculate && (flags & (text_end_ellipsis | text_word_ellipsis)) != 0;
+    int line_height = font.line_height();
+    int widest = 0;
+    block.lines.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        TextLine line;
+        line.width = measure.width(raw[i]);
+        if (cut && line.width > box.width) {
+            line.text = cut_with_ellipsis(measure, raw[i], box.width);
+            line.width = measure.width(line.text);
+        } else {
+            line.text = std::move(raw[i]);
+        }
+        widest = std::max(widest, line.width);
+        line.y = static_cast<int>(i) * line_height;
+        block.lines.push_back(std::move(line));
+    }
+    int total_height = static_cast<int>(block.lines.size()) * line_height;
+    if (calculate) {
+        block.bounds = Rect{0, 0, widest, total_height};
+        return block;
+    }
+    int top = 0;
+    if (flags & text_bottom)
+        top = box.height - total_height;
+    else if (flags & text_vertical_centre)
+        top = (box.height - total_height) / 2;
+    int left = box.width;
+    for (TextLine& line : block.lines) {
+        if (flags & text_right)
+            line.x = box.width - line.width;
+        else if (flags & text_centre)
+            line.x = (box.width - line.width) / 2;
+        line.y += top;
+        left = std::min(left, line.x);
+    }
+    block.bounds = Rect{left, top, widest, total_height};
+    return block;
+}
+
+}  // namespace parlex
