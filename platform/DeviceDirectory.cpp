@@ -98,6 +98,8 @@ bool DeviceDirectory::create_layout() const {
     fs::create_directories(m_root, error);
     if (error)
         return false;
+    // A device holds somebody's messages and contacts: its owner only.
+    fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::replace, error);
     for (const char* folder : {"Temp", "Windows/StartUp", "Windows/Start Menu/Programs", "My Documents",
                                "Program Files/Parlex"})
         fs::create_directories(m_root / folder, error);

@@ -7,15 +7,8 @@
 
 namespace parlex::platform {
 
-HeadlessBackend::HeadlessBackend(ClockKind clock) {
-    if (clock == ClockKind::Virtual) {
-        auto virtual_clock = std::make_unique<VirtualClock>();
-        m_virtual = virtual_clock.get();
-        m_clock = std::move(virtual_clock);
-    } else {
-        m_clock = std::make_unique<RealClock>();
-    }
-}
+HeadlessBackend::HeadlessBackend(Clock& clock)
+    : m_clock(clock), m_virtual(clock.is_virtual() ? static_cast<VirtualClock*>(&clock) : nullptr) {}
 
 void HeadlessBackend::pump_events(std::uint32_t timeout_ms) {
     std::unique_lock lock(m_mutex);

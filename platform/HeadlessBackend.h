@@ -18,11 +18,11 @@ class HeadlessBackend final : public Backend {
 public:
     enum class ClockKind { Virtual, Real };
 
-    explicit HeadlessBackend(ClockKind clock = ClockKind::Virtual);
+    // The clock outlives the backend; a virtual clock is advanced instead of
+    // waited on.
+    explicit HeadlessBackend(Clock& clock);
 
-    Clock& clock() override { return *m_clock; }
-    // The virtual clock; null when this backend runs on real time.
-    VirtualClock* virtual_clock() { return m_virtual; }
+    Clock& clock() override { return m_clock; }
 
     void attach(WindowSystem& windows) override { m_windows = &windows; }
     void pump_events(std::uint32_t timeout_ms) override;
@@ -40,7 +40,7 @@ public:
     bool write_png(const std::string& host_path) const;
 
 private:
-    std::unique_ptr<Clock> m_clock;
+    Clock& m_clock;
     VirtualClock* m_virtual = nullptr;
     WindowSystem* m_windows = nullptr;
     std::mutex m_mutex;

@@ -30,7 +30,11 @@ PlatformOptions PlatformOptions::from_environment() {
 }
 
 Platform::Platform(PlatformOptions options)
-    : m_device(options.device_root, options.data_dir), m_registry(m_database) {
+    : m_options(std::move(options)), m_device(m_options.device_root, m_options.data_dir), m_registry(m_database) {
+    if (m_options.backend == BackendKind::Headless && m_options.clock == HeadlessBackend::ClockKind::Virtual)
+        m_clock = std::make_unique<VirtualClock>();
+    else
+        m_clock = std::make_unique<RealClock>();
     if (g_platform) {
         m_error = "a device is already open in this process";
         return;
@@ -40,24 +44,38 @@ Platform::Platform(PlatformOptions options)
         m_error = "cannot create the device directory " + m_device.root().string();
     else if (!m_database.open(m_device.database_path().string()))
         m_error = m_database.error();
-
-    std::unique_ptr<Backend> backend;
-    if (options.backend == BackendKind::Sdl) {
-        auto sdl = SdlBackend::create(options.screen, m_error);
-        backend = std::move(sdl);
-    }
-    if (!backend) {
-        auto headless = std::make_unique<HeadlessBackend>(options.clock);
-        m_headless = headless.get();
-        backend = std::move(headless);
-    }
-    m_windows = std::make_unique<WindowSystem>(std::move(backend), options.screen);
+    if (m_options.open_windows)
+        open_window_system();
 }
 
 Platform::~Platform() {
     m_windows.reset();
     if (g_platform == this)
         g_platform = nullptr;
+}
+
+void Platform::open_window_system() {
+    if (m_windows)
+        return;
+    std::unique_ptr<Backend> backend;
+    if (m_options.backend == BackendKind::Sdl) {
+        std::string reason;
+        backend = SdlBackend::create(*m_clock, m_options.screen, reason);
+        if (!backend)
+            std::fprintf(stderr, "parlex: %s; running without a window\n", reason.c_str());
+    }
+    if (!backend) {
+        auto headless = std::make_unique<HeadlessBackend>(*m_clock);
+        m_headless = headless.get();
+        backend = std::move(headless);
+    }
+    m_windows = std::make_unique<WindowSystem>(std::move(backend), m_options.screen);
+}
+
+WindowSystem& Platform::windows() {
+    if (!m_windows)
+        open_window_system();
+    return *m_windows;
 }
 
 Platform& Platform::instance() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Clock.h"
 #include "platform/DeviceDatabase.h"
 #include "platform/DeviceDirectory.h"
 #include "platform/HeadlessBackend.h"
@@ -21,13 +22,17 @@ struct PlatformOptions {
     BackendKind backend = BackendKind::Headless;
     HeadlessBackend::ClockKind clock = HeadlessBackend::ClockKind::Virtual;
     ScreenProfile screen;
+    // False leaves the window system closed until open_window_system(): a
+    // second start of the program hands over its command line without ever
+    // opening a window.
+    bool open_windows = true;
 
     // Everything from the host settings: PARLEX_DEVICE, PARLEX_DATA,
     // PARLEX_BACKEND, PARLEX_SCREEN. A headless program runs on real time.
     static PlatformOptions from_environment();
 };
 
-// The emulated device the program runs on: its directory, database,
+// The emulated device the program runs on: its clock, directory, database,
 // registry and window system. One exists at a time; everything in the
 // platform layer and above reaches it through instance().
 class Platform {
@@ -44,14 +49,24 @@ public:
     bool ok() const { return m_error.empty(); }
     const std::string& error() const { return m_error; }
 
+    Clock& clock() { return *m_clock; }
+    // The virtual clock of a test device; null on real time.
+    VirtualClock* virtual_clock() { return m_clock->is_virtual() ? static_cast<VirtualClock*>(m_clock.get()) : nullptr; }
     DeviceDirectory& device() { return m_device; }
     DeviceDatabase& database() { return m_database; }
     Registry& registry() { return m_registry; }
-    WindowSystem& windows() { return *m_windows; }
+
+    // Opens the window system on the chosen backend; an SDL window that
+    // cannot be opened falls back to headless with a warning.
+    void open_window_system();
+    bool has_window_system() const { return m_windows != nullptr; }
+    WindowSystem& windows();
     // The headless backend, or null on a real window.
     HeadlessBackend* headless() { return m_headless; }
 
 private:
+    PlatformOptions m_options;
+    std::unique_ptr<Clock> m_clock;
     DeviceDirectory m_device;
     DeviceDatabase m_database;
     Registry m_registry;

@@ -69,12 +69,12 @@ std::uint32_t virtual_key(SDL_Keycode key) {
 
 }  // namespace
 
-std::unique_ptr<SdlBackend> SdlBackend::create(const ScreenProfile& screen, std::string& error) {
+std::unique_ptr<SdlBackend> SdlBackend::create(Clock& clock, const ScreenProfile& screen, std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    std::unique_ptr<SdlBackend> backend(new SdlBackend());
+    std::unique_ptr<SdlBackend> backend(new SdlBackend(clock));
     backend->m_zoom = zoom_from_environment();
     int width = screen.orientation % 2 ? screen.height : screen.width;
     int height = screen.orientation % 2 ? screen.width : screen.height;

@@ -22,7 +22,7 @@ namespace parlex::platform {
 class SdlBackend final : public Backend {
 public:
     // Null, with the reason, when no window can be opened (no display).
-    static std::unique_ptr<SdlBackend> create(const ScreenProfile& screen, std::string& error);
+    static std::unique_ptr<SdlBackend> create(Clock& clock, const ScreenProfile& screen, std::string& error);
     ~SdlBackend() override;
 
     Clock& clock() override { return m_clock; }
@@ -35,12 +35,12 @@ public:
     void set_text_input(bool on) override;
 
 private:
-    SdlBackend() = default;
+    explicit SdlBackend(Clock& clock) : m_clock(clock) {}
     bool make_texture(int width, int height);
     void handle(const SDL_Event& event);
     void dump_frame();
 
-    RealClock m_clock;
+    Clock& m_clock;
     WindowSystem* m_windows = nullptr;
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;

@@ -130,6 +130,7 @@ bool WindowSystem::destroy_window(WindowHandle window) {
     if (m_active == window)
         m_active = no_window;
     std::erase_if(m_timers, [window](const TimerEntry& t) { return t.window == window; });
+    unregister_hot_keys(window);
     m_windows.erase(window);
     return true;
 }
@@ -174,6 +175,8 @@ std::intptr_t WindowSystem::send_message(WindowHandle window, std::uint32_t mess
         auto future = pending->result.get_future();
         {
             std::lock_guard lock(m_queue_mutex);
+            if (m_sends_closed)
+                return 0;
             m_sends.push_back(pending);
         }
         m_backend->wake();
@@ -211,6 +214,7 @@ void WindowSystem::abandon_pending_sends() {
     std::deque<std::shared_ptr<PendingSend>> sends;
     {
         std::lock_guard lock(m_queue_mutex);
+        m_sends_closed = true;
         sends.swap(m_sends);
     }
     for (auto& pending : sends)
@@ -585,7 +589,24 @@ WindowHandle WindowSystem::keyboard_target() const {
     return m_active;
 }
 
+void WindowSystem::register_hot_key(WindowHandle window, std::uint32_t virtual_key) {
+    m_hot_keys[virtual_key] = window;
+}
+
+void WindowSystem::unregister_hot_keys(WindowHandle window) {
+    std::erase_if(m_hot_keys, [window](const auto& entry) { return entry.second == window; });
+}
+
 void WindowSystem::input_key(std::uint32_t message, std::uint32_t virtual_key, bool repeat) {
+    if (auto hot = m_hot_keys.find(virtual_key); hot != m_hot_keys.end() && find(hot->second)) {
+        if (repeat)
+            return;
+        std::intptr_t data = static_cast<std::intptr_t>(virtual_key) << 16;
+        if (message == wm::key_up)
+            data |= static_cast<std::intptr_t>(wm::hot_key_up);
+        post_message(hot->second, wm::hot_key, 0, data);
+        return;
+    }
     WindowHandle target = keyboard_target();
     if (target == no_window)
         return;

@@ -73,8 +73,8 @@ public:
     std::intptr_t dispatch_message(const Message& message);
     std::intptr_t default_window_proc(WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
                                       std::intptr_t lparam);
-    // Completes every cross-thread send still waiting with 0; used when the
-    // thread that pumps messages is about to stop doing so.
+    // Completes every cross-thread send still waiting with 0, and every later
+    // one at once; used when the thread that pumps messages stops doing so.
     void abandon_pending_sends();
 
     // Timers.
@@ -110,6 +110,11 @@ public:
     void set_input_panel_shown(bool shown, int height);
     bool input_panel_shown() const { return m_input_panel_shown; }
     int input_panel_height() const { return m_input_panel_height; }
+
+    // Keys that arrive at a window as hot-key messages instead of key
+    // messages (the soft keys the menu bar passes on).
+    void register_hot_key(WindowHandle window, std::uint32_t virtual_key);
+    void unregister_hot_keys(WindowHandle window);
 
     // Input from the backend, in screen coordinates for the pointer. Routed
     // to the capture, focus or active window as the handheld routes it.
@@ -149,12 +154,14 @@ private:
     WindowHandle m_capture = no_window;
     WindowHandle m_focus = no_window;
     WindowHandle m_active = no_window;
+    std::map<std::uint32_t, WindowHandle> m_hot_keys;
     bool m_input_panel_shown = false;
     int m_input_panel_height = 0;
 
     mutable std::mutex m_queue_mutex;
     std::deque<Message> m_posted;
     std::deque<std::shared_ptr<PendingSend>> m_sends;
+    bool m_sends_closed = false;
     bool m_quit_posted = false;
     int m_quit_code = 0;
 };

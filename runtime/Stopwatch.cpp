@@ -4,8 +4,8 @@
 
 namespace parlex {
 
-std::uint32_t tick_count() { return platform::Platform::instance().windows().tick_count(); }
+std::uint32_t tick_count() { return platform::Platform::instance().clock().tick_count(); }
 
-void sleep_ms(std::uint32_t milliseconds) { platform::Platform::instance().windows().sleep(milliseconds); }
+void sleep_ms(std::uint32_t milliseconds) { platform::Platform::instance().clock().sleep(milliseconds); }
 
 }  // namespace parlex

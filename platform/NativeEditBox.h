@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/WindowSystem.h"
+
+namespace parlex::platform {
+
+// The platform's own controls that the program borrows: the text box that
+// stands over an edit while the user types (so host input methods work),
+// the hidden window that asks for the input panel, and the menu bar that
+// holds the soft keys. The text box draws itself over its parent's frames,
+// takes typed text and editing keys, and tells its parent of each change
+// with a command message carrying the edit-change code.
+namespace NativeEditBox {
+
+WindowHandle create(WindowSystem& windows, WindowHandle parent, Rect rect, std::uint32_t style);
+WindowHandle create_input_panel_preference(WindowSystem& windows, WindowHandle parent);
+// A bar of the bottom band's height; resource names its items.
+WindowHandle create_menu_bar(WindowSystem& windows, WindowHandle parent, int resource);
+
+void set_colours(WindowSystem& windows, WindowHandle edit, std::uint16_t text, std::uint16_t background);
+void set_font_height(WindowSystem& windows, WindowHandle edit, int pixels);
+std::u16string text(WindowSystem& windows, WindowHandle edit);
+std::size_t caret(WindowSystem& windows, WindowHandle edit);
+
+}  // namespace NativeEditBox
+}  // namespace parlex::platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/WindowTypes.h"
+
+namespace parlex {
+
+// A text-edit widget as the application window sees it while the
+// platform's own text box stands over it for typing.
+class NativeTextEdit {
+public:
+    virtual ~NativeTextEdit() = default;
+    // Position and size in the window's client coordinates.
+    virtual platform::Rect native_rect() const = 0;
+    virtual bool native_multi_line() const = 0;
+    virtual std::u16string native_text() const = 0;
+    // The text box's whole text after each change.
+    virtual void native_text_changed(const std::u16string& text) = 0;
+    virtual std::uint16_t native_text_colour() const = 0;
+    virtual std::uint16_t native_background_colour() const = 0;
+    // Pixel height of the widget's font.
+    virtual int native_font_height() const = 0;
+};
+
+}  // namespace parlex
