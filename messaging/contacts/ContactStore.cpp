@@ -1,0 +1,290 @@
+#include "messaging/contacts/ContactStore.h"
+
+#include <chrono>
+#include <map>
+#include <mutex>
+
+#include <sqlite3.h>
+
+#include "platform/DeviceDatabase.h"
+#include "platform/Platform.h"
+#include "platform/Sqlite.h"
+#include "runtime/Log.h"
+#include "runtime/Stopwatch.h"
+
+namespace parlex {
+
+using platform::SqliteStatement;
+using Step = platform::SqliteStatement::Step;
+
+namespace {
+
+// Values of the change column of the contact change log.
+enum class ContactChange : int { Created = 1, Deleted = 2, Changed = 3 };
+
+// How often the watcher looks at the change log; well inside the second
+// within which a change must reach the subscribed window.
+constexpr auto watch_interval = std::chrono::milliseconds(200);
+
+std::u16string digits_of(std::u16string_view text) {
+    std::u16string digits;
+    for (char16_t c : text)
+        if (c >= u'0' && c <= u'9')
+            digits.push_back(c);
+    return digits;
+}
+
+// Two numbers match when their digits agree, or when the shorter, at least
+// seven digits long, ends the longer (a national and an international form).
+bool numbers_match(const std::u16string& a, const std::u16string& b) {
+    if (a.empty() || b.empty())
+        return false;
+    if (a == b)
+        return true;
+    const std::u16string& shorter = a.size() < b.size() ? a : b;
+    const std::u16string& longer = a.size() < b.size() ? b : a;
+    return shorter.size() >= 7 && longer.compare(longer.size() - shorter.size(), shorter.size(), shorter) == 0;
+}
+
+bool record_change(platform::SqliteDatabase& db, std::int64_t contact, ContactChange change) {
+    SqliteStatement log(db, "INSERT INTO contact_changes (oid, change) VALUES (?, ?)");
+    log.bind(1, contact).bind(2, static_cast<int>(change));
+    return log.run();
+}
+
+bool write_fields(platform::SqliteDatabase& db, const ContactRecord& contact) {
+    SqliteStatement clear(db, "DELETE FROM contact_fields WHERE oid = ?");
+    clear.bind(1, contact.contact);
+    if (!clear.run())
+        return false;
+    SqliteStatement insert(db, "INSERT INTO contact_fields (oid, kind, value) VALUES (?, ?, ?)");
+    for (auto& field : contact.fields) {
+        if (field.kind < 0 || field.kind >= contact_kind::read_count)
+            continue;
+        insert.bind(1, contact.contact).bind(2, field.kind).bind(3, std::u16string_view(field.value));
+        if (!insert.run())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ContactStore::ContactStore(ContactListener* owner, platform::DeviceDatabase* database, platform::WindowSystem* windows)
+    : m_owner(owner), m_database(database), m_windows(windows) {
+    if (!m_database && platform::Platform::exists())
+        m_database = &platform::Platform::instance().database();
+    if (!m_windows && platform::Platform::exists())
+        m_windows = &platform::Platform::instance().windows();
+}
+
+ContactStore::~ContactStore() {
+    m_stop = true;
+    if (m_watcher.joinable())
+        m_watcher.join();
+}
+
+std::vector<ContactRecord> ContactStore::read_all() {
+    std::vector<ContactRecord> contacts;
+    if (!m_database)
+        return contacts;
+    std::lock_guard lock(m_database->mutex());
+    auto& db = m_database->sqlite();
+    std::map<std::int64_t, std::size_t> positions;
+    SqliteStatement people(db, "SELECT oid, first_name, last_name, company FROM contacts ORDER BY oid");
+    while (people.step() == Step::Row) {
+        ContactRecord contact;
+        contact.contact = static_cast<std::int32_t>(people.int64(0));
+        contact.first_name = people.text(1);
+        contact.last_name = people.text(2);
+        contact.company = people.text(3);
+        positions[contact.contact] = contacts.size();
+        contacts.push_back(std::move(contact));
+    }
+    people.reset();
+    SqliteStatement fields(db, "SELECT oid, kind, value FROM contact_fields ORDER BY oid, kind");
+    while (fields.step() == Step::Row) {
+        auto it = positions.find(fields.int64(0));
+        if (it != positions.end())
+            contacts[it->second].fields.push_back(
+                ContactField::of(static_cast<std::int32_t>(fields.int64(1)), fields.text(2)));
+    }
+    fields.reset();
+    return contacts;
+}
+
+bool ContactStore::read(std::int32_t contact, ContactRecord& out) {
+    out = ContactRecord();
+    if (!m_database)
+        return false;
+    std::lock_guard lock(m_database->mutex());
+    auto& db = m_database->sqlite();
+    SqliteStatement person(db, "SELECT first_name, last_name, company FROM contacts WHERE oid = ?");
+    person.bind(1, contact);
+    if (person.step() != Step::Row)
+        return false;
+    out.contact = contact;
+    out.first_name = person.text(0);
+    out.last_name = person.text(1);
+    out.company = person.text(2);
+    person.reset();
+    SqliteStatement fields(db, "SELECT kind, value FROM contact_fields WHERE oid = ? ORDER BY kind");
+    fields.bind(1, contact);
+    while (fields.step() == Step::Row)
+        out.fields.push_back(ContactField::of(static_cast<std::int32_t>(fields.int64(0)), fields.text(1)));
+    fields.reset();
+    return true;
+}
+
+std::int64_t ContactStore::last_change() {
+    std::lock_guard lock(m_database->mutex());
+    SqliteStatement query(m_database->sqlite(), "SELECT coalesce(max(seq), 0) FROM contact_changes");
+    std::int64_t last = query.step() == Step::Row ? query.int64(0) : 0;
+    query.reset();
+    return last;
+}
+
+bool ContactStore::subscribe(platform::WindowHandle window) {
+    if (!m_database || !m_windows)
+        return false;
+    m_stop = true;
+    if (m_watcher.joinable())
+        m_watcher.join();
+    m_stop = false;
+    m_window = window;
+    const char* file = sqlite3_db_filename(m_database->sqlite().handle(), "main");
+    std::string path = file ? file : "";
+    m_watcher = std::thread(&ContactStore::watch, this, path, last_change());
+    return true;
+}
+
+// The watcher reads the change log through a connection of its own, so it
+// never shares a statement with the user-interface thread, and posts one
+// message per change; posting is safe from any thread.
+void ContactStore::watch(std::string host_path, std::int64_t from_sequence) {
+    platform::SqliteDatabase db;
+    if (!db.open(host_path, platform::SqliteDatabase::Mode::ReadWrite))
+        return;
+    std::int64_t seen = from_sequence;
+    while (!m_stop) {
+        SqliteStatement changes(db, "SELECT seq, oid, change FROM contact_changes WHERE seq > ? ORDER BY seq");
+        changes.bind(1, seen);
+        while (changes.step() == Step::Row) {
+            seen = changes.int64(0);
+            auto contact = static_cast<std::uintptr_t>(changes.int64(1));
+            std::uint32_t message = contact_message::changed;
+            switch (static_cast<ContactChange>(changes.int64(2))) {
+            case ContactChange::Created: message = contact_message::created; break;
+            case ContactChange::Deleted: message = contact_message::deleted; break;
+            case ContactChange::Changed: message = contact_message::changed; break;
+            }
+            m_windows->post_message(m_window, message, contact, 0);
+        }
+        changes.reset();
+        for (int i = 0; i < 5 && !m_stop; ++i)
+            std::this_thread::sleep_for(watch_interval / 5);
+    }
+}
+
+std::intptr_t ContactStore::handle_window_message(std::uint32_t message, std::uintptr_t first) {
+    SecondsStopwatch stopwatch;
+    auto contact = static_cast<std::int32_t>(first);
+    const char* text = nullptr;
+    switch (message) {
+    case contact_message::created:
+    case contact_message::created_remote: {
+        ContactRecord record;
+        read(contact, record);
+        if (m_owner)
+            m_owner->contact_added(*this, record);
+        text = "PIM_ITEM_CREATED_LOCAL = ";
+        break;
+    }
+    case contact_message::deleted:
+    case contact_message::deleted_remote:
+        if (m_owner)
+            m_owner->contact_removed(*this, contact);
+        text = "PIM_ITEM_DELETED_LOCAL = ";
+        break;
+    case contact_message::changed:
+    case contact_message::changed_remote:
+        if (m_owner)
+            m_owner->contact_changed(*this, contact);
+        text = "PIM_ITEM_CHANGED_LOCAL = ";
+        break;
+    default: return 0;
+    }
+    log_stream() << text << stopwatch.lap() << "\n";
+    return 0;
+}
+
+bool ContactStore::find_contact_by_phone(std::u16string_view number, ContactRecord& out) {
+    if (!m_database) {
+        log_stream() << "find_contact_by_phone: library not valid\n";
+        return false;
+    }
+    std::u16string wanted = digits_of(number);
+    for (auto& contact : read_all()) {
+        for (auto& field : contact.fields) {
+            if (field.category == 0 && numbers_match(wanted, digits_of(field.value))) {
+                out = contact;
+                return true;
+            }
+        }
+    }
+    log_stream() << "find_contact_by_phone: bad result\n";
+    return false;
+}
+
+void ContactStore::show_contact(std::int32_t contact, bool edit) {
+    log_stream() << "show_contact " << contact << (edit ? " edit" : " display") << "\n";
+}
+
+std::int32_t ContactStore::add(const ContactRecord& contact) {
+    if (!m_database)
+        return 0;
+    std::lock_guard lock(m_database->mutex());
+    auto& db = m_database->sqlite();
+    platform::SqliteTransaction transaction(db);
+    SqliteStatement insert(db, "INSERT INTO contacts (first_name, last_name, company) VALUES (?, ?, ?)");
+    insert.bind(1, std::u16string_view(contact.first_name)).bind(2, std::u16string_view(contact.last_name));
+    insert.bind(3, std::u16string_view(contact.company));
+    if (!transaction.active() || !insert.run())
+        return 0;
+    ContactRecord stored = contact;
+    stored.contact = static_cast<std::int32_t>(db.last_insert_rowid());
+    if (!write_fields(db, stored) || !record_change(db, stored.contact, ContactChange::Created) ||
+        !transaction.commit())
+        return 0;
+    return stored.contact;
+}
+
+bool ContactStore::update(const ContactRecord& contact) {
+    if (!m_database)
+        return false;
+    std::lock_guard lock(m_database->mutex());
+    auto& db = m_database->sqlite();
+    platform::SqliteTransaction transaction(db);
+    SqliteStatement change(db, "UPDATE contacts SET first_name = ?, last_name = ?, company = ? WHERE oid = ?");
+    change.bind(1, std::u16string_view(contact.first_name)).bind(2, std::u16string_view(contact.last_name));
+    change.bind(3, std::u16string_view(contact.company)).bind(4, contact.contact);
+    if (!transaction.active() || !change.run() || db.changes() != 1)
+        return false;
+    return write_fields(db, contact) && record_change(db, contact.contact, ContactChange::Changed) &&
+           transaction.commit();
+}
+
+bool ContactStore::remove(std::int32_t contact) {
+    if (!m_database)
+        return false;
+    std::lock_guard lock(m_database->mutex());
+    auto& db = m_database->sqlite();
+    platform::SqliteTransaction transaction(db);
+    SqliteStatement erase(db, "DELETE FROM contacts WHERE oid = ?");
+    erase.bind(1, contact);
+    if (!transaction.active() || !erase.run() || db.changes() != 1)
+        return false;
+    return record_change(db, contact, ContactChange::Deleted) && transaction.commit();
+}
+
+}  // namespace parlex

@@ -1,0 +1,139 @@
+#include "messaging/model/ChatModel.h"
+
+#include <algorithm>
+
+#include "messaging/settings/MessagingSettings.h"
+#include "runtime/Log.h"
+
+namespace parlex {
+
+namespace {
+ChatModel* g_model = nullptr;
+}  // namespace
+
+ChatListener::~ChatListener() {
+    if (g_model)
+        g_model->remove_listener(this);
+}
+
+ChatModel* ChatModel::instance() { return g_model; }
+
+ChatModel::ChatModel() {
+    if (g_model)
+        fatal_error("Singleton::Singleton()", "Singleton is already instantiated");
+    g_model = this;
+    m_session = std::make_unique<SmsSession>();
+    m_contact_store = std::make_unique<ContactStore>(this);
+    if (!load_cache()) {
+        log_stream() << "load_cache failed\n";
+        m_chats.clear();
+        for (auto& known : m_known)
+            known.clear();
+    }
+    apply_messaging_settings();
+    set_app_notification(message_notification_name, message_command_line());
+    read_alerts_setting(m_alerts);
+}
+
+ChatModel::~ChatModel() {
+    if (!m_alerts)
+        stop_app_notification(message_notification_name);
+    m_numbers.clear();
+    m_contact_store.reset();
+    m_pending_text.clear();
+    m_marked_key.clear();
+    m_alert_record.reset();
+    for (auto& known : m_known)
+        known.clear();
+    m_chats.clear();
+    m_session.reset();
+    m_listeners.clear();
+    g_model = nullptr;
+}
+
+void ChatModel::add_listener(ChatListener* listener) { m_listeners.push_back(listener); }
+
+void ChatModel::remove_listener(ChatListener* listener) {
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+}
+
+void ChatModel::notify(const ChatEvent& event) {
+    for (std::size_t i = 0; i < m_listeners.size(); ++i)
+        m_listeners[i]->on_document_refresh(&event);
+}
+
+std::optional<int> ChatModel::find_chat(std::u16string_view key) const {
+    for (std::size_t i = 0; i < m_chats.size(); ++i)
+        if (m_chats[i]->key == key)
+            return static_cast<int>(i);
+    return std::nullopt;
+}
+
+void ChatModel::remove_chat(int position) { m_chats.erase(m_chats.begin() + position); }
+
+void ChatModel::remove_message(Chat& chat, int position) { chat.messages.erase(chat.messages.begin() + position); }
+
+const SmsRecord& ChatModel::newest_record(const Chat& chat) {
+    static const SmsRecord empty;
+    return chat.messages.empty() ? empty : chat.messages.back();
+}
+
+std::unique_ptr<Chat> ChatModel::chat_from_record(const SmsRecord& record) {
+    auto chat = std::make_unique<Chat>();
+    // A report lands in the chat of the number it reports on.
+    if (record.report() == ReportKind::Delivery || record.report() == ReportKind::NonDelivery) {
+        std::u16string number = extract_number(record.text());
+        if (!number.empty()) {
+            chat->number = number;
+            chat->key = chat_key(number);
+            if (chat->key.empty())
+                chat->key = number;
+            return chat;
+        }
+    }
+    Party party = record.party();
+    chat->name = std::move(party.name);
+    chat->number = std::move(party.address);
+    chat->set_key_from_number_and_name();
+    return chat;
+}
+
+std::u16string ChatModel::chat_key_of(const SmsRecord& record) {
+    if (record.report() == ReportKind::Delivery || record.report() == ReportKind::NonDelivery) {
+        std::u16string number = extract_number(record.text());
+        if (!number.empty()) {
+            std::u16string key = chat_key(number);
+            return key.empty() ? number : key;
+        }
+    }
+    const SmsContent& c = record.content();
+    const Party* party = &c.party;
+    Party none;
+    if (record.sent_by_user())
+        party = c.recipients.empty() ? &none : &c.recipients.front();
+    std::u16string key = chat_key(party->address);
+    if (key.empty())
+        key = party->address.empty() ? party->name : party->address;
+    return key;
+}
+
+bool ChatModel::chat_before(const Chat& a, const Chat& b) {
+    if (a.key == b.key)
+        return false;
+    int order = compare(newest_record(a), newest_record(b));
+    if (order != 0)
+        return order > 0;
+    return a.key > b.key;
+}
+
+void ChatModel::delete_message(const SmsRecord& record) {
+    m_session->delete_message(record.folder, record.id);
+    if (record.folder == FolderKind::Outbox)
+        return;
+    auto& known = m_known[folder_index(record.folder)];
+    auto it = std::lower_bound(known.begin(), known.end(), record.id);
+    if (it != known.end() && *it == record.id)
+        known.erase(it);
+}
+
+}  // namespace parlex

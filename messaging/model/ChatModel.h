@@ -1,0 +1,126 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "messaging/contacts/ContactListener.h"
+#include "messaging/contacts/ContactStore.h"
+#include "messaging/contacts/PhoneEntry.h"
+#include "messaging/model/Chat.h"
+#include "messaging/model/ChatEvent.h"
+#include "messaging/store/SmsSession.h"
+#include "platform/WindowTypes.h"
+
+namespace parlex {
+
+// The chats, kept for the whole run: the store session, the chat list with
+// the most recently active on top, the identifiers already filed into chats,
+// the number list of contacts and chats, and the listeners that are told of
+// every change. Exactly one exists at a time.
+class ChatModel : public ContactListener {
+public:
+    ChatModel();
+    ~ChatModel() override;
+    ChatModel(const ChatModel&) = delete;
+    ChatModel& operator=(const ChatModel&) = delete;
+
+    // The one model, or null.
+    static ChatModel* instance();
+
+    void add_listener(ChatListener* listener);
+    void remove_listener(ChatListener* listener);
+    void notify(const ChatEvent& event);
+    void notify(std::int32_t kind, std::int32_t index, Chat* chat) { notify(ChatEvent{kind, index, chat}); }
+
+    int chat_count() const { return static_cast<int>(m_chats.size()); }
+    Chat& chat(int position) { return *m_chats[static_cast<std::size_t>(position)]; }
+    const Chat& chat(int position) const { return *m_chats[static_cast<std::size_t>(position)]; }
+    // Position of the first chat with this key, or none.
+    std::optional<int> find_chat(std::u16string_view key) const;
+    // Destroys the chat; the caller sends event 3.
+    void remove_chat(int position);
+    // Destroys the record; the caller sends event 6.
+    void remove_message(Chat& chat, int position);
+    // The last record of a chat, or an empty record.
+    static const SmsRecord& newest_record(const Chat& chat);
+    static std::unique_ptr<Chat> chat_from_record(const SmsRecord& record);
+    // The key chat_from_record would give the record's chat, without making the chat.
+    static std::u16string chat_key_of(const SmsRecord& record);
+    // Whether a sorts before b in the chat list order (newest last message first).
+    static bool chat_before(const Chat& a, const Chat& b);
+
+    const std::u16string& pending_text() const { return m_pending_text; }
+    void set_pending_text(std::u16string text) { m_pending_text = std::move(text); }
+    void clear_pending_text() { m_pending_text.clear(); }
+
+    SmsSession& session() { return *m_session; }
+    bool alerts() const { return m_alerts; }
+    void set_alerts(bool alerts) { m_alerts = alerts; }
+    void set_deep_inbox_scan() { m_deep_inbox_scan = true; }
+    // The newest unread received message of the last update, taken out.
+    std::unique_ptr<SmsRecord> take_alert_record() { return std::move(m_alert_record); }
+    const SmsRecord* alert_record() const { return m_alert_record.get(); }
+    const std::vector<EntryId>& known_ids(FolderKind kind) const { return m_known[folder_index(kind)]; }
+
+    // One poll of the store; true when a record was added to a chat.
+    bool update_chats(bool notify, ProgressReceiver* progress);
+    // The start-up load: the update, the contacts and the subscription to
+    // contact changes (with the window, when there is one).
+    void load_chats(ProgressReceiver* progress, platform::WindowHandle window = platform::no_window);
+
+    // Deletes the stored message and forgets its identifier.
+    void delete_message(const SmsRecord& record);
+    bool create_and_submit(const std::vector<std::u16string>& numbers, std::u16string_view text) {
+        return m_session->create_and_submit(numbers, text);
+    }
+
+    // The chat cache file.
+    void save_cache();
+    bool load_cache();
+
+    // Contacts and the number list.
+    ContactStore& contact_store() { return *m_contact_store; }
+    const std::vector<PhoneEntry>& number_list() const { return m_numbers; }
+    void load_contacts();
+    bool add_contact_numbers(const ContactRecord& contact);
+    void match_chats();
+    void remove_contact_numbers(std::int32_t contact);
+    void set_marked_key(std::u16string key);
+    const std::u16string& marked_key() const { return m_marked_key; }
+    std::vector<PhoneEntry> marked_entries() const;
+    std::vector<std::u16string> marked_numbers() const;
+    int find_or_add_entry(const PhoneEntry& entry);
+    void sort_marked_first();
+    static bool entry_before(const PhoneEntry& a, const PhoneEntry& b);
+
+    // ContactListener
+    void contact_added(ContactStore& store, const ContactRecord& contact) override;
+    void progress(ContactStore& store, int index, int count) override;
+    void contact_changed(ContactStore& store, std::int32_t contact) override;
+    void contact_removed(ContactStore& store, std::int32_t contact) override;
+
+private:
+    void scan_folder(FolderKind kind, std::vector<EntryId>& found);
+    void refresh_outbox(std::vector<EntryId> new_outbox, bool notify);
+    void rebuild_known_ids();
+
+    std::vector<ChatListener*> m_listeners;
+    std::unique_ptr<SmsSession> m_session;
+    std::vector<std::unique_ptr<Chat>> m_chats;
+    std::array<std::vector<EntryId>, folder_count> m_known;
+    std::unique_ptr<SmsRecord> m_alert_record;
+    bool m_deep_inbox_scan = true;
+    bool m_alerts = true;
+    std::u16string m_marked_key;
+    std::u16string m_pending_text;
+    std::unique_ptr<ContactStore> m_contact_store;
+    std::vector<PhoneEntry> m_numbers;
+
+    friend class ChatCache;
+};
+
+}  // namespace parlex

@@ -1,0 +1,213 @@
+// The once-a-second poll: finds the identifiers in the four folders that no
+// chat holds yet, reads those messages, files them into chats, moves the
+// touched chats to the top and tells the listeners.
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "messaging/model/ChatModel.h"
+#include "messaging/settings/MessagingSettings.h"
+#include "messaging/store/PropertyTags.h"
+#include "runtime/Log.h"
+#include "runtime/Stopwatch.h"
+
+namespace parlex {
+
+namespace {
+
+// The scan looks at this many positions at a time, from the end of the table.
+constexpr std::int32_t scan_window = 10;
+
+bool contains_sorted(const std::vector<EntryId>& list, const EntryId& id) {
+    return std::binary_search(list.begin(), list.end(), id);
+}
+
+}  // namespace
+
+void ChatModel::scan_folder(FolderKind kind, std::vector<EntryId>& found) {
+    bool deep = kind == FolderKind::Inbox && m_deep_inbox_scan;
+    if (deep)
+        m_deep_inbox_scan = false;
+    const auto& known = m_known[folder_index(kind)];
+    std::int32_t end = m_session->get_length(kind);
+    if (end <= 0)
+        return;
+    for (;;) {
+        bool window_found = false;
+        for (std::int32_t position = std::max(end - scan_window, 0); position < end; ++position) {
+            EntryId id = m_session->get_id(kind, position);
+            if (!id.empty() && !contains_sorted(known, id)) {
+                found.push_back(std::move(id));
+                window_found = true;
+                deep = false;
+            }
+        }
+        if (!window_found && !deep)
+            return;
+        end -= scan_window;
+        if (end <= 0)
+            return;
+    }
+}
+
+void ChatModel::refresh_outbox(std::vector<EntryId> new_outbox, bool notify_listeners) {
+    std::sort(new_outbox.begin(), new_outbox.end());
+    auto& known = m_known[folder_index(FolderKind::Outbox)];
+    known.clear();
+    known.reserve(new_outbox.size());
+    for (auto chat_it = m_chats.rbegin(); chat_it != m_chats.rend(); ++chat_it) {
+        Chat& chat = **chat_it;
+        for (int i = static_cast<int>(chat.messages.size()) - 1; i >= 0; --i) {
+            SmsRecord& record = chat.messages[static_cast<std::size_t>(i)];
+            if (record.folder != FolderKind::Outbox)
+                continue;
+            if (contains_sorted(new_outbox, record.id)) {
+                known.push_back(record.id);
+            } else {
+                if (notify_listeners)
+                    notify(chat_event::message_removed, i, &chat);
+                remove_message(chat, i);
+            }
+        }
+    }
+    std::sort(known.begin(), known.end());
+}
+
+bool ChatModel::update_chats(bool notify_listeners, ProgressReceiver* progress) {
+    log_stream() << "update_chats " << notify_listeners << "\n";
+    Stopwatch stopwatch;
+    m_alert_record.reset();
+
+    // Phase 1: the identifiers no chat holds yet.
+    std::array<std::vector<EntryId>, folder_count> found;
+    std::size_t total = 0;
+    for (FolderKind kind : all_folders) {
+        int k = folder_index(kind);
+        scan_folder(kind, found[static_cast<std::size_t>(k)]);
+        total += found[static_cast<std::size_t>(k)].size();
+        if (progress)
+            progress->progress(k * 0.05);
+    }
+    log_stream() << " find new ids id_pul_size:" << static_cast<unsigned long>(total) << " time:" << stopwatch.lap()
+                 << "\n";
+
+    // Phase 2: messages that left the outbox leave their chats.
+    if (!m_known[folder_index(FolderKind::Outbox)].empty())
+        refresh_outbox(found[folder_index(FolderKind::Outbox)], notify_listeners);
+    log_stream() << " refresh outbox time:" << stopwatch.lap() << "\n";
+    if (total == 0)
+        return false;
+
+    // Phase 3: read the new messages into the record pool.
+    std::vector<SmsRecord> pool;
+    pool.reserve(total);
+    bool reopen = false;
+    std::size_t handled = 0;
+    for (FolderKind kind : all_folders) {
+        int k = folder_index(kind);
+        std::vector<EntryId> read_ids;
+        for (auto& id : found[static_cast<std::size_t>(k)]) {
+            SmsRecord record(id, kind);
+            if (!ensure_read(*m_session, record)) {
+                log_stream() << " can't read" << k << "\n";
+                reopen = true;
+            } else {
+                read_ids.push_back(id);
+                std::size_t recipients = record.content().recipients.size();
+                if (k >= 1 && recipients >= 2) {
+                    log_stream() << " recipients:" << static_cast<unsigned long>(recipients) << "\n";
+                    // One copy per further recipient, so that a message to
+                    // several people shows in the chat of each of them.
+                    std::vector<Party> all = record.content().recipients;
+                    pool.push_back(record);
+                    for (std::size_t j = 1; j < all.size(); ++j) {
+                        SmsRecord copy = record;
+                        copy.edit().recipients = {all[j]};
+                        pool.push_back(std::move(copy));
+                    }
+                } else {
+                    pool.push_back(std::move(record));
+                }
+                if (progress)
+                    progress->progress(0.2 + 0.6 * static_cast<double>(handled) / static_cast<double>(total));
+            }
+            ++handled;
+        }
+        auto& known = m_known[static_cast<std::size_t>(k)];
+        known.insert(known.end(), read_ids.begin(), read_ids.end());
+        std::sort(known.begin(), known.end());
+    }
+    if (reopen)
+        m_session = std::make_unique<SmsSession>();
+    if (pool.empty())
+        return false;
+    log_stream() << " read sms sms_pul_size:" << static_cast<unsigned long>(pool.size()) << " time:"
+                 << stopwatch.lap() << "\n";
+    std::stable_sort(pool.begin(), pool.end(), [](const SmsRecord& a, const SmsRecord& b) { return compare(a, b) < 0; });
+
+    // Phase 4: file every record into the chat of its key.
+    std::vector<std::unique_ptr<Chat>> chat_pool;
+    std::unordered_map<std::u16string, Chat*> pool_by_key;
+    int newest_unread = -1;
+    Chat* newest_unread_chat = nullptr;
+    std::size_t newest_unread_position = 0;
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        SmsRecord& record = pool[i];
+        std::u16string key = chat_key_of(record);
+        Chat* chat = nullptr;
+        if (auto it = pool_by_key.find(key); it != pool_by_key.end()) {
+            chat = it->second;
+        } else {
+            if (auto position = find_chat(key)) {
+                chat_pool.push_back(std::move(m_chats[static_cast<std::size_t>(*position)]));
+                m_chats.erase(m_chats.begin() + *position);
+                if (notify_listeners)
+                    notify(chat_event::removed, *position, nullptr);
+            } else {
+                chat_pool.push_back(chat_from_record(record));
+            }
+            chat = chat_pool.back().get();
+            pool_by_key.emplace(chat->key, chat);
+        }
+        bool unread_received = record.folder == FolderKind::Inbox && (record.flags() & message_flag::read) == 0;
+        if (unread_received) {
+            chat->unread += 1;
+            newest_unread = static_cast<int>(i);
+            newest_unread_chat = chat;
+            newest_unread_position = chat->messages.size();
+        }
+        chat->messages.push_back(std::move(record));
+        if (notify_listeners)
+            notify(chat_event::message_added, static_cast<std::int32_t>(chat->messages.size()) - 1, chat);
+        if (progress)
+            progress->progress(0.8 + 0.2 * static_cast<double>(i) / static_cast<double>(pool.size()));
+    }
+    log_stream() << " fill chat_pul time:" << stopwatch.lap() << "\n";
+
+    // Phase 5: the touched chats go to the top, newest first.
+    std::stable_sort(chat_pool.begin(), chat_pool.end(),
+                     [](const auto& a, const auto& b) { return chat_before(*a, *b); });
+    for (std::size_t i = 0; i < chat_pool.size(); ++i) {
+        m_chats.insert(m_chats.begin() + static_cast<std::ptrdiff_t>(i), std::move(chat_pool[i]));
+        if (notify_listeners)
+            notify(chat_event::inserted, static_cast<std::int32_t>(i), nullptr);
+    }
+    if (m_alerts && newest_unread >= 0)
+        m_alert_record = std::make_unique<SmsRecord>(newest_unread_chat->messages[newest_unread_position]);
+    write_unread_total(*this);
+    save_cache();
+    log_stream() << " modify chats time:" << stopwatch.lap() << "\n";
+    return true;
+}
+
+void ChatModel::load_chats(ProgressReceiver* progress, platform::WindowHandle window) {
+    Stopwatch stopwatch;
+    update_chats(false, progress);
+    log_stream() << "update_chats time:" << stopwatch.lap() << "\n";
+    load_contacts();
+    if (window != platform::no_window)
+        m_contact_store->subscribe(window);
+    log_stream() << "load_contacts time:" << stopwatch.lap() << "\n";
+}
+
+}  // namespace parlex

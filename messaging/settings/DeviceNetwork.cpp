@@ -1,0 +1,147 @@
+#include "messaging/settings/DeviceNetwork.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+#include "messaging/settings/MessagingSettings.h"
+#include "messaging/store/PropertyTags.h"
+#include "messaging/store/StoreWriter.h"
+#include "platform/Platform.h"
+#include "platform/Sqlite.h"
+
+namespace parlex {
+
+namespace {
+constexpr std::uint64_t unix_epoch_file_time = 116444736000000000ULL;
+}  // namespace
+
+std::uint64_t DeviceNetwork::now_file_time() {
+    using namespace std::chrono;
+    auto micro = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    return static_cast<std::uint64_t>(micro) * 10 + unix_epoch_file_time;
+}
+
+std::optional<std::uint64_t> DeviceNetwork::parse_iso8601(const std::string& text) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &used) != 3 || used != 10)
+        return std::nullopt;
+    std::size_t at = 10;
+    if (at < text.size() && (text[at] == 'T' || text[at] == ' ')) {
+        int consumed = 0;
+        if (std::sscanf(text.c_str() + at + 1, "%2d:%2d%n", &hour, &minute, &consumed) != 2 || consumed != 5)
+            return std::nullopt;
+        at += 1 + 5;
+        if (at < text.size() && text[at] == ':') {
+            if (std::sscanf(text.c_str() + at + 1, "%2d%n", &second, &consumed) != 1 || consumed != 2)
+                return std::nullopt;
+            at += 3;
+        }
+    }
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60 || year < 1601)
+        return std::nullopt;
+    std::tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    std::int64_t seconds = 0;
+    if (at == text.size()) {
+        fields.tm_isdst = -1;
+        seconds = static_cast<std::int64_t>(std::mktime(&fields));
+    } else if (text[at] == 'Z' && at + 1 == text.size()) {
+        seconds = static_cast<std::int64_t>(timegm(&fields));
+    } else if ((text[at] == '+' || text[at] == '-') && text.size() == at + 6 && text[at + 3] == ':') {
+        int zone_hours = 0, zone_minutes = 0;
+        if (std::sscanf(text.c_str() + at + 1, "%2d:%2d", &zone_hours, &zone_minutes) != 2)
+            return std::nullopt;
+        int sign = text[at] == '+' ? 1 : -1;
+        seconds = static_cast<std::int64_t>(timegm(&fields)) - sign * (zone_hours * 3600 + zone_minutes * 60);
+    } else {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(seconds * 10000000LL + static_cast<std::int64_t>(unix_epoch_file_time));
+}
+
+std::string DeviceNetwork::format_iso8601(std::uint64_t file_time) {
+    auto seconds = static_cast<std::time_t>((static_cast<std::int64_t>(file_time) -
+                                             static_cast<std::int64_t>(unix_epoch_file_time)) / 10000000LL);
+    std::tm fields{};
+    gmtime_r(&seconds, &fields);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &fields);
+    return text;
+}
+
+EntryId DeviceNetwork::deliver(const Party& from, const std::u16string& text, std::uint64_t time_utc) {
+    if (from.empty())
+        return {};
+    auto& database = m_device.database();
+    std::lock_guard lock(database.mutex());
+    platform::SqliteTransaction transaction(database.sqlite());
+    if (!transaction.active())
+        return {};
+    NewMessage message;
+    message.folder = FolderKind::Inbox;
+    message.flags = 0;
+    message.status = sms_message_status;
+    message.subject = text;
+    message.modified_utc = time_utc;
+    message.sender_name = from.name;
+    message.sender_address = from.address;
+    message.message_class = sms_message_class;
+    EntryId id = StoreWriter(database.sqlite()).add(message);
+    if (id.empty() || !transaction.commit())
+        return {};
+    return id;
+}
+
+bool DeviceNetwork::delivery_reports_on() {
+    auto value = m_device.registry().query(inbox_settings_key, u"SMSDeliveryNotify");
+    return value && value->type == platform::RegistryType::Dword && value->dword == 1;
+}
+
+int DeviceNetwork::transport_once() {
+    bool reports = delivery_reports_on();
+    auto& database = m_device.database();
+    std::lock_guard lock(database.mutex());
+    platform::SqliteTransaction transaction(database.sqlite());
+    if (!transaction.active())
+        return -1;
+    StoreWriter writer(database.sqlite());
+    int moved = 0;
+    for (auto& row : writer.list(FolderKind::Outbox)) {
+        NewMessage sent = row.message;
+        sent.folder = FolderKind::Sent;
+        sent.flags = (sent.flags & ~message_flag::unsent) | message_flag::from_me;
+        sent.modified_utc = now_file_time();
+        if (writer.add(sent).empty() || !writer.remove(row.id))
+            return -1;
+        ++moved;
+        if (!reports)
+            continue;
+        // One report per recipient, naming the number it reports on, so
+        // that it joins that recipient's chat.
+        for (auto& recipient : row.message.recipients) {
+            NewMessage report;
+            report.folder = FolderKind::Inbox;
+            report.flags = message_flag::read;
+            report.status = sms_message_status;
+            report.subject = u"Message to " + recipient.address + u" delivered";
+            report.modified_utc = sent.modified_utc + 10000000ULL;
+            report.sender_name = u"Delivery report";
+            report.sender_address = u"";
+            report.message_class = delivery_report_class;
+            if (writer.add(report).empty())
+                return -1;
+        }
+    }
+    if (!transaction.commit())
+        return -1;
+    return moved;
+}
+
+}  // namespace parlex

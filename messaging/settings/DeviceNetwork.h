@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "messaging/store/EntryId.h"
+#include "messaging/store/Party.h"
+
+namespace parlex::platform {
+class Platform;
+}
+
+namespace parlex {
+
+// The phone network of the emulated device: incoming messages arrive in the
+// inbox, and the transport sends what waits in the outbox, with delivery
+// reports when the messaging settings ask for them.
+class DeviceNetwork {
+public:
+    explicit DeviceNetwork(platform::Platform& device) : m_device(device) {}
+
+    // An incoming unread message; empty when the store refused it. The
+    // sender must have a number or a name.
+    EntryId deliver(const Party& from, const std::u16string& text, std::uint64_t time_utc);
+    // Moves every message of the outbox to sent; returns how many.
+    int transport_once();
+    // Whether "SMSDeliveryNotify" asks for delivery reports.
+    bool delivery_reports_on();
+
+    // Now as a file time (100 ns since 1601), UTC.
+    static std::uint64_t now_file_time();
+    // "2024-05-01T12:30:00Z", "...+03:00" or a local time without zone;
+    // none when the text is not such a time.
+    static std::optional<std::uint64_t> parse_iso8601(const std::string& text);
+    static std::string format_iso8601(std::uint64_t file_time);
+
+private:
+    platform::Platform& m_device;
+};
+
+}  // namespace parlex

@@ -1,0 +1,121 @@
+#include "messaging/settings/NotificationBroker.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "messaging/settings/MessagingSettings.h"
+#include "messaging/settings/NotificationRegistry.h"
+#include "messaging/store/StoreWriter.h"
+#include "platform/Platform.h"
+#include "platform/Shell.h"
+#include "platform/Unicode.h"
+
+namespace parlex {
+
+namespace {
+
+bool same_ascii_case_blind(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i] >= u'A' && a[i] <= u'Z' ? static_cast<char16_t>(a[i] + 32) : a[i];
+        char16_t y = b[i] >= u'A' && b[i] <= u'Z' ? static_cast<char16_t>(b[i] + 32) : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::filesystem::path own_directory() {
+    std::error_code error;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : self.parent_path();
+}
+
+}  // namespace
+
+std::vector<std::u16string> NotificationBroker::split_command_line(std::u16string_view line) {
+    std::vector<std::u16string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == u' ')
+            ++i;
+        if (i >= line.size())
+            break;
+        std::u16string word;
+        bool quoted = false;
+        for (; i < line.size(); ++i) {
+            if (line[i] == u'"') {
+                quoted = !quoted;
+                continue;
+            }
+            if (line[i] == u' ' && !quoted)
+                break;
+            word.push_back(line[i]);
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+std::string NotificationBroker::host_program(std::u16string_view program) const {
+    if (same_ascii_case_blind(program, platform::DeviceDirectory::app_path)) {
+        // The program beside this tool, else whatever the device's
+        // executable link points at.
+        auto beside = own_directory() / "parlex";
+        std::error_code error;
+        if (std::filesystem::exists(beside, error))
+            return beside.string();
+        return m_device.device().host_path(program, platform::DeviceDirectory::Access::Read).string();
+    }
+    if (!program.empty() && program.front() == u'\\')
+        return m_device.device().host_path(program, platform::DeviceDirectory::Access::Read).string();
+    return platform::utf16_to_utf8(program);
+}
+
+bool NotificationBroker::start(std::u16string_view command_line, std::u16string_view name, std::uint32_t flags) {
+    auto words = split_command_line(command_line);
+    if (words.empty())
+        return false;
+    std::vector<std::string> argv;
+    argv.push_back(host_program(words.front()));
+    for (std::size_t i = 1; i < words.size(); ++i)
+        argv.push_back(platform::utf16_to_utf8(words[i]));
+    if ((flags & 1) == 0)
+        argv.push_back(platform::utf16_to_utf8(name));
+    // The started program works on this same device.
+    ::setenv("PARLEX_DEVICE", m_device.device().root().c_str(), 1);
+    return platform::shell::start_program(argv);
+}
+
+int NotificationBroker::set_value(std::u16string_view key_path, std::u16string_view value_name, std::uint32_t value) {
+    auto& registry = m_device.registry();
+    auto old = registry.query(key_path, value_name);
+    auto wanted = platform::RegistryValue::of_dword(value);
+    if (old && *old == wanted)
+        return 0;
+    if (!registry.set(key_path, value_name, wanted))
+        return 0;
+    int started = 0;
+    for (auto& registration : NotificationRegistry(&m_device.database()).list()) {
+        if (!same_ascii_case_blind(registration.key_path, key_path) ||
+            !same_ascii_case_blind(registration.value_name, value_name) ||
+            !NotificationRegistry::condition_holds(registration, value))
+            continue;
+        if (start(registration.command_line, registration.name, registration.flags))
+            ++started;
+    }
+    return started;
+}
+
+int NotificationBroker::publish_unread_count() {
+    std::int64_t unread = 0;
+    {
+        std::lock_guard lock(m_device.database().mutex());
+        unread = StoreWriter(m_device.database().sqlite()).unread_inbox_count();
+    }
+    return set_value(unread_count_key, unread_count_value, static_cast<std::uint32_t>(unread));
+}
+
+}  // namespace parlex

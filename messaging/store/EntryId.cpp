@@ -1,0 +1,113 @@
+#include "messaging/store/EntryId.h"
+
+#include <cstring>
+#include <new>
+
+namespace parlex {
+
+EntryId::Buffer* EntryId::allocate(std::size_t size) {
+    void* memory = ::operator new(sizeof(Buffer) + size);
+    auto* buffer = new (memory) Buffer;
+    buffer->references.store(1, std::memory_order_relaxed);
+    buffer->size = size;
+    return buffer;
+}
+
+void EntryId::release(Buffer* buffer) {
+    if (buffer && buffer->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        buffer->~Buffer();
+        ::operator delete(buffer);
+    }
+}
+
+// Every empty identifier shares one buffer of size 0, held forever by this
+// function, so empty and moved-from identifiers cost no allocation.
+EntryId::Buffer* EntryId::shared_empty() {
+    static Buffer* empty = allocate(0);
+    empty->references.fetch_add(1, std::memory_order_relaxed);
+    return empty;
+}
+
+EntryId::EntryId() : m_buffer(shared_empty()) {}
+
+EntryId::EntryId(std::span<const std::uint8_t> bytes)
+    : m_buffer(allocate(bytes.size())), m_length(static_cast<std::int32_t>(bytes.size())) {
+    if (!bytes.empty())
+        std::memcpy(m_buffer->bytes(), bytes.data(), bytes.size());
+}
+
+EntryId::~EntryId() { release(m_buffer); }
+
+EntryId::EntryId(const EntryId& other)
+    : m_buffer(other.m_buffer), m_offset(other.m_offset), m_length(other.m_length) {
+    m_buffer->references.fetch_add(1, std::memory_order_relaxed);
+}
+
+// A moved-from identifier is left empty but still owns a buffer, so every
+// identifier can be read and copied whatever happened to it.
+EntryId::EntryId(EntryId&& other) noexcept
+    : m_buffer(other.m_buffer), m_offset(other.m_offset), m_length(other.m_length) {
+    other.m_buffer = shared_empty();
+    other.m_offset = 0;
+    other.m_length = 0;
+}
+
+EntryId& EntryId::operator=(const EntryId& other) {
+    if (this != &other) {
+        other.m_buffer->references.fetch_add(1, std::memory_order_relaxed);
+        release(m_buffer);
+        m_buffer = other.m_buffer;
+        m_offset = other.m_offset;
+        m_length = other.m_length;
+    }
+    return *this;
+}
+
+EntryId& EntryId::operator=(EntryId&& other) noexcept {
+    if (this != &other) {
+        std::swap(m_buffer, other.m_buffer);
+        std::swap(m_offset, other.m_offset);
+        std::swap(m_length, other.m_length);
+    }
+    return *this;
+}
+
+EntryId EntryId::with_size(std::size_t size) {
+    EntryId id;
+    release(id.m_buffer);
+    id.m_buffer = allocate(size);
+    if (size)
+        std::memset(id.m_buffer->bytes(), 0, size);
+    id.m_length = static_cast<std::int32_t>(size);
+    return id;
+}
+
+EntryId EntryId::slice(std::int32_t offset, std::int32_t length) const {
+    EntryId part(*this);
+    part.m_offset = m_offset + offset;
+    part.m_length = length;
+    return part;
+}
+
+const std::uint8_t* EntryId::data() const { return m_buffer->bytes() + m_offset; }
+
+std::uint8_t* EntryId::mutable_data() {
+    if (m_buffer->references.load(std::memory_order_acquire) != 1) {
+        EntryId copy(bytes());
+        *this = std::move(copy);
+    }
+    return m_buffer->bytes() + m_offset;
+}
+
+std::int32_t EntryId::share_count() const { return m_buffer->references.load(std::memory_order_relaxed); }
+
+int EntryId::compare(const EntryId& a, const EntryId& b) {
+    if (a.m_length != b.m_length)
+        return a.m_length < b.m_length ? -1 : 1;
+    if (a.m_length == 0)
+        return 0;
+    int order = std::memcmp(a.data(), b.data(), static_cast<std::size_t>(a.m_length));
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+}  // namespace parlex

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace parlex {
+
+// The bytes of a stored message's entry identifier: an immutable slice of a
+// shared, reference-counted byte buffer. Copies share the buffer, so the
+// identifier lists of the chat update and the records of the cache file
+// cost no allocation per copy; the cache loader keeps the whole file in one
+// buffer and hands out slices of it.
+class EntryId {
+public:
+    // An empty identifier: no message.
+    EntryId();
+    // A new buffer of its own holding a copy of the bytes.
+    explicit EntryId(std::span<const std::uint8_t> bytes);
+    ~EntryId();
+    EntryId(const EntryId& other);
+    EntryId(EntryId&& other) noexcept;
+    EntryId& operator=(const EntryId& other);
+    EntryId& operator=(EntryId&& other) noexcept;
+
+    // A buffer of size bytes, zero-filled, not shared yet (for reading a file into).
+    static EntryId with_size(std::size_t size);
+    // A slice of this identifier's bytes sharing its buffer.
+    EntryId slice(std::int32_t offset, std::int32_t length) const;
+
+    bool empty() const { return m_length == 0; }
+    std::int32_t length() const { return m_length; }
+    const std::uint8_t* data() const;
+    std::span<const std::uint8_t> bytes() const { return {data(), static_cast<std::size_t>(m_length)}; }
+    // Writable bytes: takes a private copy of the slice first when the
+    // buffer is shared with another identifier.
+    std::uint8_t* mutable_data();
+    // How many identifiers share the buffer (for tests and diagnostics).
+    std::int32_t share_count() const;
+
+    // Shorter first, then bytes as unsigned values.
+    static int compare(const EntryId& a, const EntryId& b);
+    bool operator==(const EntryId& other) const { return compare(*this, other) == 0; }
+    bool operator<(const EntryId& other) const { return compare(*this, other) < 0; }
+
+private:
+    struct Buffer {
+        std::atomic<std::int32_t> references;
+        std::size_t size;
+        std::uint8_t* bytes() { return reinterpret_cast<std::uint8_t*>(this + 1); }
+    };
+    static Buffer* allocate(std::size_t size);
+    static void release(Buffer* buffer);
+    static Buffer* shared_empty();
+
+    Buffer* m_buffer = nullptr;
+    std::int32_t m_offset = 0;
+    std::int32_t m_length = 0;
+};
+
+}  // namespace parlex

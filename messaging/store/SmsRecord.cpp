@@ -1,0 +1,124 @@
+#include "messaging/store/SmsRecord.h"
+
+#include "messaging/store/PropertyTags.h"
+#include "messaging/store/SmsSession.h"
+#include "runtime/Log.h"
+
+namespace parlex {
+
+namespace {
+const SmsContent& empty_content() {
+    static const SmsContent empty;
+    return empty;
+}
+}  // namespace
+
+SmsRecord::SmsRecord(const SmsRecord& other)
+    : id(other.id), folder(other.folder),
+      m_content(other.m_content ? std::make_unique<SmsContent>(*other.m_content) : nullptr) {}
+
+SmsRecord& SmsRecord::operator=(const SmsRecord& other) {
+    if (this != &other) {
+        id = other.id;
+        folder = other.folder;
+        m_content = other.m_content ? std::make_unique<SmsContent>(*other.m_content) : nullptr;
+    }
+    return *this;
+}
+
+const SmsContent& SmsRecord::content() const { return m_content ? *m_content : empty_content(); }
+
+SmsContent& SmsRecord::edit() {
+    if (!m_content)
+        m_content = std::make_unique<SmsContent>();
+    return *m_content;
+}
+
+bool SmsRecord::sent_by_user() const { return (flags() & message_flag::from_me) != 0; }
+
+Party SmsRecord::party() const {
+    const SmsContent& c = content();
+    if (sent_by_user())
+        return c.recipients.empty() ? Party{} : c.recipients.front();
+    return c.party;
+}
+
+bool read_sms(SmsSession& session, const EntryId& id, SmsRecord& record) {
+    auto message = session.open_message(id);
+    if (!message) {
+        log_stream() << "No message in read_sms\n";
+        return false;
+    }
+    record.id = id;
+    SmsContent& c = record.edit();
+    auto flags = session.read_flags(*message);
+    if (!flags)
+        return false;
+    c.flags = *flags;
+    auto text = session.get_text_tag(*message, tags::subject);
+    if (!text)
+        return false;
+    c.text = std::move(*text);
+    auto time = session.get_time_tag(*message, tags::last_modification_time);
+    if (!time)
+        return false;
+    c.time = *time;
+    if ((c.flags & message_flag::from_me) != 0) {
+        auto rows = session.recipient_rows(*message);
+        if (!rows)
+            return false;
+        for (auto& party : *rows)
+            c.recipients.push_back(std::move(party));
+    } else {
+        auto name = session.get_text_tag(*message, tags::sender_name);
+        if (!name)
+            return false;
+        c.party.name = std::move(*name);
+        auto address = session.get_text_tag(*message, tags::sender_email_address);
+        if (!address)
+            return false;
+        c.party.address = std::move(*address);
+    }
+    // The class only marks reports; a message without one is an ordinary
+    // message, so this read never fails the whole read.
+    if (message->message_class) {
+        if (*message->message_class == delivery_report_class)
+            c.report = ReportKind::Delivery;
+        else if (*message->message_class == non_delivery_report_class)
+            c.report = ReportKind::NonDelivery;
+    }
+    return true;
+}
+
+bool ensure_read(SmsSession& session, SmsRecord& record) {
+    if (record.id.empty())
+        return false;
+    if (record.is_read())
+        return true;
+    EntryId id = record.id;
+    if (!read_sms(session, id, record))
+        return false;
+    if (!record.is_read())
+        return false;
+    SmsContent& c = record.edit();
+    c.time_text = c.time.time_text(false);
+    c.date_text = c.time.date_text(true);
+    return true;
+}
+
+int compare(const SmsRecord& a, const SmsRecord& b) {
+    int ids = EntryId::compare(a.id, b.id);
+    if (ids == 0)
+        return 0;
+    std::uint64_t ta = a.content().time.file_time();
+    std::uint64_t tb = b.content().time.file_time();
+    if (ta != tb)
+        return ta < tb ? -1 : 1;
+    return ids;
+}
+
+bool set_sms_read(SmsSession& session, const SmsRecord& record, bool read) {
+    return session.set_sms_read(record.id, read);
+}
+
+}  // namespace parlex

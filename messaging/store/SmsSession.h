@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "messaging/store/EntryId.h"
+#include "messaging/store/FolderKind.h"
+#include "messaging/store/StoredMessage.h"
+#include "platform/TimeZone.h"
+#include "runtime/DateTime.h"
+
+namespace parlex::platform {
+class DeviceDatabase;
+class SqliteStatement;
+}  // namespace parlex::platform
+
+namespace parlex {
+
+// The program's only door to the device's SMS store in device.db: it finds
+// the store whose display name contains "SMS", opens its four folders and
+// offers the chat logic the store operation list (row counts, identifiers
+// by table position, opening and reading messages, read state, deletion,
+// create-and-submit). Failures are logged and answered neutrally.
+class SmsSession {
+public:
+    // Opens a session on the device's database (the current platform's when none is given).
+    SmsSession();
+    explicit SmsSession(platform::DeviceDatabase& database);
+    ~SmsSession();
+    SmsSession(const SmsSession&) = delete;
+    SmsSession& operator=(const SmsSession&) = delete;
+
+    bool has_store() const { return m_store_id != 0; }
+    bool folder_open(FolderKind kind) const { return m_folders[folder_index(kind)].id != 0; }
+
+    // Number of messages in the folder; 0 on any failure.
+    std::int32_t get_length(FolderKind kind);
+    // Identifier at a table position (0-based); empty on any failure.
+    EntryId get_id(FolderKind kind, std::int32_t position);
+
+    // The message's properties, or none when it cannot be opened.
+    std::optional<StoredMessage> open_message(const EntryId& id);
+    std::optional<std::uint32_t> read_flags(const StoredMessage& message);
+    std::optional<std::u16string> get_text_tag(const StoredMessage& message, std::uint32_t tag);
+    // The time property turned into local time by the whole-hour offset of the time zone.
+    std::optional<DateTime> get_time_tag(const StoredMessage& message, std::uint32_t tag);
+    // The recipient rows, in the store's order; none when the table cannot be had.
+    std::optional<std::vector<Party>> recipient_rows(const StoredMessage& message);
+
+    bool set_sms_read(const EntryId& id, bool read);
+    bool delete_message(FolderKind kind, const EntryId& id);
+    // Creates the message in drafts for the recipients and submits it to the outbox.
+    bool create_and_submit(const std::vector<std::u16string>& numbers, std::u16string_view text);
+
+    // The time zone used for local times; the host's unless set (tests set it).
+    void set_time_zone(const platform::TimeZoneInformation& zone) { m_zone = zone; }
+
+    // How many times the row window was read from the table (for tests).
+    int window_queries() const { return m_window_queries; }
+
+private:
+    struct Folder {
+        std::int64_t id = 0;
+        std::vector<EntryId> rows;   // the row window
+        std::int32_t first = 0;      // table position of rows[0]
+        std::int64_t change_count = -1;  // the folder's change counter when the window was read
+    };
+    void open(platform::DeviceDatabase& database);
+    void find_store();
+    bool folder_state(Folder& folder, std::int64_t& count, std::int64_t& change_count);
+    bool read_window(Folder& folder, std::int32_t position, std::int64_t count);
+
+    platform::DeviceDatabase* m_database = nullptr;
+    bool m_initialised = false;
+    std::int64_t m_store_id = 0;
+    std::array<Folder, folder_count> m_folders;
+    std::optional<platform::TimeZoneInformation> m_zone;
+    int m_window_queries = 0;
+    std::unique_ptr<platform::SqliteStatement> m_folder_state;
+    std::unique_ptr<platform::SqliteStatement> m_open_message;
+};
+
+}  // namespace parlex

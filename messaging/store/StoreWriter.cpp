@@ -1,0 +1,228 @@
+#include "messaging/store/StoreWriter.h"
+
+#include <cstdio>
+
+#include "platform/Sqlite.h"
+
+namespace parlex {
+
+using platform::SqliteStatement;
+
+namespace {
+
+void bind_optional(SqliteStatement& statement, int index, const std::optional<std::u16string>& text) {
+    if (text)
+        statement.bind(index, std::u16string_view(*text));
+    else
+        statement.bind_null(index);
+}
+
+std::optional<std::u16string> optional_text(SqliteStatement& statement, int column) {
+    if (statement.is_null(column))
+        return std::nullopt;
+    return statement.text(column);
+}
+
+}  // namespace
+
+std::int64_t StoreWriter::sms_store() {
+    if (m_store >= 0)
+        return m_store;
+    SqliteStatement query(m_db, "SELECT id, display_name FROM stores ORDER BY id");
+    m_store = 0;
+    while (query.step() == SqliteStatement::Step::Row) {
+        if (query.text(1).find(u"SMS") != std::u16string::npos) {
+            m_store = query.int64(0);
+            break;
+        }
+    }
+    query.reset();
+    return m_store;
+}
+
+std::int64_t StoreWriter::folder_id(FolderKind kind) {
+    SqliteStatement query(m_db, "SELECT id FROM folders WHERE store_id = ? AND kind = ?");
+    query.bind(1, sms_store()).bind(2, static_cast<int>(kind));
+    std::int64_t id = query.step() == SqliteStatement::Step::Row ? query.int64(0) : 0;
+    query.reset();
+    return id;
+}
+
+EntryId StoreWriter::new_entry_id() {
+    SqliteStatement next(m_db, "UPDATE stores SET next_entry = next_entry + 1 WHERE id = ? RETURNING next_entry - 1");
+    next.bind(1, sms_store());
+    if (next.step() != SqliteStatement::Step::Row)
+        return {};
+    auto number = static_cast<std::uint64_t>(next.int64(0));
+    next.reset();
+    // Four flag bytes (zero), then the store number and the message number,
+    // big-endian, so that identifiers of one store sort in creation order.
+    std::uint8_t bytes[12] = {};
+    bytes[4] = static_cast<std::uint8_t>(sms_store());
+    for (int i = 0; i < 7; ++i)
+        bytes[11 - i] = static_cast<std::uint8_t>(number >> (8 * i));
+    return EntryId(bytes);
+}
+
+EntryId StoreWriter::add(const NewMessage& message) {
+    std::int64_t folder = folder_id(message.folder);
+    if (folder == 0)
+        return {};
+    EntryId id = new_entry_id();
+    if (id.empty())
+        return {};
+    SqliteStatement insert(m_db,
+                           "INSERT INTO messages (entry_id, folder_id, flags, status, subject, modified, sender_name,"
+                           " sender_address, message_class, sms_unicode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.bind_blob(1, id.bytes()).bind(2, folder).bind(3, static_cast<std::int64_t>(message.flags));
+    insert.bind(4, static_cast<std::int64_t>(message.status));
+    bind_optional(insert, 5, message.subject);
+    insert.bind(6, static_cast<std::int64_t>(message.modified_utc));
+    bind_optional(insert, 7, message.sender_name);
+    bind_optional(insert, 8, message.sender_address);
+    bind_optional(insert, 9, message.message_class);
+    if (message.sms_unicode)
+        insert.bind(10, 1);
+    else
+        insert.bind_null(10);
+    if (!insert.run())
+        return {};
+    std::int64_t row = m_db.last_insert_rowid();
+    SqliteStatement recipient(m_db,
+                              "INSERT INTO recipients (message_id, position, recipient_type, address_type,"
+                              " display_name, address) VALUES (?, ?, 1, 'SMS', ?, ?)");
+    int position = 0;
+    for (auto& party : message.recipients) {
+        recipient.bind(1, row).bind(2, position++).bind(3, std::u16string_view(party.name));
+        recipient.bind(4, std::u16string_view(party.address));
+        if (!recipient.run())
+            return {};
+    }
+    return id;
+}
+
+std::optional<StoredRow> StoreWriter::find(const EntryId& id) {
+    SqliteStatement query(m_db,
+                          "SELECT m.id, f.kind, m.flags, m.status, m.subject, m.modified, m.sender_name,"
+                          " m.sender_address, m.message_class, m.sms_unicode FROM messages m"
+                          " JOIN folders f ON f.id = m.folder_id WHERE m.entry_id = ?");
+    query.bind_blob(1, id.bytes());
+    if (query.step() != SqliteStatement::Step::Row)
+        return std::nullopt;
+    StoredRow row;
+    row.id = id;
+    std::int64_t message_row = query.int64(0);
+    row.folder = static_cast<FolderKind>(query.int64(1));
+    NewMessage& m = row.message;
+    m.folder = row.folder;
+    m.flags = static_cast<std::uint32_t>(query.int64(2));
+    m.status = static_cast<std::uint32_t>(query.int64(3));
+    m.subject = optional_text(query, 4);
+    m.modified_utc = static_cast<std::uint64_t>(query.int64(5));
+    m.sender_name = optional_text(query, 6);
+    m.sender_address = optional_text(query, 7);
+    m.message_class = optional_text(query, 8);
+    m.sms_unicode = !query.is_null(9);
+    query.reset();
+    SqliteStatement recipients(m_db,
+                               "SELECT display_name, address FROM recipients WHERE message_id = ? ORDER BY position");
+    recipients.bind(1, message_row);
+    while (recipients.step() == SqliteStatement::Step::Row)
+        m.recipients.push_back({recipients.text(0), recipients.text(1)});
+    recipients.reset();
+    return row;
+}
+
+EntryId StoreWriter::move_as_copy(const EntryId& id, FolderKind to) {
+    auto row = find(id);
+    if (!row)
+        return {};
+    row->message.folder = to;
+    EntryId copy = add(row->message);
+    if (copy.empty() || !remove(id))
+        return {};
+    return copy;
+}
+
+bool StoreWriter::move(const EntryId& id, FolderKind to) {
+    std::int64_t folder = folder_id(to);
+    if (folder == 0)
+        return false;
+    SqliteStatement update(m_db, "UPDATE messages SET folder_id = ? WHERE entry_id = ?");
+    update.bind(1, folder).bind_blob(2, id.bytes());
+    return update.run() && m_db.changes() == 1;
+}
+
+bool StoreWriter::remove(const EntryId& id) {
+    SqliteStatement erase(m_db, "DELETE FROM messages WHERE entry_id = ?");
+    erase.bind_blob(1, id.bytes());
+    return erase.run() && m_db.changes() == 1;
+}
+
+std::vector<StoredRow> StoreWriter::list(FolderKind kind) {
+    std::vector<StoredRow> rows;
+    SqliteStatement query(m_db, "SELECT entry_id FROM messages WHERE folder_id = ? ORDER BY id");
+    query.bind(1, folder_id(kind));
+    std::vector<EntryId> ids;
+    while (query.step() == SqliteStatement::Step::Row)
+        ids.emplace_back(query.blob_view(0));
+    query.reset();
+    for (auto& id : ids) {
+        if (auto row = find(id))
+            rows.push_back(std::move(*row));
+    }
+    return rows;
+}
+
+std::vector<StoredRow> StoreWriter::list_all() {
+    std::vector<StoredRow> rows;
+    for (FolderKind kind : all_folders) {
+        auto part = list(kind);
+        for (auto& row : part)
+            rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::int64_t StoreWriter::unread_inbox_count() {
+    SqliteStatement query(m_db, "SELECT count(*) FROM messages WHERE folder_id = ? AND (flags & 1) = 0");
+    query.bind(1, folder_id(FolderKind::Inbox));
+    std::int64_t count = query.step() == SqliteStatement::Step::Row ? query.int64(0) : 0;
+    query.reset();
+    return count;
+}
+
+std::string StoreWriter::to_hex(const EntryId& id) {
+    std::string text;
+    char digits[3];
+    for (std::uint8_t byte : id.bytes()) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        text += digits;
+    }
+    return text;
+}
+
+std::optional<EntryId> StoreWriter::from_hex(const std::string& text) {
+    if (text.empty() || text.size() % 2 != 0 || text.size() > 2 * 65535)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    auto value = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        int high = value(text[i]);
+        int low = value(text[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return EntryId(bytes);
+}
+
+}  // namespace parlex

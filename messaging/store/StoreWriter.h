@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "messaging/store/EntryId.h"
+#include "messaging/store/FolderKind.h"
+#include "messaging/store/Party.h"
+
+namespace parlex::platform {
+class SqliteDatabase;
+}
+
+namespace parlex {
+
+// A message as the device's phone network, the transport or an import puts
+// it into the store. Absent texts stay absent (NULL) in the store.
+struct NewMessage {
+    FolderKind folder = FolderKind::Inbox;
+    std::uint32_t flags = 0;
+    std::uint32_t status = 0;
+    std::optional<std::u16string> subject;
+    std::uint64_t modified_utc = 0;  // file time, UTC
+    std::optional<std::u16string> sender_name;
+    std::optional<std::u16string> sender_address;
+    std::optional<std::u16string> message_class;
+    std::vector<Party> recipients;
+    bool sms_unicode = true;
+};
+
+// A stored message as the device tool lists it.
+struct StoredRow {
+    EntryId id;
+    FolderKind folder = FolderKind::Inbox;
+    NewMessage message;
+};
+
+// Writes to the SMS store of device.db, shared by the session's
+// create-and-submit and the device tool. Each operation that changes more
+// than one row expects to run inside the caller's transaction.
+class StoreWriter {
+public:
+    explicit StoreWriter(platform::SqliteDatabase& db) : m_db(db) {}
+
+    // The store whose display name contains "SMS" (the first such), or 0.
+    std::int64_t sms_store();
+    std::int64_t folder_id(FolderKind kind);
+    // A fresh identifier of the store: never handed out before.
+    EntryId new_entry_id();
+    // Inserts the message with a fresh identifier; empty on failure.
+    EntryId add(const NewMessage& message);
+    // The message's copy in another folder under a new identifier, as the
+    // transport moves a sent message from the outbox; the original goes.
+    EntryId move_as_copy(const EntryId& id, FolderKind to);
+    // Moves the message keeping its identifier (submit: drafts to outbox).
+    bool move(const EntryId& id, FolderKind to);
+    bool remove(const EntryId& id);
+    std::optional<StoredRow> find(const EntryId& id);
+    std::vector<StoredRow> list(FolderKind kind);
+    // Every message of every folder, in folder then table order.
+    std::vector<StoredRow> list_all();
+    std::int64_t unread_inbox_count();
+
+    // Identifiers as text, for the device tool: lower-case hex.
+    static std::string to_hex(const EntryId& id);
+    static std::optional<EntryId> from_hex(const std::string& text);
+
+private:
+    platform::SqliteDatabase& m_db;
+    std::int64_t m_store = -1;
+};
+
+}  // namespace parlex
