@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "runtime/File.h"
 #include "runtime/Paths.h"
 #include "runtime/RegistryAccess.h"
@@ -57,6 +58,8 @@ struct Logger {
     std::mutex mutex;
     LogStream* current = nullptr;
     bool enabled = false;
+    // The device the sink was built for; another device gets a sink of its own.
+    std::string device;
     // Replaced sinks stay allocated (closed) so that a statement another
     // thread is in the middle of never writes into freed memory.
     std::vector<std::unique_ptr<LogStream>> sinks;
@@ -92,9 +95,10 @@ LogStream& log_stream() {
     std::uint32_t value = 0;
     reg_read_dword(u"HKEY_CURRENT_USER\\Software\\Korva", u"Log", value);
     bool enabled = value != 0;
+    std::string device = platform::Platform::exists() ? platform::Platform::instance().device().root().string() : "";
     Logger& state = logger();
     std::lock_guard lock(state.mutex);
-    if (state.current && state.enabled == enabled)
+    if (state.current && state.enabled == enabled && state.device == device)
         return *state.current;
     if (state.current) {
         if (auto* file = dynamic_cast<FileLogStream*>(state.current))
@@ -107,6 +111,7 @@ LogStream& log_stream() {
         sink = std::make_unique<NullLogStream>();
     state.current = sink.get();
     state.enabled = enabled;
+    state.device = device;
     state.sinks.push_back(std::move(sink));
     return *state.current;
 }

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/DeviceDatabase.h"
+#include "platform/DeviceDirectory.h"
+#include "platform/Shell.h"
+#include "platform/Unicode.h"
+#include "tests/support/TestDevice.h"
+
+namespace parlex::platform {
+namespace {
+
+TEST(DeviceDirectoryTest, MapsDevicePathsAndOverlaysTheApplicationFolder) {
+    auto root = testing::make_temp_dir("parlex-map");
+    auto data = testing::make_temp_dir("parlex-data");
+    std::filesystem::create_directories(data / "skins" / "bin");
+    std::ofstream(data / "skins" / "bin" / "default.skin") << "shipped";
+    DeviceDirectory device(root, data);
+    ASSERT_TRUE(device.create_layout());
+    using A = DeviceDirectory::Access;
+
+    EXPECT_EQ(device.host_path(u"\\Temp\\Parlex.txt", A::Write), root / "Temp" / "Parlex.txt");
+    EXPECT_EQ(device.host_path(u"\\..\\..\\etc\\passwd", A::Read), root / "etc" / "passwd");
+    EXPECT_EQ(device.host_path(u"\\Program Files\\Parlex\\skins\\bin\\default.skin", A::Read),
+              data / "skins" / "bin" / "default.skin");
+    EXPECT_EQ(device.host_path(u"\\Program Files\\Parlex\\skins\\bin\\default.skin", A::Write),
+              root / "Program Files" / "Parlex" / "skins" / "bin" / "default.skin");
+    // A device copy wins over the shipped one.
+    std::filesystem::create_directories(root / "Program Files" / "Parlex" / "skins" / "bin");
+    std::ofstream(root / "Program Files" / "Parlex" / "skins" / "bin" / "default.skin") << "own";
+    EXPECT_EQ(device.host_path(u"\\Program Files\\Parlex\\skins\\bin\\default.skin", A::Read),
+              root / "Program Files" / "Parlex" / "skins" / "bin" / "default.skin");
+
+    ASSERT_TRUE(device.link_app_executable("/bin/true"));
+    EXPECT_EQ(std::filesystem::read_symlink(root / "Program Files" / "Parlex" / "Parlex.exe"), "/bin/true");
+    EXPECT_TRUE(device.link_app_executable("/bin/true"));
+    std::filesystem::remove_all(root);
+    std::filesystem::remove_all(data);
+}
+
+TEST(DeviceDatabaseTest, RefusesANewerSchemaWithoutTouchingIt) {
+    auto root = testing::make_temp_dir("parlex-db");
+    std::string path = (root / "device.db").string();
+    {
+        DeviceDatabase db;
+        ASSERT_TRUE(db.open(path)) << db.error();
+        EXPECT_EQ(db.version(), DeviceDatabase::current_version());
+        ASSERT_TRUE(db.sqlite().exec("PRAGMA user_version=9999"));
+    }
+    DeviceDatabase newer;
+    EXPECT_FALSE(newer.open(path));
+    EXPECT_NE(newer.error().find("newer"), std::string::npos) << newer.error();
+
+    std::ofstream(root / "junk.db") << "this is not a database at all, not even close to one";
+    DeviceDatabase junk;
+    EXPECT_FALSE(junk.open((root / "junk.db").string()));
+    std::filesystem::remove_all(root);
+}
+
+TEST(RegistryTest, ListsValuesBelowAKey) {
+    testing::TestDevice device;
+    Registry& registry = device.platform().registry();
+    ASSERT_TRUE(registry.set(u"HKEY_CURRENT_USER\\Software\\Korva", u"Log", RegistryValue::of_dword(1)));
+    ASSERT_TRUE(registry.set(u"HKEY_CURRENT_USER\\Software\\Korva\\Parlex", u"Language",
+                             RegistryValue::of_string(u"English")));
+    ASSERT_TRUE(registry.set(u"HKEY_CURRENT_USER\\Software\\Korva_other", u"X", RegistryValue::of_dword(2)));
+    auto entries = registry.list(u"HKEY_CURRENT_USER\\Software\\Korva");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, u"Log");
+    EXPECT_EQ(entries[1].value, RegistryValue::of_string(u"English"));
+    EXPECT_EQ(registry.list(u"").size(), 3u);
+    EXPECT_TRUE(registry.key_exists(u"HKEY_CURRENT_USER\\Software"));
+}
+
+TEST(UnicodeTest, StrictUtf8) {
+    EXPECT_EQ(utf8_to_utf16("Привет 👋"), std::u16string(u"Привет 👋"));
+    for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xE2\x82", "\xFF", "ok\x80"})
+        EXPECT_FALSE(utf8_to_utf16(bad).has_value()) << bad;
+    EXPECT_EQ(widen_utf8("a\xFF"), u"a\uFFFD");
+    EXPECT_EQ(utf16_to_utf8(u"Привет 👋"), "Привет 👋");
+    EXPECT_EQ(utf16_to_utf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
+}
+
+TEST(ShellTest, LinksAndNumbersCannotBecomeOptions) {
+    struct Case {
+        std::u16string_view link;
+        std::string expected;
+    };
+    const Case links[] = {
+        {u"www.example.com/a?b=1", "http://www.example.com/a?b=1"},
+        {u"HTTPS://Example.com", "HTTPS://Example.com"},
+        {u"  http://x.y  ", "http://x.y"},
+        {u"--help", "http://--help"},
+        {u"file:///etc/passwd", "http://file:///etc/passwd"},
+    };
+    for (const Case& c : links)
+        EXPECT_EQ(shell::web_link(c.link), c.expected);
+    EXPECT_EQ(shell::tel_uri(u"+7 (912) 345-67-89"), "tel:+79123456789");
+    EXPECT_EQ(shell::tel_uri(u"-e rm"), "");
+}
+
+TEST(ShellTest, ExecuteMapsTheDevicePrograms) {
+    testing::TestDevice device;
+    auto record = device.root() / "opened.txt";
+    auto script = device.root() / "opener.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << record.string() << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    setenv("PARLEX_OPENER", script.c_str(), 1);
+    std::string reason;
+    EXPECT_TRUE(shell::execute(device.platform().device(), u"\\Windows\\iexplore.exe", u"example.org", reason));
+    EXPECT_FALSE(shell::execute(device.platform().device(), u"\\Windows\\iexplore.exe", u"", reason));
+    EXPECT_FALSE(shell::execute(device.platform().device(), u"\\Windows\\nothing.exe", u"", reason));
+    EXPECT_FALSE(reason.empty());
+    for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i)
+        usleep(10000);
+    usleep(50000);
+    unsetenv("PARLEX_OPENER");
+    EXPECT_EQ(testing::read_file(record), "http://example.org\n");
+}
+
+}  // namespace
+}  // namespace parlex::platform

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/MessageIds.h"
+#include "tests/support/TestDevice.h"
+
+namespace parlex::platform {
+namespace {
+
+class WindowSystemTest : public ::testing::Test {
+protected:
+    testing::TestDevice device;
+    std::vector<Message> seen;
+
+    WindowHandle make_window(const std::u16string& name, std::uint32_t style = 0) {
+        device.windows().register_class(WindowClass{name, 0, [this](WindowHandle w, std::uint32_t m, std::uintptr_t wp,
+                                                                   std::intptr_t lp) {
+                                                        seen.push_back(Message{w, m, wp, lp, 0});
+                                                        return device.windows().default_window_proc(w, m, wp, lp);
+                                                    }});
+        return device.windows().create_window(name, name, style, Rect{0, 0, 100, 100}, no_window);
+    }
+};
+
+TEST_F(WindowSystemTest, PeekFiltersByWindowAndRangeAndKeepsTheRestQueued) {
+    WindowHandle a = make_window(u"A");
+    WindowHandle b = make_window(u"B");
+    auto& ws = device.windows();
+    ws.post_message(a, 1100);
+    ws.post_message(b, 1029);
+    ws.post_message(a, 1029);
+    Message message;
+    ASSERT_TRUE(ws.peek_message(message, b, 1029, 1029));
+    EXPECT_EQ(message.window, b);
+    ASSERT_TRUE(ws.peek_message(message, no_window, 1029, 1029));
+    EXPECT_EQ(message.window, a);
+    EXPECT_FALSE(ws.peek_message(message, no_window, 1029, 1029));
+    ASSERT_TRUE(ws.peek_message(message, no_window, 0, 0, PeekRemove::No));
+    EXPECT_EQ(message.message, 1100u);
+    ASSERT_TRUE(ws.peek_message(message));
+    EXPECT_EQ(message.message, 1100u);
+}
+
+TEST_F(WindowSystemTest, QuitEndsAFilteredWaitAfterPostedMessages) {
+    WindowHandle a = make_window(u"A");
+    auto& ws = device.windows();
+    ws.post_message(a, 1200);
+    ws.post_quit_message(4);
+    Message message;
+    EXPECT_FALSE(ws.get_message(message, a, 1029, 1029));
+    EXPECT_EQ(message.message, wm::quit);
+    EXPECT_EQ(message.wparam, 4u);
+    EXPECT_TRUE(ws.get_message(message));
+    EXPECT_EQ(message.message, 1200u);
+}
+
+TEST_F(WindowSystemTest, TimersFireOnTheVirtualClockWithoutWaiting) {
+    WindowHandle a = make_window(u"A");
+    auto& ws = device.windows();
+    std::uint32_t start = ws.tick_count();
+    ws.set_timer(a, 7, 250);
+    Message message;
+    ASSERT_TRUE(ws.get_message(message));
+    EXPECT_EQ(message.message, wm::timer);
+    EXPECT_EQ(message.wparam, 7u);
+    EXPECT_EQ(ws.tick_count() - start, 250u);
+    ASSERT_TRUE(ws.get_message(message));
+    EXPECT_EQ(ws.tick_count() - start, 500u);
+    EXPECT_TRUE(ws.kill_timer(a, 7));
+    EXPECT_FALSE(ws.kill_timer(a, 7));
+}
+
+TEST_F(WindowSystemTest, SendFromAnotherThreadRunsOnThePumpingThread) {
+    WindowHandle a = make_window(u"A");
+    auto& ws = device.windows();
+    std::intptr_t answer = -1;
+    std::thread sender([&] { answer = ws.send_message(a, 1300, 1, 2); });
+    Message message;
+    while (seen.empty() || seen.back().message != 1300u) {
+        ws.post_message(a, 1);  // wakes the wait; the send runs inside get_message
+        ws.get_message(message);
+    }
+    sender.join();
+    EXPECT_EQ(answer, 0);
+    // Once nobody pumps any more, a send from another thread returns at once.
+    ws.abandon_pending_sends();
+    answer = -1;
+    std::thread([&] { answer = ws.send_message(a, 1301); }).join();
+    EXPECT_EQ(answer, 0);
+}
+
+TEST_F(WindowSystemTest, CaptureFocusActivationAndInputRouting) {
+    auto& ws = device.windows();
+    WindowHandle main = make_window(u"Main", window_style::visible);
+    EXPECT_EQ(ws.active_window(), main);
+    seen.clear();
+    ws.input_key(wm::key_down, vk::left, true);
+    ws.input_pointer(wm::left_button_down, 10, 300);
+    Message message;
+    ASSERT_TRUE(ws.get_message(message));
+    EXPECT_EQ(message.message, wm::key_down);
+    EXPECT_TRUE(message.lparam & wm::key_previously_down);
+    ASSERT_TRUE(ws.get_message(message));
+    EXPECT_EQ(message.message, wm::left_button_down);
+    EXPECT_EQ(point_param_x(message.lparam), 10);
+    EXPECT_EQ(point_param_y(message.lparam), 300);
+
+    ws.set_capture(main);
+    ws.release_capture();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().message, wm::capture_changed);
+
+    ws.show_window(main, show_command::minimize);
+    EXPECT_EQ(ws.active_window(), no_window);
+    EXPECT_EQ(seen.back().message, wm::activate);
+    EXPECT_EQ(seen.back().wparam, wm::activation_inactive);
+    EXPECT_TRUE(device.backend().minimized());
+    ws.set_foreground_window(main);
+    EXPECT_EQ(ws.active_window(), main);
+    EXPECT_FALSE(device.backend().minimized());
+
+    ws.register_hot_key(main, vk::f1);
+    ws.input_key(wm::key_down, vk::f1, false);
+    ws.input_key(wm::key_up, vk::f1, false);
+    ASSERT_TRUE(ws.get_message(message));
+    EXPECT_EQ(message.message, wm::hot_key);
+    EXPECT_EQ((message.lparam >> 16) & 0xFFFF, static_cast<std::intptr_t>(vk::f1));
+    ASSERT_TRUE(ws.get_message(message));
+    EXPECT_TRUE(message.lparam & static_cast<std::intptr_t>(wm::hot_key_up));
+}
+
+TEST_F(WindowSystemTest, PresentPutsTheFrameAtTheWindowsPlace) {
+    auto& ws = device.windows();
+    WindowHandle main = make_window(u"Main", window_style::visible);
+    ws.move_window(main, Rect{0, 26, 480, 748});
+    Surface frame = Surface::create_memory(480, 748);
+    for (int y = 0; y < frame.height(); ++y)
+        std::fill_n(frame.row(y), frame.width(), rgb565(255, 0, 0));
+    ws.present(main, frame);
+    const Surface& screen = device.backend().last_screen();
+    ASSERT_EQ(screen.width(), 480);
+    EXPECT_NE(screen.pixel(5, 10), rgb565(255, 0, 0)) << "the band above the window is not the window's";
+    EXPECT_EQ(screen.pixel(5, 26), rgb565(255, 0, 0));
+    EXPECT_EQ(screen.pixel(479, 773), rgb565(255, 0, 0));
+    EXPECT_NE(screen.pixel(5, 790), rgb565(255, 0, 0));
+
+    ws.rotate_screen();
+    EXPECT_EQ(ws.screen().width, 800);
+    EXPECT_EQ(ws.screen().orientation, 1);
+    Message message;
+    ASSERT_TRUE(ws.peek_message(message, main, wm::setting_change, wm::setting_change));
+    EXPECT_EQ(message.wparam, wm::setting_reset);
+}
+
+}  // namespace
+}  // namespace parlex::platform
