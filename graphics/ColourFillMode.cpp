@@ -1,7 +1,7 @@
 #include "graphics/ColourFillMode.h"
 
 #include <cstdint>
-#include <cstring>
+#include <cwchar>
 
 namespace parlex {
 
@@ -12,11 +12,11 @@ void ColourFillMode::fill(Pixel* begin, Pixel* end) const {
         *begin++ = m_colour;
     std::uint32_t pair = static_cast<std::uint32_t>(m_colour) | (static_cast<std::uint32_t>(m_colour) << 16);
     std::ptrdiff_t pairs = (end - begin) / 2;
-    // The stores go through memcpy so that writing 32 bits over 16-bit pixels
-    // stays within the language rules; the compiler emits plain wide stores.
-    auto* bytes = reinterpret_cast<unsigned char*>(begin);
-    for (std::ptrdiff_t i = 0; i < pairs; ++i)
-        std::memcpy(bytes + i * 4, &pair, 4);
+    // The C library's 32-bit fill (wchar_t is 32 bits here) stores the pairs
+    // with the widest stores the processor has, chosen when the program loads.
+    static_assert(sizeof(wchar_t) == 4);
+    if (pairs > 0)
+        std::wmemset(reinterpret_cast<wchar_t*>(begin), static_cast<wchar_t>(pair), static_cast<std::size_t>(pairs));
     if ((end - begin) & 1)
         end[-1] = m_colour;
 }

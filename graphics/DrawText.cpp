@@ -29,31 +29,34 @@ bool ensure_scratch(Size box) {
     return !scratch.empty();
 }
 
-// Blends a glyph's coverage over the scratch pixels inside the box.
+// Blends a glyph's coverage over the scratch pixels inside the box. The
+// channel arithmetic stays within 16 bits (a channel difference of at most
+// 63 times a weight of at most 256), so the loop vectorises over whole rows.
 void blend_glyph(platform::Surface& scratch, const Glyph& glyph, int x, int y, Size box, Pixel colour) {
     int x0 = std::max(x, 0);
     int y0 = std::max(y, 0);
     int x1 = std::min(x + glyph.width, box.width);
     int y1 = std::min(y + glyph.height, box.height);
-    int red = colour >> 11;
-    int green = (colour >> 5) & 0x3F;
-    int blue = colour & 0x1F;
+    if (x1 <= x0)
+        return;
+    auto red = static_cast<std::int16_t>(colour >> 11);
+    auto green = static_cast<std::int16_t>((colour >> 5) & 0x3F);
+    auto blue = static_cast<std::int16_t>(colour & 0x1F);
     for (int row = y0; row < y1; ++row) {
-        const std::uint8_t* coverage = glyph.coverage.data() + static_cast<std::ptrdiff_t>(row - y) * glyph.width - x;
-        Pixel* out = scratch.row(row);
-        for (int column = x0; column < x1; ++column) {
-            int a = coverage[column];
-            if (a == 0)
-                continue;
-            a += a >> 7;  // 0-255 becomes 0-256, so full coverage is exact
-            Pixel d = out[column];
-            int dr = d >> 11;
-            int dg = (d >> 5) & 0x3F;
-            int db = d & 0x1F;
-            dr += ((red - dr) * a) >> 8;
-            dg += ((green - dg) * a) >> 8;
-            db += ((blue - db) * a) >> 8;
-            out[column] = static_cast<Pixel>((dr << 11) | (dg << 5) | db);
+        const std::uint8_t* coverage =
+            glyph.coverage.data() + static_cast<std::ptrdiff_t>(row - y) * glyph.width + (x0 - x);
+        Pixel* out = scratch.row(row) + x0;
+        int count = x1 - x0;
+        for (int i = 0; i < count; ++i) {
+            auto a = static_cast<std::int16_t>(coverage[i] + (coverage[i] >> 7));  // 0-255 becomes 0-256
+            Pixel d = out[i];
+            auto dr = static_cast<std::int16_t>(d >> 11);
+            auto dg = static_cast<std::int16_t>((d >> 5) & 0x3F);
+            auto db = static_cast<std::int16_t>(d & 0x1F);
+            dr = static_cast<std::int16_t>(dr + (static_cast<std::int16_t>((red - dr) * a) >> 8));
+            dg = static_cast<std::int16_t>(dg + (static_cast<std::int16_t>((green - dg) * a) >> 8));
+            db = static_cast<std::int16_t>(db + (static_cast<std::int16_t>((blue - db) * a) >> 8));
+            out[i] = static_cast<Pixel>((dr << 11) | (dg << 5) | db);
         }
     }
 }
@@ -84,29 +87,55 @@ Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view
     platform::Surface& scratch = scratch_surface();
     platform::Surface& surface = *target.surface;
 
-    // The text is blended over a copy of what lies under the box.
-    Rect box_rect{target.x + position.x, target.y + position.y, box.width, box.height};
-    Rect under = intersect(box_rect, Rect{0, 0, surface.width(), surface.height()});
-    if (under.empty())
-        return block.bounds;
-    const OpaqueCopyMode& copy = OpaqueCopyMode::instance();
-    blit(scratch, under.x - box_rect.x, under.y - box_rect.y, under.width, under.height, surface, under.x, under.y,
-         Rect{0, 0, box.width, box.height}, copy);
-
-    Pixel ink = platform::rgb565(colour.red, colour.green, colour.blue);
+    Pixel ink_colour = platform::rgb565(colour.red, colour.green, colour.blue);
     int ascent = font.ascent();
     const FontFace* face = font.active_face();
+    bool underline = font.description().underline && face;
+
+    // Only pixels under a glyph can change, and the marking copy writes every
+    // other pixel back as it was; so both copies cover just the ink's extent.
+    Rect ink{};
+    auto add_ink = [&ink](Rect part) {
+        if (part.empty())
+            return;
+        if (ink.empty()) {
+            ink = part;
+            return;
+        }
+        int x0 = std::min(ink.x, part.x), y0 = std::min(ink.y, part.y);
+        ink = Rect{x0, y0, std::max(ink.right(), part.right()) - x0, std::max(ink.bottom(), part.bottom()) - y0};
+    };
     for (const TextLine& line : block.lines) {
         int pen = line.x;
         int baseline = line.y + ascent;
         for (char16_t character : line.text) {
             if (const Glyph* glyph = font.glyph(character); glyph && glyph->width > 0)
-                blend_glyph(scratch, *glyph, pen + glyph->left, baseline - glyph->top, box, ink);
+                add_ink(Rect{pen + glyph->left, baseline - glyph->top, glyph->width, glyph->height});
             pen += font.character_width(character);
         }
-        if (font.description().underline && face)
+        if (underline)
+            add_ink(Rect{line.x, baseline + face->underline_offset(), line.width, face->underline_thickness()});
+    }
+    ink = intersect(ink, Rect{0, 0, box.width, box.height});
+    Rect box_rect{target.x + position.x, target.y + position.y, box.width, box.height};
+    Rect under = intersect(Rect{box_rect.x + ink.x, box_rect.y + ink.y, ink.width, ink.height},
+                           Rect{0, 0, surface.width(), surface.height()});
+    if (under.empty())
+        return block.bounds;
+    blit(scratch, under.x - box_rect.x, under.y - box_rect.y, under.width, under.height, surface, under.x, under.y,
+         Rect{0, 0, box.width, box.height}, OpaqueCopyMode::instance());
+
+    for (const TextLine& line : block.lines) {
+        int pen = line.x;
+        int baseline = line.y + ascent;
+        for (char16_t character : line.text) {
+            if (const Glyph* glyph = font.glyph(character); glyph && glyph->width > 0)
+                blend_glyph(scratch, *glyph, pen + glyph->left, baseline - glyph->top, box, ink_colour);
+            pen += font.character_width(character);
+        }
+        if (underline)
             fill_scratch(scratch, line.x, baseline + face->underline_offset(), line.width, face->underline_thickness(),
-                         box, ink);
+                         box, ink_colour);
     }
 
     // Back into the target, marking what the text changed.

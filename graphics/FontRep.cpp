@@ -1,5 +1,7 @@
 #include "graphics/FontRep.h"
 
+#include <algorithm>
+
 #include "graphics/TextLayout.h"
 #include "runtime/Log.h"
 #include "runtime/ScreenInfo.h"
@@ -50,6 +52,25 @@ FontRep::FontRep(FontDesc description) : m_description(std::move(description)) {
 
 FontRep::~FontRep() = default;
 
+int FontRep::cached_width(char16_t character) const {
+    if (character < direct_limit)
+        return m_direct_widths[character];
+    auto hit = m_widths.find(character);
+    return hit == m_widths.end() ? -1 : hit->second;
+}
+
+void FontRep::store_width(char16_t character, int width) {
+    if (character < direct_limit)
+        m_direct_widths[character] = width;
+    else
+        m_widths[character] = width;
+}
+
+void FontRep::clear_glyph_cache() {
+    m_glyphs.clear();
+    std::fill(m_direct_glyphs.begin(), m_direct_glyphs.end(), nullptr);
+}
+
 const FontFace* FontRep::active_face() const { return m_face ? m_face.get() : default_face(); }
 
 void FontRep::query_widths() {
@@ -77,9 +98,9 @@ Size FontRep::measure_characters(std::u16string_view text, int max_width, int& f
     m_missing_index.clear();
     m_widths_scratch.resize(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        auto hit = m_widths.find(text[i]);
-        if (hit != m_widths.end()) {
-            m_widths_scratch[i] = hit->second;
+        int width = cached_width(text[i]);
+        if (width >= 0) {
+            m_widths_scratch[i] = width;
         } else if (m_missing.find(text[i]) == std::u16string::npos) {
             m_missing.push_back(text[i]);
             m_missing_index.push_back(static_cast<int>(i));
@@ -92,12 +113,12 @@ Size FontRep::measure_characters(std::u16string_view text, int max_width, int& f
         query_widths();
         int previous = 0;
         for (std::size_t k = 0; k < m_missing.size(); ++k) {
-            m_widths[m_missing[k]] = m_extents[k] - previous;
+            store_width(m_missing[k], m_extents[k] - previous);
             previous = m_extents[k];
         }
         for (std::size_t i = 0; i < text.size(); ++i)
             if (m_widths_scratch[i] < 0)
-                m_widths_scratch[i] = m_widths[text[i]];
+                m_widths_scratch[i] = cached_width(text[i]);
     }
     int total = 0;
     bool limited = max_width > 0;
@@ -115,9 +136,8 @@ Size FontRep::measure_characters(std::u16string_view text, int max_width, int& f
 }
 
 int FontRep::character_width(char16_t character) {
-    auto hit = m_widths.find(character);
-    if (hit != m_widths.end())
-        return hit->second;
+    if (int width = cached_width(character); width >= 0)
+        return width;
     int fit = 0;
     int descent = 0;
     std::vector<int> positions;
@@ -135,6 +155,8 @@ Size FontRep::measure_line(std::u16string_view text) {
 const Glyph* FontRep::glyph(char16_t character) {
     if (has_no_glyph(character))
         return nullptr;
+    if (character < direct_limit && m_direct_glyphs[character])
+        return m_direct_glyphs[character];
     auto hit = m_glyphs.find(character);
     if (hit != m_glyphs.end())
         return &hit->second;
@@ -142,7 +164,11 @@ const Glyph* FontRep::glyph(char16_t character) {
     if (!face)
         return nullptr;
     ++m_glyphs_rendered;
-    return &m_glyphs.emplace(character, face->render(character)).first->second;
+    // Map nodes never move, so the direct table may point into the map.
+    const Glyph* rendered = &m_glyphs.emplace(character, face->render(character)).first->second;
+    if (character < direct_limit)
+        m_direct_glyphs[character] = rendered;
+    return rendered;
 }
 
 }  // namespace parlex

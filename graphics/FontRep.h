@@ -56,20 +56,29 @@ public:
     int width_queries() const { return m_width_queries; }
     int glyphs_rendered() const { return m_glyphs_rendered; }
     // Forgets the rendered glyphs, so a benchmark can measure drawing from scratch.
-    void clear_glyph_cache() { m_glyphs.clear(); }
+    void clear_glyph_cache();
     // The face glyphs come from: this font's, or the default face when this
     // font could not be created; null when there is neither.
     const FontFace* active_face() const;
 
 private:
     void query_widths();
+    // The cached width, or -1 when the character was not measured yet.
+    int cached_width(char16_t character) const;
+    void store_width(char16_t character, int width);
+
+    // Characters below this code (Latin, Greek, Cyrillic and the like) are
+    // looked up by index; the rest through the maps.
+    static constexpr char16_t direct_limit = 0x800;
 
     FontDesc m_description;
     int m_height = 0;
     std::unique_ptr<FontFace> m_face;
     int m_descent = 0;
     int m_line_height = 20;
+    std::vector<int> m_direct_widths = std::vector<int>(direct_limit, -1);
     std::unordered_map<char16_t, int> m_widths;
+    std::vector<const Glyph*> m_direct_glyphs = std::vector<const Glyph*>(direct_limit, nullptr);
     std::unordered_map<char16_t, Glyph> m_glyphs;
     // Scratch buffers of the width lookup, kept to avoid an allocation per call.
     std::u16string m_missing;

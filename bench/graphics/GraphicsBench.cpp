@@ -191,14 +191,15 @@ BENCHMARK(BM_three_band)->MinTime(0.05);
 BENCHMARK(BM_text_cached)->MinTime(0.05);
 BENCHMARK(BM_text_uncached)->MinTime(0.05);
 
-// Keeps the time per iteration of every benchmark for the ratios.
+// Keeps the processor time per iteration of every benchmark for the ratios;
+// on a shared machine it is steadier than the wall-clock time.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                m_times[run.run_name.function_name] = run.GetAdjustedCPUTime();
     }
     double time(const std::string& name) const {
         auto found = m_times.find(name);
