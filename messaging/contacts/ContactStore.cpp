@@ -34,16 +34,15 @@ std::u16string digits_of(std::u16string_view text) {
     return digits;
 }
 
-// Two numbers match when their digits agree, or when the shorter, at least
-// seven digits long, ends the longer (a national and an international form).
+// Two numbers match when their digits agree, or when both have at least
+// seven digits and the last seven agree: the rule the chats are keyed by,
+// so that a national and an international form of one number match.
 bool numbers_match(const std::u16string& a, const std::u16string& b) {
     if (a.empty() || b.empty())
         return false;
     if (a == b)
         return true;
-    const std::u16string& shorter = a.size() < b.size() ? a : b;
-    const std::u16string& longer = a.size() < b.size() ? b : a;
-    return shorter.size() >= 7 && longer.compare(longer.size() - shorter.size(), shorter.size(), shorter) == 0;
+    return a.size() >= 7 && b.size() >= 7 && a.compare(a.size() - 7, 7, b, b.size() - 7, 7) == 0;
 }
 
 bool record_change(platform::SqliteDatabase& db, std::int64_t contact, ContactChange change) {

@@ -1,0 +1,164 @@
+#include "tests/messaging/MessagingFixture.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "messaging/model/ChatModel.h"
+#include "runtime/File.h"
+
+namespace parlex::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class ChatCacheTest : public MessagingFixture {
+protected:
+    std::filesystem::path cache_file() { return host_path_of(u"%app_path%/cache", true); }
+    Bytes read_cache() {
+        std::ifstream in(cache_file(), std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    void write_cache(const Bytes& bytes) {
+        std::ofstream out(cache_file(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    static void append(Bytes& out, std::uint64_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+    static Bytes chat_block(const Bytes& name_prefix, std::u16string name, std::u16string number, int unread,
+                            std::vector<std::pair<int, Bytes>> records) {
+        Bytes out = name_prefix;
+        for (char16_t c : name)
+            append(out, c, 2);
+        out.push_back(static_cast<std::uint8_t>(number.size()));
+        for (char16_t c : number)
+            append(out, c, 2);
+        append(out, static_cast<std::uint32_t>(unread), 4);
+        append(out, records.size(), 4);
+        for (auto& [folder, id] : records) {
+            append(out, static_cast<std::uint64_t>(folder), 2);
+            append(out, id.size(), 2);
+            out.insert(out.end(), id.begin(), id.end());
+        }
+        return out;
+    }
+    static Bytes version() { return {1, 0, 0, 0}; }
+};
+
+TEST_F(ChatCacheTest, WritesTheLayoutByteForByte) {
+    ChatModel model;
+    Bytes long_name_prefix = {0xFE, 200, 0};
+    Bytes expected = version();
+    Bytes a = chat_block({3}, u"Ann", u"+7916", 2, {{0, {0xAA, 0xBB}}, {1, {0x01}}});
+    Bytes b = chat_block(long_name_prefix, std::u16string(200, u'я'), u"", 0, {{3, {0x05, 0x06, 0x07}}});
+    expected.insert(expected.end(), a.begin(), a.end());
+    expected.insert(expected.end(), b.begin(), b.end());
+    write_cache(expected);
+    ASSERT_TRUE(model.load_cache());
+    ASSERT_EQ(model.chat_count(), 2);
+    EXPECT_EQ(model.chat(0).key, u"7916");
+    EXPECT_EQ(model.chat(1).key, std::u16string(200, u'я'));
+    EXPECT_EQ(model.known_ids(FolderKind::Outbox).size(), 1u);
+    std::filesystem::remove(cache_file());
+    model.save_cache();
+    EXPECT_EQ(read_cache(), expected);
+}
+
+TEST_F(ChatCacheTest, LengthPrefixes) {
+    struct Case {
+        std::size_t length;
+        Bytes prefix;
+    };
+    const Case cases[] = {{3, {0x03}}, {127, {0x7F}}, {128, {0xFE, 0x80, 0x00}}, {200, {0xFE, 0xC8, 0x00}},
+                          {40000, {0xFD, 0x40, 0x9C, 0x00}}};
+    for (auto& c : cases) {
+        Bytes file = version();
+        Bytes block = chat_block(c.prefix, std::u16string(c.length, u'x'), u"1", 0, {{0, {1}}});
+        file.insert(file.end(), block.begin(), block.end());
+        write_cache(file);
+        {
+            ChatModel model;
+            ASSERT_EQ(model.chat_count(), 1) << c.length;
+            EXPECT_EQ(model.chat(0).name.size(), c.length);
+            std::filesystem::remove(cache_file());
+            model.save_cache();
+        }
+        EXPECT_EQ(read_cache(), file) << c.length;
+    }
+}
+
+TEST_F(ChatCacheTest, RejectsDefectsAsAWhole) {
+    Bytes good = chat_block({1}, u"A", u"5", 0, {{0, {1, 2}}});
+    auto with = [&](Bytes tail) {
+        Bytes file = version();
+        file.insert(file.end(), good.begin(), good.end());
+        file.insert(file.end(), tail.begin(), tail.end());
+        return file;
+    };
+    Bytes ff_prefix = chat_block({0xFF, 0x05}, u"Hello", u"6", 0, {{1, {3}}});
+    struct Case {
+        const char* what;
+        Bytes file;
+        int chats;  // -1: rejected
+    };
+    Bytes truncated = with(chat_block({1}, u"B", u"7", 0, {{0, {4, 5, 6}}}));
+    truncated.pop_back();
+    const Case cases[] = {
+        {"version only", version(), 0},
+        {"ff prefix", with(ff_prefix), 2},
+        {"fb prefix", with({0xFB, 1, 0, 0, 0, 0}), -1},
+        {"wrong version", Bytes{2, 0, 0, 0}, -1},
+        {"cut inside a record", truncated, -1},
+        {"bad folder", with(chat_block({1}, u"B", u"7", 0, {{4, {1}}})), -1},
+        {"empty identifier", with(chat_block({1}, u"B", u"7", 0, {{0, {}}})), -1},
+        {"zero count", with(chat_block({1}, u"B", u"7", 0, {})), -1},
+        {"empty key", with(chat_block({0}, u"", u"", 0, {{0, {9}}})), -1},
+    };
+    for (auto& c : cases) {
+        write_cache(c.file);
+        ChatModel model;
+        EXPECT_EQ(model.chat_count(), std::max(c.chats, 0)) << c.what;
+    }
+}
+
+TEST_F(ChatCacheTest, ModelRoundTripAndEdgeCases) {
+    receive(u"Beeline", u"promo", at(1));
+    for (int i = 0; i < 3; ++i)
+        receive(u"+7 916 000 00 01", u"x", at(2, i));
+    {
+        ChatModel model;
+        model.load_chats(nullptr);
+        ASSERT_EQ(model.chat_count(), 2);
+    }
+    ChatModel model;
+    ASSERT_EQ(model.chat_count(), 2);
+    EXPECT_EQ(model.chat(1).key, u"Beeline");
+    EXPECT_EQ(model.chat(0).unread, 3);
+    EXPECT_FALSE(model.chat(0).messages[0].is_read());
+    EXPECT_FALSE(model.update_chats(true, nullptr));
+    ASSERT_TRUE(ensure_read(model.session(), model.chat(0).messages[0]));
+
+    // Chats without records write the version only; no chats delete the file.
+    for (int i = 0; i < model.chat_count(); ++i)
+        model.chat(i).messages.clear();
+    model.save_cache();
+    EXPECT_EQ(read_cache(), version());
+    while (model.chat_count() > 0)
+        model.remove_chat(0);
+    model.save_cache();
+    EXPECT_FALSE(std::filesystem::exists(cache_file()));
+}
+
+TEST_F(ChatCacheTest, TooManyRecordsAreWrittenButRejected) {
+    std::vector<std::pair<int, Bytes>> records(20001, {0, Bytes{1, 2, 3}});
+    Bytes file = version();
+    Bytes block = chat_block({1}, u"A", u"5", 0, records);
+    file.insert(file.end(), block.begin(), block.end());
+    write_cache(file);
+    ChatModel model;
+    EXPECT_EQ(model.chat_count(), 0);
+}
+
+}  // namespace
+}  // namespace parlex::testing

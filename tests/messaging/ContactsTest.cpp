@@ -1,0 +1,157 @@
+#include "tests/messaging/MessagingFixture.h"
+
+#include <chrono>
+#include <thread>
+
+#include "messaging/model/ChatModel.h"
+
+namespace parlex::testing {
+namespace {
+
+struct Recorder : ChatListener {
+    std::vector<std::pair<int, int>> events;
+    void on_document_refresh(const ChatEvent* event) override { events.emplace_back(event->kind, event->index); }
+};
+
+ContactRecord person(std::u16string first, std::u16string last, std::u16string company,
+                     std::vector<std::pair<std::int32_t, std::u16string>> fields) {
+    ContactRecord c;
+    c.first_name = std::move(first);
+    c.last_name = std::move(last);
+    c.company = std::move(company);
+    for (auto& [kind, value] : fields)
+        c.set_field(kind, value);
+    return c;
+}
+
+class ContactsTest : public MessagingFixture {};
+
+TEST_F(ContactsTest, DisplayNamesAndNumberEntries) {
+    struct Case {
+        ContactRecord contact;
+        std::u16string name;
+        std::size_t entries;
+    };
+    const Case cases[] = {
+        {person(u"Ann", u"", u"", {{0, u"+1 555 0001"}}), u"Ann", 1},
+        {person(u"Ann", u"Lee", u"Acme", {{0, u"5550002"}}), u"Ann Lee", 1},
+        {person(u"", u"", u"Acme", {{1, u"5550003"}, {3, u"5550004"}}), u"Acme", 2},
+        {person(u"", u"", u"", {{0, u"5550005"}}), u"", 0},
+        {person(u"Bob", u"", u"", {{0, u"+7 916 555 00 06"}, {3, u"8 916 555-00-06"}}), u"Bob", 1},
+    };
+    ChatModel model;
+    for (auto& c : cases) {
+        EXPECT_EQ(c.contact.display_name(), c.name);
+        std::size_t before = model.number_list().size();
+        EXPECT_EQ(model.add_contact_numbers(c.contact), !c.name.empty());
+        EXPECT_EQ(model.number_list().size() - before, c.entries) << platform::utf16_to_utf8(c.name);
+    }
+    EXPECT_EQ(model.number_list().back().label, u"home");
+}
+
+TEST_F(ContactsTest, StoreKeepsFieldsAndOrder) {
+    ContactStore store(nullptr, &m_device->database());
+    auto ann = person(u"Ann", u"Lee", u"", {{12, u"http://x"}, {0, u"+1"}, {9, u"a@b"}});
+    std::int32_t id = store.add(ann);
+    ASSERT_GT(id, 0);
+    store.add(person(u"Bob", u"", u"", {}));
+    auto all = store.read_all();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].first_name, u"Ann");
+    ASSERT_EQ(all[0].fields.size(), 3u);
+    EXPECT_EQ(all[0].fields[0].kind, 0);
+    EXPECT_EQ(all[0].fields[1].category, 1);
+    EXPECT_EQ(all[0].fields[2].category, 2);
+    ContactRecord one;
+    ASSERT_TRUE(store.read(id, one));
+    EXPECT_EQ(one.fields, all[0].fields);
+    EXPECT_FALSE(store.read(999, one));
+
+    ContactRecord found;
+    store.add(person(u"Cat", u"", u"", {{3, u"8 (916) 123-45-67"}}));
+    EXPECT_TRUE(store.find_contact_by_phone(u"+79161234567", found));
+    EXPECT_EQ(found.first_name, u"Cat");
+    EXPECT_FALSE(store.find_contact_by_phone(u"+79161234568", found));
+}
+
+TEST_F(ContactsTest, MatchingNamesChatsAndFollowsChanges) {
+    receive(u"+7 495 765-43-21", u"hi", at(1), u"+74957654321");
+    ChatModel model;
+    ContactStore& store = model.contact_store();
+    std::int32_t first = store.add(person(u"Dan", u"", u"", {{1, u"84957654321"}}));
+    store.add(person(u"Eve", u"", u"", {{0, u"7654321"}}));
+    model.load_chats(nullptr);
+    Recorder recorder;
+    model.add_listener(&recorder);
+    // Two contacts with the same number: the later one names the chat.
+    EXPECT_EQ(model.chat(0).name, u"Eve");
+    EXPECT_EQ(model.chat(0).label, u"mobile");
+    model.match_chats();
+    EXPECT_TRUE(recorder.events.empty());
+
+    model.contact_removed(store, model.chat(0).contact);
+    EXPECT_EQ(model.chat(0).name, u"Eve");  // the chat keeps its name
+    auto dan = person(u"Daniel", u"", u"", {{1, u"84957654321"}});
+    dan.contact = first;
+    ASSERT_TRUE(store.update(dan));
+    model.contact_changed(store, first);
+    EXPECT_EQ(model.chat(0).name, u"Daniel");
+    EXPECT_EQ(model.chat(0).label, u"business");
+    EXPECT_EQ(recorder.events, (std::vector<std::pair<int, int>>{{2, 0}}));
+}
+
+TEST_F(ContactsTest, MarkedKeyAndEntryOrder) {
+    ChatModel model;
+    model.add_contact_numbers(person(u"bob", u"", u"", {{0, u"5550001"}}));
+    model.add_contact_numbers(person(u"Ann", u"", u"", {{0, u"5550002"}, {3, u"5550003"}}));
+    model.add_contact_numbers(person(u"Zed", u"", u"", {{0, u"5550004"}}));
+    model.set_marked_key(u"5550004");
+    ASSERT_EQ(model.marked_numbers(), (std::vector<std::u16string>{u"5550004"}));
+    EXPECT_EQ(model.number_list().front().name, u"Zed");
+    EXPECT_EQ(model.number_list()[1].name, u"Ann");
+    EXPECT_EQ(model.number_list()[1].label, u"home");  // same name: by label
+    EXPECT_EQ(model.number_list()[3].name, u"bob");     // names compare without case
+    model.set_marked_key(u"");
+    EXPECT_TRUE(model.marked_entries().empty());
+    EXPECT_EQ(model.number_list().back().name, u"Zed");
+    EXPECT_EQ(model.find_or_add_entry(PhoneEntry{u"X", u"+1 5550001", u"", u"5550001", -1, false}), 2);
+    EXPECT_EQ(model.find_or_add_entry(PhoneEntry{u"X", u"999", u"", u"999", -1, false}), 4);
+}
+
+TEST_F(ContactsTest, ChangesByAnotherProcessReachTheSubscribedWindow) {
+    auto& windows = m_device->windows();
+    std::vector<std::pair<std::uint32_t, std::uintptr_t>> seen;
+    ASSERT_TRUE(windows.register_class({u"ContactsTestWindow", 0,
+                                        [&](platform::WindowHandle, std::uint32_t m, std::uintptr_t w, std::intptr_t) {
+                                            if (m >= 0x8100 && m <= 0x8107)
+                                                seen.emplace_back(m, w);
+                                            return std::intptr_t{0};
+                                        }}));
+    auto window = windows.create_window(u"ContactsTestWindow", u"", 0, {}, platform::no_window);
+    ContactStore store(nullptr, &m_device->database(), &windows);
+    ASSERT_TRUE(store.subscribe(window));
+
+    // Another connection stands for the device tool.
+    platform::DeviceDatabase other;
+    ASSERT_TRUE(other.open(m_device->device().database_path().string()));
+    ContactStore writer(nullptr, &other, nullptr);
+    std::int32_t id = writer.add(person(u"Ann", u"", u"", {{0, u"1"}}));
+    auto changed = person(u"Anna", u"", u"", {});
+    changed.contact = id;
+    ASSERT_TRUE(writer.update(changed));
+    ASSERT_TRUE(writer.remove(id));
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (seen.size() < 3 && std::chrono::steady_clock::now() < deadline) {
+        platform::Message message;
+        while (windows.peek_message(message))
+            windows.dispatch_message(message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    auto oid = static_cast<std::uintptr_t>(id);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::uint32_t, std::uintptr_t>>{
+                        {0x8100, oid}, {0x8102, oid}, {0x8101, oid}}));
+}
+
+}  // namespace
+}  // namespace parlex::testing

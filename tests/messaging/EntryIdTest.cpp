@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "messaging/store/EntryId.h"
+
+namespace parlex {
+namespace {
+
+EntryId id_of(std::vector<std::uint8_t> bytes) { return EntryId(bytes); }
+
+TEST(EntryIdTest, OrdersByLengthThenUnsignedBytes) {
+    struct Case {
+        std::vector<std::uint8_t> a, b;
+        int expected;
+    };
+    const Case cases[] = {
+        {{0x01, 0x02}, {0x01, 0x02, 0x03}, -1},
+        {{0xFF, 0xFF}, {0x00, 0x00, 0x00}, -1},
+        {{0x02, 0x00}, {0x01, 0xFF}, 1},
+        {{0x01, 0x02}, {0x01, 0x02}, 0},
+        {{}, {0x00}, -1},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(EntryId::compare(id_of(c.a), id_of(c.b)), c.expected);
+        EXPECT_EQ(EntryId::compare(id_of(c.b), id_of(c.a)), -c.expected);
+    }
+}
+
+TEST(EntryIdTest, CopiesShareTheBufferAndWritesCopyFirst) {
+    EntryId whole = id_of({1, 2, 3, 4});
+    EntryId part = whole.slice(1, 2);
+    EXPECT_EQ(whole.share_count(), 2);
+    EXPECT_EQ(part, id_of({2, 3}));
+    {
+        EntryId copy = part;
+        EXPECT_EQ(whole.share_count(), 3);
+    }
+    EXPECT_EQ(whole.share_count(), 2);
+
+    part.mutable_data()[0] = 9;
+    EXPECT_EQ(part, id_of({9, 3}));
+    EXPECT_EQ(whole, id_of({1, 2, 3, 4}));
+    EXPECT_EQ(whole.share_count(), 1);
+    EXPECT_EQ(part.share_count(), 1);
+}
+
+TEST(EntryIdTest, EmptyAndMovedFromAreEmpty) {
+    EntryId empty;
+    EXPECT_TRUE(empty.empty());
+    EntryId id = id_of({7});
+    EntryId moved = std::move(id);
+    EXPECT_TRUE(id.empty());  // NOLINT(bugprone-use-after-move): a moved-from identifier stays usable
+    EXPECT_EQ(moved, id_of({7}));
+}
+
+}  // namespace
+}  // namespace parlex

@@ -1,0 +1,117 @@
+#include "tests/messaging/MessagingFixture.h"
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "messaging/model/ChatModel.h"
+#include "messaging/settings/DeviceNetwork.h"
+#include "messaging/settings/MessagingSettings.h"
+#include "messaging/settings/NotificationBroker.h"
+#include "messaging/settings/NotificationRegistry.h"
+#include "runtime/RegistryAccess.h"
+
+namespace parlex::testing {
+namespace {
+
+class SettingsTest : public MessagingFixture {
+protected:
+    std::uint32_t dword(const char16_t* key, const char16_t* name) {
+        auto value = m_device->registry().query(key, name);
+        return value ? value->dword : 0xDEADBEEF;
+    }
+};
+
+TEST_F(SettingsTest, ModelConstructionWritesTheSystemSettings) {
+    struct Case {
+        std::optional<std::uint32_t> options;
+        std::uint32_t expected;
+    };
+    for (auto c : {Case{std::nullopt, 0}, Case{0x0F, 0x07}, Case{0x07, 0x07}}) {
+        if (c.options)
+            reg_write_dword(sms_notification_class_key, u"Options", *c.options);
+        else
+            reg_delete_value(sms_notification_class_key, u"Options");
+        ChatModel model;
+        EXPECT_EQ(dword(sms_notification_class_key, u"Options"), c.expected);
+        EXPECT_EQ(dword(inbox_settings_key, u"SMSNoSentMsg"), 1u);
+        EXPECT_EQ(dword(inbox_settings_key, u"SMSDeliveryNotify"), 1u);
+    }
+}
+
+TEST_F(SettingsTest, RegistrationOutlivesTheModelOnlyWithAlertsOn) {
+    NotificationRegistry registry(&m_device->database());
+    {
+        ChatModel model;
+        EXPECT_TRUE(model.alerts());
+        ASSERT_EQ(registry.list().size(), 1u);
+        EXPECT_EQ(registry.list()[0].command_line, u"\"\\Program Files\\Parlex\\Parlex.exe\" message");
+        EXPECT_TRUE(set_app_notification(message_notification_name, message_command_line()));
+        EXPECT_EQ(registry.add(registry.list()[0]), notification_already_registered);
+    }
+    EXPECT_EQ(registry.list().size(), 1u);
+    reg_write_dword(program_key, u"Alerts", 0);
+    {
+        ChatModel model;
+        EXPECT_FALSE(model.alerts());
+    }
+    EXPECT_TRUE(registry.list().empty());
+}
+
+TEST_F(SettingsTest, UnreadTotal) {
+    const int unread[] = {0, 2, 0, 1, 4};
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < std::max(unread[i], 1); ++j)
+            receive(u"+7000000" + std::u16string(1, u'0' + i), u"m", at(1, i * 5 + j), u"", unread[i] ? 0 : 1);
+    ChatModel model;
+    model.load_chats(nullptr);
+    EXPECT_EQ(dword(program_key, u"Unread"), 7u);
+}
+
+TEST_F(SettingsTest, DeliverStartsTheRegisteredCommandLineOnce) {
+    auto marker = m_root / "started.txt";
+    auto script = m_root / "notified.sh";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\necho \"$@\" >> '" << marker.string() << "'\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    NotificationRegistration registration;
+    registration.name = u"test.message";
+    registration.command_line = u"\"" + platform::widen_utf8(script.string()) + u"\" message";
+    registration.key_path = unread_count_key;
+    registration.value_name = unread_count_value;
+    NotificationRegistry(&m_device->database()).add(registration);
+
+    DeviceNetwork network(*m_device);
+    NotificationBroker broker(*m_device);
+    ASSERT_FALSE(network.deliver({u"", u"+15550001"}, u"hi", at(1)).empty());
+    EXPECT_EQ(broker.publish_unread_count(), 1);
+    EXPECT_EQ(broker.publish_unread_count(), 0);  // unchanged: nothing starts
+    EXPECT_TRUE(network.deliver({}, u"no sender", at(1)).empty());
+
+    std::string content;
+    for (int i = 0; i < 100 && content.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream in(marker);
+        std::getline(in, content);
+    }
+    EXPECT_EQ(content, "message");
+}
+
+TEST_F(SettingsTest, TransportSendsAndReports) {
+    DeviceNetwork network(*m_device);
+    SmsSession session(m_device->database());
+    ASSERT_TRUE(session.create_and_submit({u"+15550001", u"+15550002"}, u"x"));
+    reg_write_dword(inbox_settings_key, u"SMSDeliveryNotify", 1);
+    EXPECT_EQ(network.transport_once(), 1);
+    EXPECT_EQ(session.get_length(FolderKind::Outbox), 0);
+    EXPECT_EQ(session.get_length(FolderKind::Sent), 1);
+    EXPECT_EQ(session.get_length(FolderKind::Inbox), 2);
+    auto report = StoreWriter(db()).list(FolderKind::Inbox)[1];
+    EXPECT_EQ(report.message.message_class, u"REPORT.IPM.SMStext.DR");
+    EXPECT_NE(report.message.subject->find(u"+15550002"), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace parlex::testing
