@@ -55,13 +55,65 @@ EntryId StoreWriter::new_entry_id() {
         return {};
     auto number = static_cast<std::uint64_t>(next.int64(0));
     next.reset();
-    // Four flag bytes (zero), then the store number and the message number,
-    // big-endian, so that identifiers of one store sort in creation order.
+    return entry_id_for(number);
+}
+
+// Four flag bytes (zero), then the store number and the message number,
+// big-endian, so that identifiers of one store sort in creation order.
+EntryId StoreWriter::entry_id_for(std::uint64_t number) {
     std::uint8_t bytes[12] = {};
     bytes[4] = static_cast<std::uint8_t>(sms_store());
     for (int i = 0; i < 7; ++i)
         bytes[11 - i] = static_cast<std::uint8_t>(number >> (8 * i));
     return EntryId(bytes);
+}
+
+bool StoreWriter::seed(int chats, int messages, std::uint64_t first_time_utc) {
+    if (chats < 1 || messages < 0 || sms_store() == 0)
+        return false;
+    platform::SqliteTransaction transaction(m_db);
+    if (!transaction.active())
+        return false;
+    SqliteStatement reserve(m_db,
+                            "UPDATE stores SET next_entry = next_entry + ? WHERE id = ? RETURNING next_entry - ?");
+    reserve.bind(1, messages).bind(2, sms_store()).bind(3, messages);
+    if (reserve.step() != SqliteStatement::Step::Row)
+        return false;
+    auto first_number = static_cast<std::uint64_t>(reserve.int64(0));
+    reserve.reset();
+    std::int64_t inbox = folder_id(FolderKind::Inbox);
+    std::int64_t sent = folder_id(FolderKind::Sent);
+    SqliteStatement insert(m_db,
+                           "INSERT INTO messages (entry_id, folder_id, flags, status, subject, modified, sender_name,"
+                           " sender_address, message_class, sms_unicode) VALUES (?, ?, ?, 262144, ?, ?, ?, ?,"
+                           " 'IPM.SMStext', 1)");
+    SqliteStatement recipient(m_db,
+                              "INSERT INTO recipients (message_id, position, recipient_type, address_type,"
+                              " display_name, address) VALUES (?, 0, 1, 'SMS', '', ?)");
+    for (int i = 0; i < messages; ++i) {
+        int chat = i % chats;
+        std::string number = "+1555" + std::to_string(1000000 + chat);
+        std::u16string address(number.begin(), number.end());
+        std::string body = "Message " + std::to_string(i) + " in conversation " + std::to_string(chat);
+        bool received = (i / chats) % 2 == 0;
+        EntryId id = entry_id_for(first_number + static_cast<std::uint64_t>(i));
+        insert.bind_blob(1, id.bytes()).bind(2, received ? inbox : sent);
+        insert.bind(3, received ? 1 : 0x20).bind_utf8(4, body);
+        insert.bind(5, static_cast<std::int64_t>(first_time_utc + static_cast<std::uint64_t>(i) * 600000000ULL));
+        if (received) {
+            insert.bind(6, std::u16string_view(u"")).bind(7, std::u16string_view(address));
+        } else {
+            insert.bind_null(6).bind_null(7);
+        }
+        if (!insert.run())
+            return false;
+        if (!received) {
+            recipient.bind(1, m_db.last_insert_rowid()).bind(2, std::u16string_view(address));
+            if (!recipient.run())
+                return false;
+        }
+    }
+    return transaction.commit();
 }
 
 EntryId StoreWriter::add(const NewMessage& message) {

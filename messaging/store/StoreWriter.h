@@ -49,6 +49,10 @@ public:
     std::int64_t folder_id(FolderKind kind);
     // A fresh identifier of the store: never handed out before.
     EntryId new_entry_id();
+    // Synthetic history for benchmarks and tests: messages spread over
+    // chats, alternately received (read) and sent, one minute apart. One
+    // transaction; false when it failed.
+    bool seed(int chats, int messages, std::uint64_t first_time_utc);
     // Inserts the message with a fresh identifier; empty on failure.
     EntryId add(const NewMessage& message);
     // The message's copy in another folder under a new identifier, as the
@@ -68,6 +72,7 @@ public:
     static std::optional<EntryId> from_hex(const std::string& text);
 
 private:
+    EntryId entry_id_for(std::uint64_t number);
     platform::SqliteDatabase& m_db;
     std::int64_t m_store = -1;
 };

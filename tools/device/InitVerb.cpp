@@ -1,3 +1,5 @@
+#include "messaging/settings/NotificationBroker.h"
+#include "tools/device/DemoDevice.h"
 #include "tools/device/DeviceTool.h"
 #include "tools/device/OpenDevice.h"
 
@@ -8,19 +10,28 @@ namespace parlex::device_tool {
 namespace {
 
 int run_init(const std::vector<std::string>& args) {
-    if (!args.empty())
+    bool demo = args.size() == 1 && args[0] == "--demo";
+    if (!args.empty() && !demo)
         return fail("init: unknown option \"" + args.front() + "\" (see parlex-device init --help)");
     auto device = open_device();
     if (!device)
         return 1;
+    if (demo) {
+        std::string error;
+        if (!fill_demo_device(*device, error))
+            return fail("init --demo: " + error);
+        NotificationBroker(*device).publish_unread_count();
+    }
     std::printf("device ready at %s\n", device->device().root().c_str());
     return 0;
 }
 
 Verb init_verb({"init", "create a device directory",
-                "usage: parlex-device init\n"
+                "usage: parlex-device init [--demo]\n"
                 "Creates the device named by PARLEX_DEVICE: its folders and its database.\n"
-                "An existing device is kept as it is.\n",
+                "An existing device is kept as it is. --demo fills a new device with sample\n"
+                "contacts and conversations (English and Russian, a group message, a delivery\n"
+                "report, links and phone numbers).\n",
                 run_init});
 
 }  // namespace

@@ -1,0 +1,99 @@
+#include <cstdio>
+
+#include "messaging/model/ChatModel.h"
+#include "platform/Unicode.h"
+#include "tools/device/DeviceTool.h"
+#include "tools/device/OpenDevice.h"
+#include "tools/device/VerbOptions.h"
+
+namespace parlex::device_tool {
+
+namespace {
+
+std::string json_string(const std::u16string& text) {
+    std::string in = platform::utf16_to_utf8(text);
+    std::string out = "\"";
+    for (unsigned char c : in) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string one_line(const std::u16string& text) {
+    std::string line = platform::utf16_to_utf8(text);
+    for (auto& c : line)
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+    return line;
+}
+
+int run_chats(const std::vector<std::string>& args) {
+    VerbOptions options;
+    if (!options.parse(args, {}, {"--json"}) || !options.positional().empty())
+        return fail("chats: " + (options.error().empty() ? "unexpected words" : options.error()) +
+                    " (see parlex-device chats --help)");
+    auto device = open_device();
+    if (!device)
+        return 1;
+    // As the program starts: the model loads the cache, then the chats and
+    // contacts, matches them and saves the cache.
+    ChatModel model;
+    model.load_chats(nullptr);
+    model.match_chats();
+    model.save_cache();
+    bool json = options.has("--json");
+    if (json)
+        std::printf("[");
+    for (int i = 0; i < model.chat_count(); ++i) {
+        Chat& chat = model.chat(i);
+        std::u16string day;
+        std::u16string last;
+        if (!chat.messages.empty()) {
+            SmsRecord& newest = chat.messages.back();
+            ensure_read(model.session(), newest);
+            day = newest.content().date_text;
+            last = newest.text();
+        }
+        const std::u16string& title = chat.name.empty() ? chat.number : chat.name;
+        if (json) {
+            std::printf("%s\n  {\"title\": %s, \"name\": %s, \"number\": %s, \"key\": %s, \"label\": %s, "
+                        "\"unread\": %d, \"day\": %s, \"last\": %s, \"messages\": %zu}",
+                        i ? "," : "", json_string(title).c_str(), json_string(chat.name).c_str(),
+                        json_string(chat.number).c_str(), json_string(chat.key).c_str(),
+                        json_string(chat.label).c_str(), chat.unread, json_string(day).c_str(),
+                        json_string(last).c_str(), chat.messages.size());
+        } else {
+            std::printf("%s\t%s\t%d\t%s\t%s\n", one_line(title).c_str(), one_line(chat.label).c_str(), chat.unread,
+                        one_line(day).c_str(), one_line(last).c_str());
+        }
+    }
+    if (json)
+        std::printf("%s]\n", model.chat_count() ? "\n" : "");
+    return 0;
+}
+
+Verb chats_verb({"chats", "show the chat list as the program builds it",
+                 "usage: parlex-device chats [--json]\n"
+                 "Runs the program's chat model on the device (cache load, chat load, contact\n"
+                 "matching, cache save, as the program's start does) and prints the chats, top\n"
+                 "first: title, label, unread count, day and last message, tab-separated. With\n"
+                 "--json, one array of objects with the keys title, name, number, key, label,\n"
+                 "unread, day, last and messages.\n",
+                 run_chats});
+
+}  // namespace
+}  // namespace parlex::device_tool

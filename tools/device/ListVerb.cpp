@@ -1,0 +1,92 @@
+#include <cstdio>
+#include <mutex>
+
+#include "messaging/settings/DeviceNetwork.h"
+#include "messaging/store/PropertyTags.h"
+#include "messaging/store/StoreWriter.h"
+#include "platform/Unicode.h"
+#include "tools/device/DeviceTool.h"
+#include "tools/device/OpenDevice.h"
+
+namespace parlex::device_tool {
+
+namespace {
+
+const char* const folder_names[] = {"inbox", "sent", "drafts", "outbox"};
+
+std::string one_line(const std::u16string& text) {
+    std::string line = platform::utf16_to_utf8(text);
+    for (auto& c : line)
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+    return line;
+}
+
+int run_list(const std::vector<std::string>& args) {
+    if (args.size() > 1)
+        return fail("list: say at most one folder (see parlex-device list --help)");
+    std::vector<FolderKind> folders(all_folders.begin(), all_folders.end());
+    if (args.size() == 1) {
+        folders.clear();
+        for (int k = 0; k < folder_count; ++k)
+            if (args[0] == folder_names[k])
+                folders.push_back(static_cast<FolderKind>(k));
+        if (folders.empty())
+            return fail("list: unknown folder \"" + args[0] + "\"; say inbox, sent, drafts or outbox");
+    }
+    auto device = open_device();
+    if (!device)
+        return 1;
+    std::lock_guard lock(device->database().mutex());
+    StoreWriter store(device->database().sqlite());
+    for (FolderKind kind : folders) {
+        for (auto& row : store.list(kind)) {
+            const NewMessage& m = row.message;
+            std::u16string party;
+            if (m.flags & message_flag::from_me) {
+                for (auto& r : m.recipients)
+                    party += (party.empty() ? u"to " : u",") + r.address;
+            } else {
+                party = u"from " + m.sender_address.value_or(u"");
+                if (m.sender_name && !m.sender_name->empty())
+                    party += u" (" + *m.sender_name + u")";
+            }
+            std::printf("%s\t%s\t%s\t%s%s\t%s\t%s\n", StoreWriter::to_hex(row.id).c_str(),
+                        folder_names[folder_index(kind)], DeviceNetwork::format_iso8601(m.modified_utc).c_str(),
+                        (m.flags & message_flag::read) ? "read" : "unread",
+                        m.message_class == delivery_report_class ? ",report" : "", one_line(party).c_str(),
+                        one_line(m.subject.value_or(u"")).c_str());
+        }
+    }
+    return 0;
+}
+
+int run_delete(const std::vector<std::string>& args) {
+    if (args.size() != 1)
+        return fail("delete: say the message's identifier (see parlex-device delete --help)");
+    auto id = StoreWriter::from_hex(args[0]);
+    if (!id)
+        return fail("delete: \"" + args[0] + "\" is not an identifier (hexadecimal digits, as list prints them)");
+    auto device = open_device();
+    if (!device)
+        return 1;
+    {
+        std::lock_guard lock(device->database().mutex());
+        if (!StoreWriter(device->database().sqlite()).remove(*id))
+            return fail("delete: no message " + args[0]);
+    }
+    return 0;
+}
+
+Verb list_verb({"list", "list the stored messages",
+                "usage: parlex-device list [inbox|sent|drafts|outbox]\n"
+                "Prints one message a line, in table order: identifier, folder, time (UTC),\n"
+                "read state, the other side and the text, tab-separated.\n",
+                run_list});
+Verb delete_verb({"delete", "delete a stored message",
+                  "usage: parlex-device delete ID\n"
+                  "Deletes the message with the identifier that list prints.\n",
+                  run_delete});
+
+}  // namespace
+}  // namespace parlex::device_tool

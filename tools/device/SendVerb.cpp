@@ -1,0 +1,51 @@
+#include <cstdio>
+
+#include "messaging/store/SmsSession.h"
+#include "platform/Unicode.h"
+#include "tools/device/DeviceTool.h"
+#include "tools/device/OpenDevice.h"
+#include "tools/device/VerbOptions.h"
+
+namespace parlex::device_tool {
+
+namespace {
+
+int run_send(const std::vector<std::string>& args) {
+    VerbOptions options;
+    if (!options.parse(args, {"--to", "--text"}, {}) || !options.positional().empty())
+        return fail("send: " + (options.error().empty() ? "unexpected words" : options.error()) +
+                    " (see parlex-device send --help)");
+    auto to = options.value("--to");
+    auto text = options.value("--text");
+    if (!to || !text)
+        return fail("send: say --to NUMBER[,NUMBER...] and --text TEXT");
+    std::vector<std::u16string> numbers;
+    std::size_t start = 0;
+    while (start <= to->size()) {
+        std::size_t comma = to->find(',', start);
+        std::string number = to->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (number.empty())
+            return fail("send: an empty number in \"" + *to + "\"");
+        numbers.push_back(platform::widen_utf8(number));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    auto device = open_device();
+    if (!device)
+        return 1;
+    SmsSession session(device->database());
+    if (!session.create_and_submit(numbers, platform::widen_utf8(*text)))
+        return fail("send: the message could not be created and submitted: " + device->database().sqlite().error());
+    std::printf("submitted to the outbox; 'parlex-device transport --once' sends it\n");
+    return 0;
+}
+
+Verb send_verb({"send", "submit a message as the program's composer does",
+                "usage: parlex-device send --to NUMBER[,NUMBER...] --text TEXT\n"
+                "Creates the message in drafts for the recipients and submits it to the outbox,\n"
+                "exactly as the program's composer does. The transport sends it.\n",
+                run_send});
+
+}  // namespace
+}  // namespace parlex::device_tool

@@ -1,0 +1,63 @@
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "messaging/settings/DeviceNetwork.h"
+#include "messaging/settings/NotificationBroker.h"
+#include "tools/device/DeviceTool.h"
+#include "tools/device/OpenDevice.h"
+#include "tools/device/VerbOptions.h"
+
+namespace parlex::device_tool {
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void on_signal(int) { g_stop = 1; }
+
+int run_transport(const std::vector<std::string>& args) {
+    VerbOptions options;
+    if (!options.parse(args, {}, {"--once", "--watch"}) || !options.positional().empty() ||
+        (options.has("--once") && options.has("--watch")))
+        return fail("transport: say --once or --watch (see parlex-device transport --help)");
+    auto device = open_device();
+    if (!device)
+        return 1;
+    DeviceNetwork network(*device);
+    NotificationBroker broker(*device);
+    if (!options.has("--watch")) {
+        int moved = network.transport_once();
+        if (moved < 0)
+            return fail("transport: the store could not be changed: " + device->database().sqlite().error());
+        broker.publish_unread_count();
+        std::printf("%d sent\n", moved);
+        return 0;
+    }
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    while (!g_stop) {
+        int moved = network.transport_once();
+        if (moved < 0)
+            return fail("transport: the store could not be changed: " + device->database().sqlite().error());
+        if (moved > 0) {
+            broker.publish_unread_count();
+            std::printf("%d sent\n", moved);
+            std::fflush(stdout);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return 0;
+}
+
+Verb transport_verb({"transport", "send what waits in the outbox",
+                     "usage: parlex-device transport [--once | --watch]\n"
+                     "Moves every submitted message from the outbox to sent items. When\n"
+                     "\"SMSDeliveryNotify\" under \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Inbox\\Settings\"\n"
+                     "is 1, a delivery report (\"REPORT.IPM.SMStext.DR\") naming each recipient's\n"
+                     "number arrives in the inbox. --once (the default) runs one pass; --watch\n"
+                     "runs until interrupted.\n",
+                     run_transport});
+
+}  // namespace
+}  // namespace parlex::device_tool
