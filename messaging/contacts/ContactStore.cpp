@@ -239,23 +239,48 @@ void ContactStore::show_contact(std::int32_t contact, bool edit) {
     log_stream() << "show_contact " << contact << (edit ? " edit" : " display") << "\n";
 }
 
-std::int32_t ContactStore::add(const ContactRecord& contact) {
-    if (!m_database)
-        return 0;
-    std::lock_guard lock(m_database->mutex());
-    auto& db = m_database->sqlite();
-    platform::SqliteTransaction transaction(db);
+namespace {
+
+// Inserts one contact with its fields and change record; the caller holds
+// the transaction.
+std::int32_t insert_contact(platform::SqliteDatabase& db, const ContactRecord& contact) {
     SqliteStatement insert(db, "INSERT INTO contacts (first_name, last_name, company) VALUES (?, ?, ?)");
     insert.bind(1, std::u16string_view(contact.first_name)).bind(2, std::u16string_view(contact.last_name));
     insert.bind(3, std::u16string_view(contact.company));
-    if (!transaction.active() || !insert.run())
+    if (!insert.run())
         return 0;
     ContactRecord stored = contact;
     stored.contact = static_cast<std::int32_t>(db.last_insert_rowid());
-    if (!write_fields(db, stored) || !record_change(db, stored.contact, ContactChange::Created) ||
-        !transaction.commit())
+    if (!write_fields(db, stored) || !record_change(db, stored.contact, ContactChange::Created))
         return 0;
     return stored.contact;
+}
+
+}  // namespace
+
+std::int32_t ContactStore::add(const ContactRecord& contact) {
+    std::vector<std::int32_t> ids = add_all({contact});
+    return ids.empty() ? 0 : ids.front();
+}
+
+std::vector<std::int32_t> ContactStore::add_all(const std::vector<ContactRecord>& contacts) {
+    std::vector<std::int32_t> ids;
+    if (!m_database)
+        return ids;
+    std::lock_guard lock(m_database->mutex());
+    auto& db = m_database->sqlite();
+    platform::SqliteTransaction transaction(db);
+    if (!transaction.active())
+        return {};
+    for (auto& contact : contacts) {
+        std::int32_t id = insert_contact(db, contact);
+        if (id == 0)
+            return {};
+        ids.push_back(id);
+    }
+    if (!transaction.commit())
+        return {};
+    return ids;
 }
 
 bool ContactStore::update(const ContactRecord& contact) {

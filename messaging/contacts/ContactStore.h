@@ -61,6 +61,8 @@ public:
 
     // Writes for the device tool and imports; each records its change.
     std::int32_t add(const ContactRecord& contact);
+    // All of them in one transaction: their identifiers, or none when any failed.
+    std::vector<std::int32_t> add_all(const std::vector<ContactRecord>& contacts);
     bool update(const ContactRecord& contact);
     bool remove(std::int32_t contact);
 

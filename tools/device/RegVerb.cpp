@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "messaging/settings/NotificationBroker.h"
 #include "platform/Registry.h"
 #include "platform/Unicode.h"
 #include "tools/device/DeviceTool.h"
@@ -79,8 +80,16 @@ int run_reg(const std::vector<std::string>& args) {
         } else {
             return fail("reg set: say --dword N or --string TEXT");
         }
-        if (!registry.set(key, wide(args[2]), value))
+        // DWORD writes go through the notification broker, so that a change
+        // of a watched value starts its registrations as on the handheld.
+        if (value.type == platform::RegistryType::Dword) {
+            NotificationBroker(*device).set_value(key, wide(args[2]), value.dword);
+            auto stored = registry.query(key, wide(args[2]));
+            if (!stored || !(*stored == value))
+                return fail("reg set: cannot write the value: " + device->database().sqlite().error());
+        } else if (!registry.set(key, wide(args[2]), value)) {
             return fail("reg set: cannot write the value: " + device->database().sqlite().error());
+        }
         return 0;
     }
     if (action == "delete") {
