@@ -104,7 +104,7 @@ bool DeviceNetwork::delivery_reports_on() {
     return value && value->type == platform::RegistryType::Dword && value->dword == 1;
 }
 
-int DeviceNetwork::transport_once() {
+int DeviceNetwork::transport_once(std::vector<Party>* recipients) {
     bool reports = delivery_reports_on();
     auto& database = m_device.database();
     std::lock_guard lock(database.mutex());
@@ -113,6 +113,7 @@ int DeviceNetwork::transport_once() {
         return -1;
     StoreWriter writer(database.sqlite());
     int moved = 0;
+    std::vector<Party> sent_to;
     for (auto& row : writer.list(FolderKind::Outbox)) {
         NewMessage sent = row.message;
         sent.folder = FolderKind::Sent;
@@ -121,6 +122,7 @@ int DeviceNetwork::transport_once() {
         if (writer.add(sent).empty() || !writer.remove(row.id))
             return -1;
         ++moved;
+        sent_to.insert(sent_to.end(), row.message.recipients.begin(), row.message.recipients.end());
         if (!reports)
             continue;
         // One report per recipient, naming the number it reports on, so
@@ -141,6 +143,8 @@ int DeviceNetwork::transport_once() {
     }
     if (!transaction.commit())
         return -1;
+    if (recipients)
+        recipients->insert(recipients->end(), sent_to.begin(), sent_to.end());
     return moved;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "messaging/store/EntryId.h"
 #include "messaging/store/Party.h"
@@ -23,8 +24,10 @@ public:
     // An incoming unread message; empty when the store refused it. The
     // sender must have a number or a name.
     EntryId deliver(const Party& from, const std::u16string& text, std::uint64_t time_utc);
-    // Moves every message of the outbox to sent; returns how many.
-    int transport_once();
+    // Moves every message of the outbox to sent; returns how many, or -1
+    // when the store could not be changed. The recipients of the messages
+    // sent are appended to the list when one is given.
+    int transport_once(std::vector<Party>* recipients = nullptr);
     // Whether "SMSDeliveryNotify" asks for delivery reports.
     bool delivery_reports_on();
 
