@@ -26,9 +26,7 @@ ChatModel::ChatModel() {
     m_contact_store = std::make_unique<ContactStore>(this);
     if (!load_cache()) {
         log_stream() << "load_cache failed\n";
-        m_chats.clear();
-        for (auto& known : m_known)
-            known.clear();
+        clear_chats();
     }
     apply_messaging_settings();
     set_app_notification(message_notification_name, message_command_line());
@@ -67,6 +65,12 @@ std::optional<int> ChatModel::find_chat(std::u16string_view key) const {
         if (m_chats[i]->key == key)
             return static_cast<int>(i);
     return std::nullopt;
+}
+
+void ChatModel::clear_chats() {
+    m_chats.clear();
+    for (auto& known : m_known)
+        known.clear();
 }
 
 void ChatModel::remove_chat(int position) { m_chats.erase(m_chats.begin() + position); }

@@ -41,6 +41,8 @@ public:
     const Chat& chat(int position) const { return *m_chats[static_cast<std::size_t>(position)]; }
     // Position of the first chat with this key, or none.
     std::optional<int> find_chat(std::u16string_view key) const;
+    // Destroys every chat and forgets every known identifier.
+    void clear_chats();
     // Destroys the chat; the caller sends event 3.
     void remove_chat(int position);
     // Destroys the record; the caller sends event 6.

@@ -1,5 +1,10 @@
 #include "messaging/store/SmsRecord.h"
 
+#include <array>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
 #include "messaging/store/PropertyTags.h"
 #include "messaging/store/SmsSession.h"
 #include "runtime/Log.h"
@@ -7,6 +12,43 @@
 namespace parlex {
 
 namespace {
+
+// The locale texts of a record depend only on its day and on its hour and
+// minute. Making a locale formatter costs far more than reading a message,
+// so each text is formatted once per day or minute and then reused.
+class LocaleTexts {
+public:
+    std::u16string date(const DateTime& time) {
+        const CalendarTime& c = time.calendar();
+        std::uint32_t key = (static_cast<std::uint32_t>(c.year) << 9) | (c.month << 5) | c.day;
+        std::lock_guard lock(m_mutex);
+        auto it = m_dates.find(key);
+        if (it == m_dates.end())
+            it = m_dates.emplace(key, time.date_text(true)).first;
+        return it->second;
+    }
+    std::u16string clock(const DateTime& time) {
+        const CalendarTime& c = time.calendar();
+        std::size_t key = static_cast<std::size_t>(c.hour) * 60 + c.minute;
+        std::lock_guard lock(m_mutex);
+        if (key >= m_times.size())
+            return time.time_text(false);
+        if (!m_times[key])
+            m_times[key] = time.time_text(false);
+        return *m_times[key];
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<std::uint32_t, std::u16string> m_dates;
+    std::array<std::optional<std::u16string>, 24 * 60> m_times;
+};
+
+LocaleTexts& locale_texts() {
+    static LocaleTexts texts;
+    return texts;
+}
+
 const SmsContent& empty_content() {
     static const SmsContent empty;
     return empty;
@@ -101,8 +143,8 @@ bool ensure_read(SmsSession& session, SmsRecord& record) {
     if (!record.is_read())
         return false;
     SmsContent& c = record.edit();
-    c.time_text = c.time.time_text(false);
-    c.date_text = c.time.date_text(true);
+    c.time_text = locale_texts().clock(c.time);
+    c.date_text = locale_texts().date(c.time);
     return true;
 }
 

@@ -58,6 +58,8 @@ void SmsSession::open(platform::DeviceDatabase& database) {
         database.sqlite(),
         "SELECT id, flags, subject, modified, sender_name, sender_address, message_class FROM messages"
         " WHERE entry_id = ?");
+    m_recipients = std::make_unique<SqliteStatement>(
+        database.sqlite(), "SELECT display_name, address FROM recipients WHERE message_id = ? ORDER BY position");
 }
 
 // The store search walks the stores in table order and takes the first
@@ -131,10 +133,19 @@ EntryId SmsSession::get_id(FolderKind kind, std::int32_t position) {
             log_stream() << "SeekRow failed\n";
             return {};
         }
-        folder.first = position;
+        // The poll walks a folder backwards from its end; a window that
+        // starts at the asked position would then serve only the positions
+        // of one scan step. When the position lies just below the window
+        // of an unchanged folder, the new window ends where the old began.
+        std::int32_t start = position;
+        if (folder.has_window && change_count == folder.change_count && position < folder.first &&
+            position >= folder.first - window_rows)
+            start = std::max(0, folder.first - window_rows);
+        folder.first = start;
         folder.rows.clear();
         folder.change_count = change_count;
-        if (!read_window(folder, position, count)) {
+        folder.has_window = true;
+        if (!read_window(folder, start, count)) {
             log_stream() << "QueryRows failed\n";
             return {};
         }
@@ -223,13 +234,12 @@ std::optional<DateTime> SmsSession::get_time_tag(const StoredMessage& message, s
 }
 
 std::optional<std::vector<Party>> SmsSession::recipient_rows(const StoredMessage& message) {
-    std::lock_guard lock(m_database->mutex());
-    SqliteStatement query(m_database->sqlite(),
-                          "SELECT display_name, address FROM recipients WHERE message_id = ? ORDER BY position");
-    if (!query.valid()) {
+    if (!m_recipients || !m_recipients->valid()) {
         log_stream() << "Unable to GetRecipientTable\n";
         return std::nullopt;
     }
+    std::lock_guard lock(m_database->mutex());
+    SqliteStatement& query = *m_recipients;
     query.bind(1, message.row);
     std::vector<Party> rows;
     while (query.step() == Step::Row) {

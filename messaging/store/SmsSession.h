@@ -69,6 +69,7 @@ private:
         std::vector<EntryId> rows;   // the row window
         std::int32_t first = 0;      // table position of rows[0]
         std::int64_t change_count = -1;  // the folder's change counter when the window was read
+        bool has_window = false;
     };
     void open(platform::DeviceDatabase& database);
     void find_store();
@@ -83,6 +84,7 @@ private:
     int m_window_queries = 0;
     std::unique_ptr<platform::SqliteStatement> m_folder_state;
     std::unique_ptr<platform::SqliteStatement> m_open_message;
+    std::unique_ptr<platform::SqliteStatement> m_recipients;
 };
 
 }  // namespace parlex
