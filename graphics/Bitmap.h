@@ -13,6 +13,9 @@ namespace parlex {
 // [g1, g2) that repeats to fill any size, and an end band [g2, g3).
 using GuidePoints = std::array<Point, 4>;
 
+struct BandRun;
+struct AxisRuns;
+
 // The pixels of one bitmap file of a skin, shared by every picture and
 // widget that uses them.
 class Bitmap {
@@ -35,6 +38,11 @@ public:
                       const DrawMode& mode) const;
 
 private:
+    // Draws count destination rows from the first, the first taking the
+    // scaled source row source_y, with the column runs of one draw.
+    void draw_rows(platform::Surface& surface, int first, int count, int source_y, const BandRun& band_row,
+                   const AxisRuns& columns, int scale_shift, const DrawMode& mode) const;
+
     std::u16string m_name;
     platform::Surface m_surface;
 };

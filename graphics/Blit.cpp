@@ -14,6 +14,14 @@ bool inside(const Rect& inner, const Rect& outer) {
            inner.bottom() <= outer.bottom();
 }
 
+// True when the rows of the rectangle follow each other without padding in
+// the surface, so the whole rectangle is one run of pixels.
+bool rows_contiguous(const platform::Surface& surface, const Rect& rect) {
+    return rect.height > 1 && static_cast<long long>(rect.width) * 2 == surface.pitch();
+}
+
+bool overlapping(const Pixel* a, const Pixel* b, std::ptrdiff_t count) { return a < b + count && b < a + count; }
+
 }  // namespace
 
 void blit(platform::Surface& destination, int x, int y, int width, int height, const platform::Surface& source,
@@ -27,6 +35,19 @@ void blit(platform::Surface& destination, int x, int y, int width, int height, c
         return;
     source_x += drawn.x - x;
     source_y += drawn.y - y;
+    // Every row form works pixel by pixel, so rectangles whose rows are
+    // back to back in both surfaces (whole frames, full-width caches) take
+    // one call over all their pixels: no per-row call, no per-row loop
+    // start-up and, for the copy, one block move the C library streams.
+    if (rows_contiguous(destination, drawn) && rows_contiguous(source, Rect{source_x, source_y, drawn.width, drawn.height})) {
+        Pixel* begin = destination.row(drawn.y) + drawn.x;
+        const Pixel* from = source.row(source_y) + source_x;
+        std::ptrdiff_t count = static_cast<std::ptrdiff_t>(drawn.width) * drawn.height;
+        if (!overlapping(begin, from, count)) {
+            mode.row(begin, begin + count, from);
+            return;
+        }
+    }
     for (int row = 0; row < drawn.height; ++row) {
         Pixel* begin = destination.row(drawn.y + row) + drawn.x;
         mode.row(begin, begin + drawn.width, source.row(source_y + row) + source_x);
@@ -61,6 +82,11 @@ void fill(platform::Surface& surface, const Rect& rect, const Rect& clip, const 
     Rect drawn = intersect(intersect(rect, clip), surface_rect(surface));
     if (drawn.empty())
         return;
+    if (rows_contiguous(surface, drawn)) {
+        Pixel* begin = surface.row(drawn.y) + drawn.x;
+        mode.row(begin, begin + static_cast<std::ptrdiff_t>(drawn.width) * drawn.height, begin);
+        return;
+    }
     for (int row = 0; row < drawn.height; ++row) {
         Pixel* begin = surface.row(drawn.y + row) + drawn.x;
         mode.row(begin, begin + drawn.width, begin);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "graphics/Canvas.h"
+#include "graphics/PixelRules.h"
 
 namespace parlex {
 
@@ -29,14 +30,46 @@ public:
     virtual std::unique_ptr<DrawMode> clone() const = 0;
 };
 
+// The 1:1 row of any per-pixel rule as a plain counted loop, which the
+// compiler vectorises once the rule is inlined into it.
+template <typename Rule>
+[[gnu::always_inline]] inline void plain_row(const Rule& rule, Pixel* destination, std::ptrdiff_t count,
+                                             const Pixel* source) {
+    for (std::ptrdiff_t i = 0; i < count; ++i)
+        destination[i] = rule(source[i], destination[i]);
+}
+
+// The 1:1 rows of the rules that skins and text use on every frame, built
+// once per instruction set (RowKernels.cpp) so that one binary runs the
+// widest vectors the processor has. Rows of whole frames go through these.
+void fast_row(const KeyRule& rule, Pixel* destination, std::ptrdiff_t count, const Pixel* source);
+void fast_row(const TranslucentRule<1>& rule, Pixel* destination, std::ptrdiff_t count, const Pixel* source);
+void fast_row(const TranslucentRule<2>& rule, Pixel* destination, std::ptrdiff_t count, const Pixel* source);
+void fast_row(const TranslucentRule<3>& rule, Pixel* destination, std::ptrdiff_t count, const Pixel* source);
+void fast_row(const SolidOnlyRule& rule, Pixel* destination, std::ptrdiff_t count, const Pixel* source);
+void fast_row(const MarkingRule& rule, Pixel* destination, std::ptrdiff_t count, const Pixel* source);
+void fast_row(const FadeRule& rule, Pixel* destination, std::ptrdiff_t count, const Pixel* source);
+
+template <typename Rule>
+concept HasFastRow = requires(const Rule& rule, Pixel* destination, std::ptrdiff_t count, const Pixel* source) {
+    fast_row(rule, destination, count, source);
+};
+
 // The four row forms written once for any per-pixel rule. `Rule` is a small
 // value type with `Pixel operator()(Pixel source, Pixel destination) const`;
 // being inlined into plain counted loops lets the compiler vectorise them.
 template <typename Rule>
 struct RowKernels {
     static void row(const Rule& rule, Pixel* destination, std::ptrdiff_t count, const Pixel* source) {
-        for (std::ptrdiff_t i = 0; i < count; ++i)
-            destination[i] = rule(source[i], destination[i]);
+        // Short runs (glyph columns, picture borders) stay inline; the call
+        // through the instruction-set dispatch pays off on longer ones.
+        if constexpr (HasFastRow<Rule>) {
+            if (count >= 32) {
+                fast_row(rule, destination, count, source);
+                return;
+            }
+        }
+        plain_row(rule, destination, count, source);
     }
 
     static void stretched(const Rule& rule, Pixel* destination, std::ptrdiff_t count, const Pixel* source_row,

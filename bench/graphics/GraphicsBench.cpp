@@ -12,6 +12,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <pixman.h>
 
@@ -177,29 +178,40 @@ void draw_line(benchmark::State& state, bool from_scratch) {
 void BM_text_cached(benchmark::State& state) { draw_line(state, false); }
 void BM_text_uncached(benchmark::State& state) { draw_line(state, true); }
 
-BENCHMARK(BM_memcpy)->MinTime(0.05);
-BENCHMARK(BM_memset)->MinTime(0.05);
-BENCHMARK(BM_blit_opaque)->MinTime(0.05);
-BENCHMARK(BM_fill)->MinTime(0.05);
-BENCHMARK(BM_pixman_src)->MinTime(0.05);
-BENCHMARK(BM_pixman_fill)->MinTime(0.05);
-BENCHMARK(BM_blit_key)->MinTime(0.05);
-BENCHMARK(BM_blit_solid)->MinTime(0.05);
-BENCHMARK(BM_blit_translucent_half)->MinTime(0.05);
-BENCHMARK(BM_pixman_over_half)->MinTime(0.05);
-BENCHMARK(BM_three_band)->MinTime(0.05);
-BENCHMARK(BM_text_cached)->MinTime(0.05);
-BENCHMARK(BM_text_uncached)->MinTime(0.05);
+// The minimum time, the repetitions and their interleaving come from the
+// command line (defaults in main), so a short CTest run and a long manual
+// one use the same registrations.
+BENCHMARK(BM_memcpy);
+BENCHMARK(BM_memset);
+BENCHMARK(BM_blit_opaque);
+BENCHMARK(BM_fill);
+BENCHMARK(BM_pixman_src);
+BENCHMARK(BM_pixman_fill);
+BENCHMARK(BM_blit_key);
+BENCHMARK(BM_blit_solid);
+BENCHMARK(BM_blit_translucent_half);
+BENCHMARK(BM_pixman_over_half);
+BENCHMARK(BM_three_band);
+BENCHMARK(BM_text_cached);
+BENCHMARK(BM_text_uncached);
 
-// Keeps the processor time per iteration of every benchmark for the ratios;
-// on a shared machine it is steadier than the wall-clock time.
+// Keeps the least processor time per iteration over the repetitions of
+// every benchmark. Other work on a shared machine only ever adds time
+// (preemption, cache evictions), so the minimum is the steadiest estimate
+// of what an operation costs; and as the repetitions are interleaved in a
+// random order, an operation and its peer see the same background load.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0 || run.error_occurred)
+                continue;
+            double time = run.GetAdjustedCPUTime();
+            auto [entry, added] = m_times.emplace(run.run_name.function_name, time);
+            if (!added && time < entry->second)
+                entry->second = time;
+        }
     }
     double time(const std::string& name) const {
         auto found = m_times.find(name);
@@ -209,6 +221,14 @@ public:
 private:
     std::map<std::string, double> m_times;
 };
+
+bool has_flag(int argc, char** argv, const char* name) {
+    std::size_t length = std::strlen(name);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], name, length) == 0 && (argv[i][length] == '=' || argv[i][length] == 0))
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -224,35 +244,67 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     {
         platform::Platform device(std::move(options));
-        benchmark::Initialize(&argc, argv);
+        // Defaults for a run of a few seconds that is steady on a loaded
+        // machine; any of them given on the command line wins.
+        std::vector<char*> arguments(argv, argv + argc);
+        std::string min_time = "--benchmark_min_time=0.02";
+        std::string repetitions = "--benchmark_repetitions=9";
+        std::string interleaving = "--benchmark_enable_random_interleaving=true";
+        if (!has_flag(argc, argv, "--benchmark_min_time"))
+            arguments.push_back(min_time.data());
+        if (!has_flag(argc, argv, "--benchmark_repetitions"))
+            arguments.push_back(repetitions.data());
+        if (!has_flag(argc, argv, "--benchmark_enable_random_interleaving"))
+            arguments.push_back(interleaving.data());
+        int count = static_cast<int>(arguments.size());
+        arguments.push_back(nullptr);
+        benchmark::Initialize(&count, arguments.data());
+        if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+            return 2;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
     }
 
+    // Each goal: the peer's time over ours must reach the minimum.
     struct Ratio {
         const char* name;
         const char* peer;
         const char* ours;
+        double minimum;
     };
     const Ratio ratios[] = {
-        {"blit_opaque_vs_memcpy", "BM_memcpy", "BM_blit_opaque"},
-        {"fill_vs_memset", "BM_memset", "BM_fill"},
-        {"blit_opaque_vs_pixman", "BM_pixman_src", "BM_blit_opaque"},
-        {"fill_vs_pixman", "BM_pixman_fill", "BM_fill"},
-        {"blit_key_vs_memcpy", "BM_memcpy", "BM_blit_key"},
-        {"blit_solid_vs_memcpy", "BM_memcpy", "BM_blit_solid"},
-        {"blit_translucent_half_vs_memcpy", "BM_memcpy", "BM_blit_translucent_half"},
-        {"blit_translucent_half_vs_pixman", "BM_pixman_over_half", "BM_blit_translucent_half"},
-        {"three_band_vs_blit", "BM_blit_opaque", "BM_three_band"},
-        {"text_cached_vs_uncached", "BM_text_uncached", "BM_text_cached"},
+        {"blit_opaque_vs_memcpy", "BM_memcpy", "BM_blit_opaque", 0.9},
+        {"fill_vs_memset", "BM_memset", "BM_fill", 0.9},
+        {"blit_opaque_vs_pixman", "BM_pixman_src", "BM_blit_opaque", 1.0},
+        {"fill_vs_pixman", "BM_pixman_fill", "BM_fill", 1.0},
+        {"blit_key_vs_memcpy", "BM_memcpy", "BM_blit_key", 0.5},
+        {"blit_solid_vs_memcpy", "BM_memcpy", "BM_blit_solid", 0.5},
+        {"blit_translucent_half_vs_memcpy", "BM_memcpy", "BM_blit_translucent_half", 0.5},
+        {"blit_translucent_half_vs_pixman", "BM_pixman_over_half", "BM_blit_translucent_half", 2.0},
+        {"three_band_vs_blit", "BM_blit_opaque", "BM_three_band", 0.7},
+        {"text_cached_vs_uncached", "BM_text_uncached", "BM_text_cached", 10.0},
     };
+    int missed = 0;
+    int measured = 0;
     for (const Ratio& ratio : ratios) {
         double peer = reporter.time(ratio.peer);
         double ours = reporter.time(ratio.ours);
-        if (peer > 0 && ours > 0)
-            std::printf("RATIO %s %.3f\n", ratio.name, peer / ours);
+        if (peer <= 0 || ours <= 0)
+            continue;  // left out by a filter
+        ++measured;
+        double value = peer / ours;
+        std::printf("RATIO %s %.3f\n", ratio.name, value);
+        if (value < ratio.minimum) {
+            std::printf("GOAL MISSED: %s is %.3f, needs at least %.2f (%s %.0f ns against %s %.0f ns)\n", ratio.name,
+                        value, ratio.minimum, ratio.ours, ours, ratio.peer, peer);
+            ++missed;
+        }
     }
+    if (missed > 0)
+        std::printf("%d of %d speed goals missed\n", missed, measured);
+    else
+        std::printf("all %d measured speed goals met\n", measured);
     std::error_code ignored;
     std::filesystem::remove_all(device_root, ignored);
-    return 0;
+    return missed > 0 ? 1 : 0;
 }
