@@ -214,7 +214,7 @@ void ChatModel::rebuild_known_ids() {
         for (auto& record : chat->messages)
             m_known[static_cast<std::size_t>(folder_index(record.folder))].push_back(record.id);
     for (auto& known : m_known)
-        std::sort(known.begin(), known.end());
+        sort_entry_ids(known);
 }
 
 }  // namespace parlex

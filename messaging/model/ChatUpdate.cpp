@@ -78,6 +78,9 @@ bool ChatModel::update_chats(bool notify_listeners, ProgressReceiver* progress) 
     Stopwatch stopwatch;
     m_alert_record.reset();
 
+    // Phases 1 to 3 only read the store: they see one state of it.
+    m_session->begin_snapshot();
+
     // Phase 1: the identifiers no chat holds yet.
     std::array<std::vector<EntryId>, folder_count> found;
     std::size_t total = 0;
@@ -95,8 +98,10 @@ bool ChatModel::update_chats(bool notify_listeners, ProgressReceiver* progress) 
     if (!m_known[folder_index(FolderKind::Outbox)].empty())
         refresh_outbox(found[folder_index(FolderKind::Outbox)], notify_listeners);
     log_stream() << " refresh outbox time:" << stopwatch.lap() << "\n";
-    if (total == 0)
+    if (total == 0) {
+        m_session->end_snapshot();
         return false;
+    }
 
     // Phase 3: read the new messages into the record pool.
     std::vector<SmsRecord> pool;
@@ -133,10 +138,15 @@ bool ChatModel::update_chats(bool notify_listeners, ProgressReceiver* progress) 
             }
             ++handled;
         }
+        // The known list stays sorted: the new identifiers are sorted on
+        // their own and merged in.
         auto& known = m_known[static_cast<std::size_t>(k)];
-        known.insert(known.end(), read_ids.begin(), read_ids.end());
-        std::sort(known.begin(), known.end());
+        sort_entry_ids(read_ids);
+        auto middle = static_cast<std::ptrdiff_t>(known.size());
+        known.insert(known.end(), std::make_move_iterator(read_ids.begin()), std::make_move_iterator(read_ids.end()));
+        std::inplace_merge(known.begin(), known.begin() + middle, known.end());
     }
+    m_session->end_snapshot();
     if (reopen)
         m_session = std::make_unique<SmsSession>();
     if (pool.empty())

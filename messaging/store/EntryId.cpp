@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <algorithm>
 
 namespace parlex {
 
@@ -14,18 +15,27 @@ EntryId::Buffer* EntryId::allocate(std::size_t size) {
 }
 
 void EntryId::release(Buffer* buffer) {
+    if (buffer == empty_buffer())
+        return;
     if (buffer && buffer->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         buffer->~Buffer();
         ::operator delete(buffer);
     }
 }
 
-// Every empty identifier shares one buffer of size 0, held forever by this
-// function, so empty and moved-from identifiers cost no allocation.
-EntryId::Buffer* EntryId::shared_empty() {
+// Every empty identifier shares one buffer of size 0 that lives for the
+// whole process and is never counted, so that empty and moved-from
+// identifiers cost neither an allocation nor an interlocked operation.
+EntryId::Buffer* EntryId::empty_buffer() {
     static Buffer* empty = allocate(0);
-    empty->references.fetch_add(1, std::memory_order_relaxed);
     return empty;
+}
+
+EntryId::Buffer* EntryId::shared_empty() { return empty_buffer(); }
+
+void EntryId::add_reference(Buffer* buffer) {
+    if (buffer != empty_buffer())
+        buffer->references.fetch_add(1, std::memory_order_relaxed);
 }
 
 EntryId::EntryId() : m_buffer(shared_empty()) {}
@@ -40,7 +50,7 @@ EntryId::~EntryId() { release(m_buffer); }
 
 EntryId::EntryId(const EntryId& other)
     : m_buffer(other.m_buffer), m_offset(other.m_offset), m_length(other.m_length) {
-    m_buffer->references.fetch_add(1, std::memory_order_relaxed);
+    add_reference(m_buffer);
 }
 
 // A moved-from identifier is left empty but still owns a buffer, so every
@@ -54,7 +64,7 @@ EntryId::EntryId(EntryId&& other) noexcept
 
 EntryId& EntryId::operator=(const EntryId& other) {
     if (this != &other) {
-        other.m_buffer->references.fetch_add(1, std::memory_order_relaxed);
+        add_reference(other.m_buffer);
         release(m_buffer);
         m_buffer = other.m_buffer;
         m_offset = other.m_offset;
@@ -92,6 +102,8 @@ EntryId EntryId::slice(std::int32_t offset, std::int32_t length) const {
 const std::uint8_t* EntryId::data() const { return m_buffer->bytes() + m_offset; }
 
 std::uint8_t* EntryId::mutable_data() {
+    if (m_buffer == empty_buffer())
+        return m_buffer->bytes();
     if (m_buffer->references.load(std::memory_order_acquire) != 1) {
         EntryId copy(bytes());
         *this = std::move(copy);
@@ -99,7 +111,59 @@ std::uint8_t* EntryId::mutable_data() {
     return m_buffer->bytes() + m_offset;
 }
 
-std::int32_t EntryId::share_count() const { return m_buffer->references.load(std::memory_order_relaxed); }
+std::int32_t EntryId::share_count() const {
+    return m_buffer == empty_buffer() ? 0 : m_buffer->references.load(std::memory_order_relaxed);
+}
+
+namespace {
+
+// A sort key for identifiers of up to sixteen bytes: the length, then the
+// bytes as two big-endian numbers, zero-padded. Comparing keys gives the
+// identifier order without a byte-wise comparison per step.
+struct SortKey {
+    std::int32_t length;
+    std::uint32_t slot;
+    std::uint64_t high;
+    std::uint64_t low;
+    bool operator<(const SortKey& other) const {
+        if (length != other.length)
+            return length < other.length;
+        if (high != other.high)
+            return high < other.high;
+        return low < other.low;
+    }
+};
+
+}  // namespace
+
+void sort_entry_ids(std::vector<EntryId>& ids) {
+    bool short_ids = true;
+    for (auto& id : ids)
+        if (id.length() > 16)
+            short_ids = false;
+    if (!short_ids) {
+        std::sort(ids.begin(), ids.end());
+        return;
+    }
+    std::vector<SortKey> keys(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        std::uint8_t padded[16] = {};
+        std::memcpy(padded, ids[i].data(), static_cast<std::size_t>(ids[i].length()));
+        std::uint64_t high = 0;
+        std::uint64_t low = 0;
+        for (int b = 0; b < 8; ++b) {
+            high = (high << 8) | padded[b];
+            low = (low << 8) | padded[8 + b];
+        }
+        keys[i] = {ids[i].length(), static_cast<std::uint32_t>(i), high, low};
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<EntryId> sorted;
+    sorted.reserve(ids.size());
+    for (auto& key : keys)
+        sorted.push_back(std::move(ids[key.slot]));
+    ids = std::move(sorted);
+}
 
 int EntryId::compare(const EntryId& a, const EntryId& b) {
     if (a.m_length != b.m_length)

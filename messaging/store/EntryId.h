@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace parlex {
 
@@ -53,10 +54,26 @@ private:
     static Buffer* allocate(std::size_t size);
     static void release(Buffer* buffer);
     static Buffer* shared_empty();
+    static Buffer* empty_buffer();
+    static void add_reference(Buffer* buffer);
 
     Buffer* m_buffer = nullptr;
     std::int32_t m_offset = 0;
     std::int32_t m_length = 0;
+};
+
+// Sorts identifiers into the identifier order; quicker than a plain sort
+// for the short identifiers of the store.
+void sort_entry_ids(std::vector<EntryId>& ids);
+
+// Hash of an identifier's bytes, for look-ups by identifier.
+struct EntryIdHash {
+    std::size_t operator()(const EntryId& id) const noexcept {
+        std::size_t hash = 1469598103934665603ULL;
+        for (std::uint8_t byte : id.bytes())
+            hash = (hash ^ byte) * 1099511628211ULL;
+        return hash;
+    }
 };
 
 }  // namespace parlex

@@ -1,5 +1,6 @@
 #include "messaging/store/SmsRecord.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <optional>
@@ -8,6 +9,9 @@
 #include "messaging/store/PropertyTags.h"
 #include "messaging/store/SmsSession.h"
 #include "runtime/Log.h"
+
+#include <unicode/ucal.h>
+#include <unicode/udat.h>
 
 namespace parlex {
 
@@ -18,13 +22,19 @@ namespace {
 // so each text is formatted once per day or minute and then reused.
 class LocaleTexts {
 public:
+    ~LocaleTexts() {
+        if (m_date_format)
+            udat_close(m_date_format);
+        if (m_time_format)
+            udat_close(m_time_format);
+    }
     std::u16string date(const DateTime& time) {
         const CalendarTime& c = time.calendar();
         std::uint32_t key = (static_cast<std::uint32_t>(c.year) << 9) | (c.month << 5) | c.day;
         std::lock_guard lock(m_mutex);
         auto it = m_dates.find(key);
         if (it == m_dates.end())
-            it = m_dates.emplace(key, time.date_text(true)).first;
+            it = m_dates.emplace(key, format(m_date_format, UDAT_NONE, UDAT_LONG, c)).first;
         return it->second;
     }
     std::u16string clock(const DateTime& time) {
@@ -34,11 +44,42 @@ public:
         if (key >= m_times.size())
             return time.time_text(false);
         if (!m_times[key])
-            m_times[key] = time.time_text(false);
+            m_times[key] = format(m_time_format, UDAT_SHORT, UDAT_NONE, c);
         return *m_times[key];
     }
 
 private:
+    // The same formatting as the date-time record's texts (the calendar
+    // fields are local time, formatted in UTC so that nothing shifts them),
+    // with one formatter kept for each form.
+    static std::u16string format(UDateFormat*& format, UDateFormatStyle time_style, UDateFormatStyle date_style,
+                                 const CalendarTime& c) {
+        static const UChar utc[] = {'U', 'T', 'C', 0};
+        UErrorCode status = U_ZERO_ERROR;
+        if (!format) {
+            format = udat_open(time_style, date_style, nullptr, utc, 3, nullptr, 0, &status);
+            if (U_FAILURE(status)) {
+                format = nullptr;
+                return {};
+            }
+        }
+        UCalendar* calendar = ucal_open(utc, 3, nullptr, UCAL_GREGORIAN, &status);
+        if (U_FAILURE(status))
+            return {};
+        ucal_clear(calendar);
+        ucal_setDateTime(calendar, c.year, c.month - 1, c.day, c.hour, c.minute, c.second, &status);
+        UDate when = ucal_getMillis(calendar, &status);
+        ucal_close(calendar);
+        UChar buffer[128];
+        int32_t length = udat_format(format, when, buffer, 128, nullptr, &status);
+        if (U_FAILURE(status) || length < 0)
+            return {};
+        return std::u16string(reinterpret_cast<const char16_t*>(buffer),
+                              static_cast<std::size_t>(std::min(length, 127)));
+    }
+
+    UDateFormat* m_date_format = nullptr;
+    UDateFormat* m_time_format = nullptr;
     std::mutex m_mutex;
     std::unordered_map<std::uint32_t, std::u16string> m_dates;
     std::array<std::optional<std::u16string>, 24 * 60> m_times;
@@ -149,14 +190,13 @@ bool ensure_read(SmsSession& session, SmsRecord& record) {
 }
 
 int compare(const SmsRecord& a, const SmsRecord& b) {
-    int ids = EntryId::compare(a.id, b.id);
-    if (ids == 0)
-        return 0;
+    // Records of one message have one time, so records whose times differ
+    // cannot have equal identifiers: the time alone decides for them.
     std::uint64_t ta = a.content().time.file_time();
     std::uint64_t tb = b.content().time.file_time();
     if (ta != tb)
         return ta < tb ? -1 : 1;
-    return ids;
+    return EntryId::compare(a.id, b.id);
 }
 
 bool set_sms_read(SmsSession& session, const SmsRecord& record, bool read) {

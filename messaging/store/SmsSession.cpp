@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include <sqlite3.h>
+
 #include "messaging/store/PropertyTags.h"
 #include "messaging/store/StoreWriter.h"
 #include "platform/DeviceDatabase.h"
@@ -30,7 +32,7 @@ SmsSession::SmsSession() {
 
 SmsSession::SmsSession(platform::DeviceDatabase& database) { open(database); }
 
-SmsSession::~SmsSession() = default;
+SmsSession::~SmsSession() { end_snapshot(); }
 
 void SmsSession::open(platform::DeviceDatabase& database) {
     if (!database.sqlite().is_open()) {
@@ -85,14 +87,47 @@ void SmsSession::find_store() {
         log_stream() << "SMS store not found\n";
 }
 
+void SmsSession::begin_snapshot() {
+    if (!m_database || m_in_snapshot)
+        return;
+    m_database->mutex().lock();
+    // Only outside a transaction of the caller's: SQLite has no nesting.
+    if (sqlite3_get_autocommit(m_database->sqlite().handle()) && m_database->sqlite().exec("BEGIN")) {
+        m_in_snapshot = true;
+        ++m_snapshot;
+        // The zone is taken once for all the reads of the snapshot.
+        m_snapshot_offset = m_zone ? time_zone_offset(*m_zone) : time_zone_offset();
+        return;
+    }
+    m_database->mutex().unlock();
+}
+
+void SmsSession::end_snapshot() {
+    if (!m_in_snapshot)
+        return;
+    m_database->sqlite().exec("COMMIT");
+    m_in_snapshot = false;
+    m_prefetched.clear();
+    m_database->mutex().unlock();
+}
+
 bool SmsSession::folder_state(Folder& folder, std::int64_t& count, std::int64_t& change_count) {
     if (folder.id == 0 || !m_folder_state)
         return false;
+    // A snapshot sees one state of the store: the folder is asked once.
+    if (m_in_snapshot && folder.state_snapshot == m_snapshot) {
+        count = folder.count;
+        change_count = folder.state_change_count;
+        return true;
+    }
     m_folder_state->bind(1, folder.id);
     bool found = m_folder_state->step() == Step::Row;
     if (found) {
         count = m_folder_state->int64(0);
         change_count = m_folder_state->int64(1);
+        folder.count = count;
+        folder.state_change_count = change_count;
+        folder.state_snapshot = m_in_snapshot ? m_snapshot : 0;
     }
     m_folder_state->reset();
     return found;
@@ -138,46 +173,131 @@ EntryId SmsSession::get_id(FolderKind kind, std::int32_t position) {
         // of one scan step. When the position lies just below the window
         // of an unchanged folder, the new window ends where the old began.
         std::int32_t start = position;
+        std::int64_t below_row = 0;
         if (folder.has_window && change_count == folder.change_count && position < folder.first &&
-            position >= folder.first - window_rows)
+            position >= folder.first - window_rows && !folder.rows.empty()) {
             start = std::max(0, folder.first - window_rows);
+            below_row = folder.first_row;
+        }
         folder.first = start;
-        folder.rows.clear();
         folder.change_count = change_count;
         folder.has_window = true;
-        if (!read_window(folder, start, count)) {
+        if (!read_window(folder, start, count, below_row)) {
             log_stream() << "QueryRows failed\n";
             return {};
         }
     }
-    return EntryId(folder.rows[static_cast<std::size_t>(position - folder.first)].bytes());
+    return folder.rows[static_cast<std::size_t>(position - folder.first)];
 }
 
 // Reads up to a thousand identifiers from the position on. The table is
 // walked from whichever end is nearer, so that the usual look at the last
 // positions of a large folder costs as little as on a small one.
-bool SmsSession::read_window(Folder& folder, std::int32_t position, std::int64_t count) {
+bool SmsSession::read_window(Folder& folder, std::int32_t position, std::int64_t count, std::int64_t below_row) {
     ++m_window_queries;
+    folder.rows.clear();
     if (position >= count)
         return false;
     std::int64_t rows = std::min<std::int64_t>(window_rows, count - position);
     std::int64_t from_end = count - (position + rows);
-    bool backwards = from_end < position;
-    SqliteStatement query(m_database->sqlite(),
-                          backwards ? "SELECT entry_id FROM messages WHERE folder_id = ? ORDER BY id DESC LIMIT ? OFFSET ?"
-                                    : "SELECT entry_id FROM messages WHERE folder_id = ? ORDER BY id LIMIT ? OFFSET ?");
-    query.bind(1, folder.id).bind(2, rows).bind(3, backwards ? from_end : static_cast<std::int64_t>(position));
-    while (query.step() == Step::Row)
-        folder.rows.emplace_back(query.blob_view(0));
+    bool backwards = below_row != 0 || from_end < position;
+    // Inside a snapshot the window brings the messages' properties too, so
+    // that reading the new messages of a poll needs no query per message.
+    std::string sql = m_in_snapshot ? "SELECT id, entry_id, flags, subject, modified, sender_name, sender_address,"
+                                      " message_class FROM messages"
+                                    : "SELECT id, entry_id FROM messages";
+    if (below_row != 0)
+        sql += " WHERE folder_id = ? AND id < ? ORDER BY id DESC LIMIT ?";
+    else
+        sql += backwards ? " WHERE folder_id = ? ORDER BY id DESC LIMIT ? OFFSET ?"
+                         : " WHERE folder_id = ? ORDER BY id LIMIT ? OFFSET ?";
+    SqliteStatement query(m_database->sqlite(), sql.c_str());
+    if (below_row != 0)
+        query.bind(1, folder.id).bind(2, below_row).bind(3, rows);
+    else
+        query.bind(1, folder.id).bind(2, rows).bind(3, backwards ? from_end : static_cast<std::int64_t>(position));
+    auto text = [&](int column) -> std::optional<std::u16string> {
+        if (query.is_null(column))
+            return std::nullopt;
+        return query.text(column);
+    };
+    std::vector<std::pair<std::int64_t, EntryId>> sent_rows;
+    std::int64_t edge_row = 0;
+    while (query.step() == Step::Row) {
+        EntryId id(query.blob_view(1));
+        edge_row = query.int64(0);
+        folder.rows.push_back(id);
+        if (!m_in_snapshot)
+            continue;
+        StoredMessage message;
+        message.row = edge_row;
+        message.flags = static_cast<std::uint32_t>(query.int64(2));
+        message.subject = text(3);
+        message.modified_utc = static_cast<std::uint64_t>(query.int64(4));
+        message.sender_name = text(5);
+        message.sender_address = text(6);
+        message.message_class = text(7);
+        if (message.flags & message_flag::from_me)
+            sent_rows.emplace_back(message.row, id);
+        m_prefetched.insert_or_assign(std::move(id), std::move(message));
+    }
     query.reset();
     if (backwards)
         std::reverse(folder.rows.begin(), folder.rows.end());
+    else if (!folder.rows.empty())
+        edge_row = 0;
+    // The row id of the window's first position, for the next window below it.
+    folder.first_row = backwards ? edge_row : 0;
+    if (!backwards && !folder.rows.empty()) {
+        SqliteStatement first(m_database->sqlite(), "SELECT id FROM messages WHERE entry_id = ?");
+        first.bind_blob(1, folder.rows.front().bytes());
+        if (first.step() == Step::Row)
+            folder.first_row = first.int64(0);
+        first.reset();
+    }
+    if (!sent_rows.empty())
+        read_recipients(sent_rows);
     return !folder.rows.empty();
+}
+
+// The recipients of a window's sent messages in one range query.
+void SmsSession::read_recipients(const std::vector<std::pair<std::int64_t, EntryId>>& sent_rows) {
+    std::unordered_map<std::int64_t, StoredMessage*> slots;
+    std::int64_t low = sent_rows.front().first;
+    std::int64_t high = low;
+    for (auto& [row, id] : sent_rows) {
+        auto it = m_prefetched.find(id);
+        if (it == m_prefetched.end())
+            continue;
+        it->second.recipients.emplace();
+        slots.emplace(row, &it->second);
+        low = std::min(low, row);
+        high = std::max(high, row);
+    }
+    SqliteStatement query(m_database->sqlite(),
+                          "SELECT message_id, display_name, address FROM recipients WHERE message_id BETWEEN ? AND ?"
+                          " ORDER BY message_id, position");
+    query.bind(1, low).bind(2, high);
+    while (query.step() == Step::Row) {
+        auto it = slots.find(query.int64(0));
+        if (it != slots.end())
+            it->second->recipients->push_back({query.text(1), query.text(2)});
+    }
+    query.reset();
 }
 
 std::optional<StoredMessage> SmsSession::open_message(const EntryId& id) {
     if (m_store_id == 0 || !m_open_message)
         return std::nullopt;
+    // Inside a snapshot, a message of a window read in it is already at hand.
+    if (m_in_snapshot) {
+        auto it = m_prefetched.find(id);
+        if (it != m_prefetched.end()) {
+            StoredMessage message = std::move(it->second);
+            m_prefetched.erase(it);
+            return message;
+        }
+    }
     std::lock_guard lock(m_database->mutex());
     SqliteStatement& query = *m_open_message;
     query.bind_blob(1, id.bytes());
@@ -226,7 +346,7 @@ std::optional<DateTime> SmsSession::get_time_tag(const StoredMessage& message, s
         log_stream() << "error in get_time_tag " << static_cast<unsigned long>(tag) << "\n";
         return std::nullopt;
     }
-    int offset = m_zone ? time_zone_offset(*m_zone) : time_zone_offset();
+    int offset = m_in_snapshot ? m_snapshot_offset : m_zone ? time_zone_offset(*m_zone) : time_zone_offset();
     DateTime local;
     local.from_file_time(message.modified_utc - static_cast<std::uint64_t>(static_cast<std::int64_t>(offset) *
                                                                            static_cast<std::int64_t>(DateTime::ticks_per_hour)));
@@ -234,6 +354,15 @@ std::optional<DateTime> SmsSession::get_time_tag(const StoredMessage& message, s
 }
 
 std::optional<std::vector<Party>> SmsSession::recipient_rows(const StoredMessage& message) {
+    if (message.recipients) {
+        std::vector<Party> rows;
+        for (auto& party : *message.recipients) {
+            if (party.empty())
+                break;
+            rows.push_back(party);
+        }
+        return rows;
+    }
     if (!m_recipients || !m_recipients->valid()) {
         log_stream() << "Unable to GetRecipientTable\n";
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "messaging/store/EntryId.h"
@@ -60,6 +61,12 @@ public:
     // The time zone used for local times; the host's unless set (tests set it).
     void set_time_zone(const platform::TimeZoneInformation& zone) { m_zone = zone; }
 
+    // Reads between begin_snapshot and end_snapshot see one state of the
+    // store and take the database's read lock once instead of once per
+    // statement. Nothing may be written in between.
+    void begin_snapshot();
+    void end_snapshot();
+
     // How many times the row window was read from the table (for tests).
     int window_queries() const { return m_window_queries; }
 
@@ -67,6 +74,10 @@ private:
     struct Folder {
         std::int64_t id = 0;
         std::vector<EntryId> rows;   // the row window
+        std::int64_t first_row = 0;  // row id of rows[0]
+        std::uint64_t state_snapshot = 0;  // the snapshot in which count and change_count were read
+        std::int64_t count = 0;
+        std::int64_t state_change_count = 0;
         std::int32_t first = 0;      // table position of rows[0]
         std::int64_t change_count = -1;  // the folder's change counter when the window was read
         bool has_window = false;
@@ -74,7 +85,8 @@ private:
     void open(platform::DeviceDatabase& database);
     void find_store();
     bool folder_state(Folder& folder, std::int64_t& count, std::int64_t& change_count);
-    bool read_window(Folder& folder, std::int32_t position, std::int64_t count);
+    bool read_window(Folder& folder, std::int32_t position, std::int64_t count, std::int64_t below_row);
+    void read_recipients(const std::vector<std::pair<std::int64_t, EntryId>>& sent_rows);
 
     platform::DeviceDatabase* m_database = nullptr;
     bool m_initialised = false;
@@ -82,6 +94,12 @@ private:
     std::array<Folder, folder_count> m_folders;
     std::optional<platform::TimeZoneInformation> m_zone;
     int m_window_queries = 0;
+    bool m_in_snapshot = false;
+    std::uint64_t m_snapshot = 0;  // serial of the current snapshot
+    int m_snapshot_offset = 0;      // time-zone offset taken when the snapshot began
+    // Inside a snapshot, the properties of every message a row window
+    // brought, until the message is opened.
+    std::unordered_map<EntryId, StoredMessage, EntryIdHash> m_prefetched;
     std::unique_ptr<platform::SqliteStatement> m_folder_state;
     std::unique_ptr<platform::SqliteStatement> m_open_message;
     std::unique_ptr<platform::SqliteStatement> m_recipients;

@@ -20,6 +20,8 @@ struct StoredMessage {
     std::optional<std::u16string> sender_name;
     std::optional<std::u16string> sender_address;
     std::optional<std::u16string> message_class;
+    // The recipient rows when they were read together with the message.
+    std::optional<std::vector<Party>> recipients;
 };
 
 }  // namespace parlex
