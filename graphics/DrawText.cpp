@@ -1,11 +1,13 @@
 #include "graphics/DrawText.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "graphics/Blit.h"
 #include "graphics/FontRep.h"
 #include "graphics/MarkingMode.h"
 #include "graphics/OpaqueCopyMode.h"
+#include "graphics/PixelRules.h"
 #include "graphics/TextLayout.h"
 
 namespace parlex {
@@ -70,7 +72,113 @@ void fill_scratch(platform::Surface& scratch, int x, int y, int width, int heigh
         std::fill(scratch.row(row) + x0, scratch.row(row) + std::max(x0, x1), colour);
 }
 
+// Coverage of composed text is kept for boxes up to this many ink pixels;
+// larger blocks of text are rare and drawn glyph by glyph each time.
+constexpr long long rendered_ink_limit = 64 * 1024;
+
+Rect union_rect(Rect a, Rect b) {
+    if (b.empty())
+        return a;
+    if (a.empty())
+        return b;
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return Rect{x0, y0, std::max(a.right(), b.right()) - x0, std::max(a.bottom(), b.bottom()) - y0};
+}
+
+// The extent of the ink of the laid-out text in box coordinates, cut to the
+// box: only pixels under a glyph or an underline can change.
+Rect ink_extent(FontRep& font, const TextBlock& block, Size box) {
+    int ascent = font.ascent();
+    const FontFace* face = font.active_face();
+    bool underline = font.description().underline && face;
+    Rect ink{};
+    for (const TextLine& line : block.lines) {
+        int pen = line.x;
+        int baseline = line.y + ascent;
+        for (char16_t character : line.text) {
+            if (const Glyph* glyph = font.glyph(character); glyph && glyph->width > 0)
+                ink = union_rect(ink, Rect{pen + glyph->left, baseline - glyph->top, glyph->width, glyph->height});
+            pen += font.character_width(character);
+        }
+        if (underline)
+            ink = union_rect(ink, Rect{line.x, baseline + face->underline_offset(), line.width,
+                                       face->underline_thickness()});
+    }
+    return intersect(ink, Rect{0, 0, box.width, box.height});
+}
+
+// Composes the coverage of every glyph and underline into one mask over the
+// ink. Blending the mask once gives exactly what blending glyph after glyph
+// gives as long as no pixel is touched by two glyphs (an underline simply
+// paints over what is under it); when two glyphs share a pixel this returns
+// false and the text is drawn glyph by glyph.
+bool compose_coverage(FontRep& font, const TextBlock& block, Rect ink, std::vector<std::uint8_t>& coverage) {
+    coverage.assign(static_cast<std::size_t>(ink.width) * static_cast<std::size_t>(ink.height), 0);
+    int ascent = font.ascent();
+    const FontFace* face = font.active_face();
+    bool underline = font.description().underline && face;
+    for (const TextLine& line : block.lines) {
+        int pen = line.x;
+        int baseline = line.y + ascent;
+        for (char16_t character : line.text) {
+            const Glyph* glyph = font.glyph(character);
+            if (glyph && glyph->width > 0) {
+                int gx = pen + glyph->left;
+                int gy = baseline - glyph->top;
+                Rect part = intersect(Rect{gx, gy, glyph->width, glyph->height}, ink);
+                for (int y = part.y; y < part.bottom(); ++y) {
+                    const std::uint8_t* from =
+                        glyph->coverage.data() + static_cast<std::ptrdiff_t>(y - gy) * glyph->width + (part.x - gx);
+                    std::uint8_t* to = coverage.data() + static_cast<std::ptrdiff_t>(y - ink.y) * ink.width +
+                                       (part.x - ink.x);
+                    for (int x = 0; x < part.width; ++x) {
+                        if (from[x] == 0)
+                            continue;
+                        if (to[x] != 0)
+                            return false;
+                        to[x] = from[x];
+                    }
+                }
+            }
+            pen += font.character_width(character);
+        }
+        if (underline) {
+            Rect part = intersect(
+                Rect{line.x, baseline + face->underline_offset(), line.width, face->underline_thickness()}, ink);
+            for (int y = part.y; y < part.bottom(); ++y) {
+                std::uint8_t* to =
+                    coverage.data() + static_cast<std::ptrdiff_t>(y - ink.y) * ink.width + (part.x - ink.x);
+                std::fill(to, to + part.width, std::uint8_t{255});
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+// Blends the colour over a row of target pixels by their coverage, with
+// the channel arithmetic of the glyph blend, and writes every pixel that
+// changed with the solid bit: the glyph blend and the marking copy in one
+// pass straight on the target. Built for AVX2 and the baseline alike.
+__attribute__((target_clones("avx2", "default"))) void blend_marked_row(Pixel* out, const std::uint8_t* coverage,
+                                                                        int count, Pixel colour) {
+    auto red = static_cast<std::int16_t>(colour >> 11);
+    auto green = static_cast<std::int16_t>((colour >> 5) & 0x3F);
+    auto blue = static_cast<std::int16_t>(colour & 0x1F);
+    for (int i = 0; i < count; ++i) {
+        auto a = static_cast<std::int16_t>(coverage[i] + (coverage[i] >> 7));  // 0-255 becomes 0-256
+        Pixel d = out[i];
+        auto dr = static_cast<std::int16_t>(d >> 11);
+        auto dg = static_cast<std::int16_t>((d >> 5) & 0x3F);
+        auto db = static_cast<std::int16_t>(d & 0x1F);
+        dr = static_cast<std::int16_t>(dr + (static_cast<std::int16_t>((red - dr) * a) >> 8));
+        dg = static_cast<std::int16_t>(dg + (static_cast<std::int16_t>((green - dg) * a) >> 8));
+        db = static_cast<std::int16_t>(db + (static_cast<std::int16_t>((blue - db) * a) >> 8));
+        auto blended = static_cast<Pixel>((dr << 11) | (dg << 5) | db);
+        out[i] = blended == d ? d : static_cast<Pixel>(blended | solid_bit);
+    }
+}
 
 Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view text, Point position, Size box,
                int horizontal_alignment, int vertical_alignment, unsigned extra_flags, Point clip_origin,
@@ -79,9 +187,50 @@ Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view
         return Rect{};
     unsigned flags = horizontal_alignment_flag(horizontal_alignment) | vertical_alignment_flag(vertical_alignment) |
                      extra_flags | text_end_ellipsis | text_word_ellipsis;
-    TextBlock block = layout_text(font, text, box, flags);
     if ((flags & text_calculate_rect) || !target.surface)
-        return block.bounds;
+        return layout_text(font, text, box, flags).bounds;
+
+    std::size_t hash = std::hash<std::u16string_view>{}(text);
+    const RenderedText* rendered = font.rendered_text(text, hash, box, flags);
+    TextBlock block;
+    if (!rendered) {
+        block = layout_text(font, text, box, flags);
+        Rect ink = ink_extent(font, block, box);
+        if (static_cast<long long>(ink.width) * ink.height <= rendered_ink_limit) {
+            RenderedText composed{std::u16string(text), box, flags, hash, block.bounds, ink, {}};
+            if (compose_coverage(font, block, ink, composed.coverage)) {
+                RenderedText& slot = font.next_rendered_text();
+                slot = std::move(composed);
+                rendered = &slot;
+            }
+        }
+    }
+    if (rendered) {
+        platform::Surface& surface = *target.surface;
+        const Rect& ink = rendered->ink;
+        Rect box_rect{target.x + position.x, target.y + position.y, box.width, box.height};
+        Rect clip = box_rect;
+        bool unset =
+            (clip_origin.x == -1 && clip_origin.y == -1) || (clip_size.width == -1 && clip_size.height == -1);
+        if (!unset)
+            clip = Rect{target.x + clip_origin.x, target.y + clip_origin.y, clip_size.width, clip_size.height};
+        clip = intersect(clip, target.area());
+        Rect drawn = intersect(intersect(Rect{box_rect.x + ink.x, box_rect.y + ink.y, ink.width, ink.height},
+                                         Rect{0, 0, surface.width(), surface.height()}),
+                               clip);
+        if (drawn.empty())
+            return rendered->bounds;
+        Pixel ink_colour = platform::rgb565(colour.red, colour.green, colour.blue);
+        int ink_left = box_rect.x + ink.x;
+        int ink_top = box_rect.y + ink.y;
+        for (int y = drawn.y; y < drawn.bottom(); ++y)
+            blend_marked_row(surface.row(y) + drawn.x,
+                             rendered->coverage.data() + static_cast<std::ptrdiff_t>(y - ink_top) * ink.width +
+                                 (drawn.x - ink_left),
+                             drawn.width, ink_colour);
+        return rendered->bounds;
+    }
+
     if (!ensure_scratch(box))
         return block.bounds;
     platform::Surface& scratch = scratch_surface();

@@ -67,8 +67,26 @@ void FontRep::store_width(char16_t character, int width) {
 }
 
 void FontRep::clear_glyph_cache() {
+    // Remembered drawings were composed from the glyphs, so they go too.
+    for (RenderedText& rendered : m_rendered)
+        rendered = RenderedText{};
+    m_next_rendered = 0;
     m_glyphs.clear();
     std::fill(m_direct_glyphs.begin(), m_direct_glyphs.end(), nullptr);
+}
+
+const RenderedText* FontRep::rendered_text(std::u16string_view text, std::size_t hash, Size box,
+                                           unsigned flags) const {
+    for (const RenderedText& rendered : m_rendered)
+        if (rendered.hash == hash && rendered.box == box && rendered.flags == flags && rendered.text == text)
+            return &rendered;
+    return nullptr;
+}
+
+RenderedText& FontRep::next_rendered_text() {
+    RenderedText& slot = m_rendered[m_next_rendered];
+    m_next_rendered = (m_next_rendered + 1) % m_rendered.size();
+    return slot;
 }
 
 const FontFace* FontRep::active_face() const { return m_face ? m_face.get() : default_face(); }

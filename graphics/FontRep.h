@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,20 @@
 #include "graphics/FontFace.h"
 
 namespace parlex {
+
+// A text as it was last drawn in a box: its layout's bounds and the
+// coverage of its ink, composed from the glyphs once. Labels and list rows
+// draw the same texts frame after frame; with this they neither lay the
+// text out nor walk its glyphs again, and the ink goes on in one pass.
+struct RenderedText {
+    std::u16string text;
+    Size box;
+    unsigned flags = 0;
+    std::size_t hash = 0;
+    Rect bounds;                         // as the layout reports it
+    Rect ink;                            // box coordinates
+    std::vector<std::uint8_t> coverage;  // ink.width x ink.height, row by row
+};
 
 // A font ready for measuring and drawing, shared between the skin and the
 // widgets that use it. Character widths are cached per font: a character's
@@ -57,6 +72,11 @@ public:
     int glyphs_rendered() const { return m_glyphs_rendered; }
     // Forgets the rendered glyphs, so a benchmark can measure drawing from scratch.
     void clear_glyph_cache();
+    // The remembered drawing of a text in a box with the flags, or null.
+    const RenderedText* rendered_text(std::u16string_view text, std::size_t hash, Size box, unsigned flags) const;
+    // A slot to remember a drawing in, taking the place of the oldest one.
+    RenderedText& next_rendered_text();
+
     // The face glyphs come from: this font's, or the default face when this
     // font could not be created; null when there is neither.
     const FontFace* active_face() const;
@@ -85,6 +105,11 @@ private:
     std::vector<int> m_missing_index;
     std::vector<int> m_extents;
     std::vector<int> m_widths_scratch;
+    // Enough for the texts of a screen (list rows, labels, buttons); each
+    // holds a few kilobytes of coverage at most.
+    static constexpr std::size_t rendered_text_slots = 32;
+    std::vector<RenderedText> m_rendered = std::vector<RenderedText>(rendered_text_slots);
+    std::size_t m_next_rendered = 0;
     int m_width_queries = 0;
     int m_glyphs_rendered = 0;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "graphics/Bitmap.h"
+#include "graphics/DrawMode.h"
 #include "graphics/OpaqueCopyMode.h"
 #include "graphics/PictureModes.h"
 #include "graphics/Picture.h"
@@ -110,6 +111,43 @@ TEST(BitmapTest, PictureModesApplyAcrossBands) {
     Canvas canvas = Canvas::over(target);
     picture.draw(canvas, Point{0, 0}, Size{5, 1}, mode_for_alpha(0));
     EXPECT_EQ(row_of(target, 0), (std::vector<std::uint16_t>{0x0020, 0x1111, 0x1111, 0x1111, 0x0020}));
+}
+
+// The opaque copy draws repeated rows of the middle band by copying rows
+// it already drew; the plain copy rule draws every row from the bitmap.
+TEST(BitmapTest, OpaqueCopyOfRepeatedRowsMatchesDrawingEveryRow) {
+    std::mt19937 random(3);
+    auto bitmap = std::make_shared<Bitmap>(
+        u"bands", test::make_surface(24, 20, [&](int, int) { return static_cast<std::uint16_t>(random()); }));
+    const RuleDrawMode<CopyRule> plain_copy;
+    struct Case {
+        int surface_width;  // an odd width pads the rows
+        Canvas canvas;
+        Point position;
+        Size size;
+        int shift;
+    };
+    const Case cases[] = {
+        {40, Canvas{0, 0, 40, 90, false, nullptr}, Point{0, 0}, Size{40, 90}, 0},
+        {40, Canvas{0, 0, 40, 90, false, nullptr}, Point{0, -7}, Size{40, 95}, 1},
+        {41, Canvas{0, 0, 41, 90, false, nullptr}, Point{0, 3}, Size{41, 80}, 0},
+        {40, Canvas{5, 4, 30, 70, false, nullptr}, Point{-3, -9}, Size{36, 85}, 0},
+        {40, Canvas{0, 0, 40, 90, false, nullptr}, Point{2, 1}, Size{30, 88}, 1},
+    };
+    for (const Case& c : cases) {
+        auto fast = test::make_surface(c.surface_width, 90, [](int x, int y) { return x * 7 + y; });
+        auto slow = test::make_surface(c.surface_width, 90, [](int x, int y) { return x * 7 + y; });
+        Canvas fast_canvas = c.canvas;
+        fast_canvas.surface = &fast;
+        Canvas slow_canvas = c.canvas;
+        slow_canvas.surface = &slow;
+        GuidePoints guides{Point{0, 0}, Point{5 << c.shift, 4 << c.shift}, Point{12 << c.shift, 11 << c.shift},
+                           Point{24 << c.shift, 20 << c.shift}};
+        bitmap->draw(fast_canvas, c.position, c.size, guides, c.shift, OpaqueCopyMode::instance());
+        bitmap->draw(slow_canvas, c.position, c.size, guides, c.shift, plain_copy);
+        for (int y = 0; y < 90; ++y)
+            ASSERT_EQ(row_of(fast, y), row_of(slow, y)) << "row " << y << " width " << c.surface_width;
+    }
 }
 
 }  // namespace

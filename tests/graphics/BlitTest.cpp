@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "graphics/Blit.h"
 #include "graphics/OpaqueCopyMode.h"
 #include "graphics/PictureModes.h"
+#include "tests/graphics/ReferenceRows.h"
 #include "tests/graphics/TestDevice.h"
 
 namespace parlex {
@@ -88,6 +90,37 @@ TEST(BlitTest, CanvasFillsStayInsideTheCanvas) {
         return r | g | b;
     });
     EXPECT_EQ(pixels(surface), pixels(expected));
+}
+
+// Whole-width rectangles run as one span over all their rows; each pixel
+// must still follow its mode's rule, with padded rows left alone.
+TEST(BlitTest, WholeWidthBlitsAndFillsFollowTheRules) {
+    std::mt19937 random(5);
+    for (int width : {16, 17}) {
+        auto source = test::make_surface(width, 12, [&](int, int) {
+            unsigned kind = random() % 4;
+            return kind == 0 ? 0xF81F : kind == 1 ? (random() | 0x20) : (random() & 0x39C7);
+        });
+        for (int level = 0; level <= 4; ++level) {
+            auto destination = test::make_surface(width, 12, [&](int, int) { return random(); });
+            auto before = test::make_surface(width, 12, [&](int x, int y) { return destination.pixel(x, y); });
+            blit(destination, 0, 0, width, 12, source, 0, 0, Rect{0, 0, width, 12}, mode_for_level(level));
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < width; ++x) {
+                    std::uint16_t s = source.pixel(x, y), d = before.pixel(x, y);
+                    std::uint16_t expected = level == 0   ? test::reference_key(s, d)
+                                             : level == 4 ? test::reference_solid_only(s, d)
+                                                          : test::reference_translucent(level, s, d);
+                    ASSERT_EQ(destination.pixel(x, y), expected) << x << "," << y << " level " << level;
+                }
+        }
+        auto filled = test::make_surface(width, 12, [](int, int) { return 1; });
+        Canvas canvas = Canvas::over(filled);
+        fill_canvas_with_colour(canvas, Rect{0, 0, width, 12}, 255, 0, 255);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(filled.pixel(x, y), 0xF81F) << x << "," << y;
+    }
 }
 
 }  // namespace

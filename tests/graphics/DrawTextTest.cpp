@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "graphics/DrawText.h"
@@ -127,6 +128,88 @@ TEST_F(DrawTextTest, TheClipLimitsWhatIsWritten) {
     ASSERT_FALSE(ink.empty());
     EXPECT_GE(ink.x, 15);
     EXPECT_LE(ink.right(), 35);
+}
+
+// Text drawn plainly: each glyph blended on its own over a copy of the
+// target, the underline painted after the glyphs of its line, and then every
+// pixel of the box that changed written back with the solid bit.
+void reference_draw_text(FontRep& font, platform::Surface& surface, Colour colour, std::u16string_view text,
+                         Point position, Size box, int horizontal, int vertical, unsigned extra_flags) {
+    unsigned flags = horizontal_alignment_flag(horizontal) | vertical_alignment_flag(vertical) | extra_flags |
+                     text_end_ellipsis | text_word_ellipsis;
+    TextBlock block = layout_text(font, text, box, flags);
+    std::vector<std::uint16_t> scratch(static_cast<std::size_t>(box.width) * box.height);
+    auto inside_surface = [&](int x, int y) {
+        int sx = position.x + x, sy = position.y + y;
+        return sx >= 0 && sy >= 0 && sx < surface.width() && sy < surface.height();
+    };
+    for (int y = 0; y < box.height; ++y)
+        for (int x = 0; x < box.width; ++x)
+            scratch[static_cast<std::size_t>(y * box.width + x)] =
+                inside_surface(x, y) ? surface.pixel(position.x + x, position.y + y) : 0;
+    int red = colour.red >> 3, green = colour.green >> 2, blue = colour.blue >> 3;
+    auto blend = [&](int x, int y, int coverage) {
+        if (x < 0 || y < 0 || x >= box.width || y >= box.height)
+            return;
+        std::uint16_t& pixel = scratch[static_cast<std::size_t>(y * box.width + x)];
+        int a = coverage + (coverage >> 7);
+        int r = pixel >> 11, g = (pixel >> 5) & 0x3F, b = pixel & 0x1F;
+        r += ((red - r) * a) >> 8;
+        g += ((green - g) * a) >> 8;
+        b += ((blue - b) * a) >> 8;
+        pixel = static_cast<std::uint16_t>((r << 11) | (g << 5) | b);
+    };
+    const FontFace* face = font.active_face();
+    for (const TextLine& line : block.lines) {
+        int pen = line.x;
+        int baseline = line.y + font.ascent();
+        for (char16_t character : line.text) {
+            if (const Glyph* glyph = font.glyph(character))
+                for (int y = 0; y < glyph->height; ++y)
+                    for (int x = 0; x < glyph->width; ++x)
+                        blend(pen + glyph->left + x, baseline - glyph->top + y,
+                              glyph->coverage[static_cast<std::size_t>(y * glyph->width + x)]);
+            pen += font.character_width(character);
+        }
+        if (font.description().underline && face)
+            for (int y = 0; y < face->underline_thickness(); ++y)
+                for (int x = 0; x < line.width; ++x)
+                    blend(line.x + x, baseline + face->underline_offset() + y, 255);
+    }
+    for (int y = 0; y < box.height; ++y)
+        for (int x = 0; x < box.width; ++x) {
+            if (!inside_surface(x, y))
+                continue;
+            std::uint16_t& target = surface.row(position.y + y)[position.x + x];
+            std::uint16_t drawn = scratch[static_cast<std::size_t>(y * box.width + x)];
+            if (drawn != target)
+                target = static_cast<std::uint16_t>(drawn | 0x20);
+        }
+}
+
+TEST_F(DrawTextTest, DrawingMatchesGlyphByGlyphBlendingFirstAndAgain) {
+    FontRep underlined(FontDesc{12, 1, false, false, true, u"Tahoma"});
+    FontRep italic(FontDesc{14, 1, true, true, false, u"Tahoma"});
+    FontRep* fonts[] = {&m_font, &underlined, &italic};
+    const std::u16string texts[] = {u"Meet me at the station at 7, bring tea!!", u"fjord Wave AVA ffi ~|}{",
+                                    u"Two lines\nof text that wrap around the box", u"x"};
+    std::mt19937 random(7);
+    for (FontRep* font : fonts)
+        for (const std::u16string& text : texts)
+            for (int round = 0; round < 3; ++round) {  // the later rounds draw what is remembered
+                Colour colour{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                              static_cast<std::uint8_t>(random())};
+                auto fast = test::make_surface(130, 50, [&](int, int) { return static_cast<std::uint16_t>(random()); });
+                auto slow = test::make_surface(130, 50, [&](int x, int y) { return fast.pixel(x, y); });
+                Canvas canvas = Canvas::over(fast);
+                Point position{round == 2 ? -6 : 4, round == 2 ? 30 : 3};
+                draw_text(*font, canvas, colour, text, position, Size{120, 40}, round % 3, round % 3, text_word_break);
+                reference_draw_text(*font, slow, colour, text, position, Size{120, 40}, round % 3, round % 3,
+                                    text_word_break);
+                for (int y = 0; y < 50; ++y)
+                    for (int x = 0; x < 130; ++x)
+                        ASSERT_EQ(fast.pixel(x, y), slow.pixel(x, y)) << x << "," << y << " round " << round;
+            }
 }
 
 }  // namespace
