@@ -40,12 +40,18 @@ std::uint16_t high_word(std::uintptr_t value) { return static_cast<std::uint16_t
 }  // namespace
 
 bool GameBase::is_smartphone() {
-    static const bool smartphone = [] {
+    // Computed once for the device the process runs on (tests open several
+    // devices one after another in one process).
+    static std::string device;
+    static bool smartphone = false;
+    std::string current = platform::Platform::instance().device().root().string();
+    if (device != current) {
         std::u16string platform_type =
             windows().screen().smartphone ? std::u16string(u"SmartPhone") : std::u16string(u"PocketPC");
         log_stream() << "static_capability_is_smartphone=" << platform_type << "\n";
-        return lower_case_copy(platform_type) == u"smartphone";
-    }();
+        smartphone = lower_case_copy(platform_type) == u"smartphone";
+        device = current;
+    }
     return smartphone;
 }
 
@@ -74,7 +80,7 @@ GameBase::GameBase(Application& application, const std::u16string& name)
     m_window = windows().create_window(m_class_name, m_name, platform::window_style::visible,
                                        platform::Rect{0, 0, m_screen.width, m_screen.height}, platform::no_window);
     log_stream() << tick_count() << " GameBase 5\n";
-    single_instance_window_created(m_window);
+    single_instance_window_created(m_window, m_class_name);
     windows().set_timer(m_window, frame_timer_id, frame_timer_ms);
 }
 

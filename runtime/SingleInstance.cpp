@@ -72,8 +72,9 @@ bool show_running_instance_open_bracket(const std::u16string& command_line, cons
     return s.found;
 }
 
-void single_instance_window_created(platform::WindowHandle main_window) {
+void single_instance_window_created(platform::WindowHandle main_window, const std::u16string& class_name) {
     SingleInstanceState& s = state();
+    s.class_name = class_name;
     auto& windows = platform::Platform::instance().windows();
     bool listening = s.server.start(
         socket_path(),

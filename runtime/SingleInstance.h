@@ -14,7 +14,7 @@ bool show_running_instance_open_bracket(const std::u16string& command_line, cons
 
 // The main window exists: start taking the command lines of later starts
 // and release the instance lock.
-void single_instance_window_created(platform::WindowHandle main_window);
+void single_instance_window_created(platform::WindowHandle main_window, const std::u16string& class_name);
 // Stop taking hand-overs; release the lock if still held.
 void single_instance_shutdown();
 

@@ -1,0 +1,47 @@
+# Parlex: build, run and test. See README.md.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+DEVICE     ?= $(or $(PARLEX_DEVICE),$(HOME)/.local/share/parlex/demo-device)
+
+.PHONY: all deps configure build run demo-device test test-release test-asan bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+$(ASAN_BUILD)/build.ninja:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPARLEX_SANITIZE=ON -DPARLEX_BENCHMARKS=OFF
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+# A demo device is made once; delete the folder to start over.
+demo-device: build
+	@if [ ! -f "$(DEVICE)/device.db" ]; then \
+	  PARLEX_DEVICE="$(DEVICE)" $(BUILD)/parlex-device init --demo 2>/dev/null || \
+	  PARLEX_DEVICE="$(DEVICE)" $(BUILD)/parlex-device init; fi
+
+run: demo-device
+	PARLEX_DEVICE="$(DEVICE)" $(BUILD)/parlex
+
+test: deps test-release test-asan
+
+test-release: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300
+
+test-asan: $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest -j $(JOBS) --output-on-failure --timeout 600 -LE nosanitize
+
+bench: build
+	cd $(BUILD) && ctest --output-on-failure -L bench
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)
