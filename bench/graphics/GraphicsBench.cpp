@@ -202,6 +202,10 @@ BENCHMARK(BM_text_uncached);
 // random order, an operation and its peer see the same background load.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Without colour codes, so that the RATIO lines printed after the table
+    // start their lines for the tools that read them.
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
