@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "platform/MessageIds.h"
+#include "platform/NativeEditBox.h"
+#include "runtime/Application.h"
+#include "runtime/NativeTextEdit.h"
+#include "runtime/RegistryAccess.h"
+#include "tests/support/TestDevice.h"
+
+namespace parlex {
+namespace {
+
+namespace wm = platform::wm;
+
+class FakeEdit final : public NativeTextEdit {
+public:
+    std::u16string text = u"Hi";
+    std::vector<std::u16string> changes;
+
+    platform::Rect native_rect() const override { return {10, 600, 300, 40}; }
+    bool native_multi_line() const override { return true; }
+    std::u16string native_text() const override { return text; }
+    void native_text_changed(const std::u16string& now) override {
+        text = now;
+        changes.push_back(now);
+    }
+    std::uint16_t native_text_colour() const override { return 0; }
+    std::uint16_t native_background_colour() const override { return 0xFFFF; }
+    int native_font_height() const override { return 16; }
+};
+
+class TextEntryTest : public ::testing::Test {
+protected:
+    testing::TestDevice device;
+    Application application{u"Parlex"};
+    FakeEdit edit;
+
+    void pump() {
+        platform::Message message;
+        while (device.windows().peek_message(message)) {
+            device.windows().translate_message(message);
+            device.windows().dispatch_message(message);
+        }
+    }
+};
+
+TEST_F(TextEntryTest, TheTextBoxTakesTypingAndReportsEachChange) {
+    application.set_direct_mode(0);
+    ASSERT_TRUE(application.engine().has_display());
+    application.set_text_edit(&edit, true);
+    EXPECT_FALSE(application.engine().has_display()) << "text entry draws through the paint path";
+    platform::WindowHandle box = application.engine().native_edit_window();
+    ASSERT_NE(box, platform::no_window);
+    EXPECT_EQ(device.windows().focus(), box);
+    EXPECT_TRUE(device.backend().text_input());
+    EXPECT_EQ(platform::NativeEditBox::caret(device.windows(), box), 2u) << "the caret starts at the end";
+
+    auto& ws = device.windows();
+    ws.input_character(u'!');
+    ws.input_key(wm::key_down, platform::vk::home, false);
+    ws.input_character(u'О');
+    ws.input_key(wm::key_down, platform::vk::back, false);  // translated to a backspace character
+    pump();
+    ASSERT_EQ(edit.changes.size(), 3u);
+    EXPECT_EQ(edit.changes[0], u"Hi!");
+    EXPECT_EQ(edit.changes[1], u"ОHi!");
+    EXPECT_EQ(edit.changes[2], u"Hi!");
+
+    // The box draws itself over the frames of the window.
+    platform::Message message;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(ws.get_message(message));
+        ws.dispatch_message(message);
+    }
+    platform::Rect window = ws.window_rect(application.window());
+    const platform::Surface& screen = device.backend().last_screen();
+    int dark = 0;
+    for (int y = window.y + 600; y < window.y + 640; ++y)
+        for (int x = 10; x < 310; ++x)
+            dark += screen.pixel(x, y) < 0x8000;
+    EXPECT_GT(dark, 20) << "the typed text is visible in the box";
+
+    application.set_text_edit(nullptr, true);
+    EXPECT_EQ(application.engine().native_edit_window(), platform::no_window);
+    EXPECT_FALSE(ws.is_window(box));
+    EXPECT_TRUE(application.engine().has_display()) << "back to direct mode";
+    std::uint32_t preference = 7;
+    EXPECT_TRUE(reg_read_dword(u"HKEY_CURRENT_USER\\Software\\Korva", u"SIPPreference", preference));
+    EXPECT_EQ(preference, 0u);
+}
+
+}  // namespace
+}  // namespace parlex
