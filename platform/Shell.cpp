@@ -48,15 +48,30 @@ std::u16string trim(std::u16string_view text) {
 
 }  // namespace
 
-bool start_program(const std::vector<std::string>& argv) {
+bool start_program(const std::vector<std::string>& argv) { return start_program(argv, {}); }
+
+bool start_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
     if (argv.empty() || argv[0].empty())
         return false;
     std::vector<char*> args;
     for (auto& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    std::vector<char*> env;
+    for (auto& entry : environment)
+        env.push_back(const_cast<char*>(entry.c_str()));
+    for (char** inherited = environ; *inherited; ++inherited) {
+        std::string_view entry(*inherited);
+        std::string_view name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (auto& own : environment)
+            replaced = replaced || std::string_view(own).substr(0, own.find('=')) == name;
+        if (!replaced)
+            env.push_back(*inherited);
+    }
+    env.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), env.data()) != 0)
         return false;
     std::thread([pid] {
         int status = 0;
@@ -64,6 +79,15 @@ bool start_program(const std::vector<std::string>& argv) {
         }
     }).detach();
     return true;
+}
+
+std::string sibling_program(const std::string& name) {
+    std::error_code error;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return {};
+    auto sibling = self.parent_path() / name;
+    return ::access(sibling.c_str(), X_OK) == 0 ? sibling.string() : std::string();
 }
 
 std::string opener() {
@@ -105,8 +129,14 @@ bool execute(const DeviceDirectory& device, std::u16string_view device_file, std
         return open_with_opener(web_link(parameters));
     }
     if (name == u"tmail.exe") {
-        reason = "the device has no messaging transport";
-        return false;
+        // The messaging program sends what the program submitted: on this
+        // device that is the device tool's transport, run once.
+        std::string transport = sibling_program("parlex-device");
+        if (transport.empty()) {
+            reason = "the device has no messaging transport (parlex-device is not beside the program)";
+            return false;
+        }
+        return start_program({transport, "transport", "--once"}, {"PARLEX_DEVICE=" + device.root().string()});
     }
     auto host = device.host_path(device_file, DeviceDirectory::Access::Read);
     std::error_code error;

@@ -16,6 +16,13 @@ namespace shell {
 // Starts a program found on PATH (or by its path) in the background; the
 // child is reaped when it ends. False when it could not be started.
 bool start_program(const std::vector<std::string>& argv);
+// The same with extra NAME=VALUE environment entries that replace the
+// inherited ones of the same name.
+bool start_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
+
+// A program of this build that lives beside the running executable
+// ("parlex-device"); empty when it is not there.
+std::string sibling_program(const std::string& name);
 
 // The desktop opener: PARLEX_OPENER when set, else xdg-open.
 std::string opener();

@@ -112,6 +112,9 @@ TEST(ShellTest, ExecuteMapsTheDevicePrograms) {
     EXPECT_FALSE(shell::execute(device.platform().device(), u"\\Windows\\iexplore.exe", u"", reason));
     EXPECT_FALSE(shell::execute(device.platform().device(), u"\\Windows\\nothing.exe", u"", reason));
     EXPECT_FALSE(reason.empty());
+    // Only a program that has the device tool beside it can run the transport.
+    EXPECT_FALSE(shell::execute(device.platform().device(), u"\\Windows\\tmail.exe", u"-RunInBKG", reason));
+    EXPECT_NE(reason.find("parlex-device"), std::string::npos);
     for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i)
         usleep(10000);
     usleep(50000);
