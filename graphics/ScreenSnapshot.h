@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/WindowSystem.h"
+
+namespace parlex {
+
+class RenderSurface;
+
+// Copies what the screen shows now into the snapshot, resized to the
+// screen, so that a popup (the new-message alert) can be drawn over a
+// dimmed picture of whatever was in front.
+void snapshot_screen(platform::WindowSystem& windows, RenderSurface& snapshot);
+
+}  // namespace parlex
