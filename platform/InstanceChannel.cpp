@@ -161,31 +161,55 @@ void InstanceServer::serve_client(int client) {
         m_rejecter("hand-over from another user refused");
         return;
     }
-    std::uint8_t header[4];
-    if (!read_exactly(client, header, 4, receive_timeout_ms)) {
+    std::vector<std::uint8_t> message(4);
+    if (!read_exactly(client, message.data(), 4, receive_timeout_ms)) {
         m_rejecter("incomplete hand-over header");
         return;
     }
-    std::uint32_t bytes = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<std::uint32_t>(header[3]) << 24);
-    if (bytes > max_hand_over_bytes) {
-        m_rejecter("hand-over of " + std::to_string(bytes) + " bytes is over the limit");
+    // The limit is checked before anything of that size is read or kept.
+    std::uint32_t bytes = hand_over_length(std::span<const std::uint8_t, 4>(message.data(), 4));
+    std::string reason;
+    if (bytes <= max_hand_over_bytes) {
+        message.resize(4 + static_cast<std::size_t>(bytes));
+        if (bytes > 0 && !read_exactly(client, message.data() + 4, bytes, receive_timeout_ms))
+            message.resize(4);
+    }
+    auto text = parse_hand_over(message, reason);
+    if (!text) {
+        m_rejecter(reason);
         return;
+    }
+    m_receiver(std::move(*text));
+    std::uint8_t answer = 1;
+    write_all(client, &answer, 1);
+}
+
+std::uint32_t hand_over_length(std::span<const std::uint8_t, 4> header) {
+    return header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<std::uint32_t>(header[3]) << 24);
+}
+
+std::optional<std::u16string> parse_hand_over(std::span<const std::uint8_t> message, std::string& reason) {
+    if (message.size() < 4) {
+        reason = "incomplete hand-over header";
+        return std::nullopt;
+    }
+    std::uint32_t bytes = hand_over_length(message.first<4>());
+    if (bytes > max_hand_over_bytes) {
+        reason = "hand-over of " + std::to_string(bytes) + " bytes is over the limit";
+        return std::nullopt;
     }
     if (bytes % 2 != 0) {
-        m_rejecter("hand-over of an odd byte count " + std::to_string(bytes));
-        return;
+        reason = "hand-over of an odd byte count " + std::to_string(bytes);
+        return std::nullopt;
     }
-    std::vector<std::uint8_t> payload(bytes);
-    if (bytes > 0 && !read_exactly(client, payload.data(), bytes, receive_timeout_ms)) {
-        m_rejecter("incomplete hand-over of " + std::to_string(bytes) + " bytes");
-        return;
+    if (message.size() - 4 != bytes) {
+        reason = "incomplete hand-over of " + std::to_string(bytes) + " bytes";
+        return std::nullopt;
     }
     std::u16string text(bytes / 2, u'\0');
     for (std::size_t i = 0; i < text.size(); ++i)
-        text[i] = static_cast<char16_t>(payload[2 * i] | (payload[2 * i + 1] << 8));
-    m_receiver(std::move(text));
-    std::uint8_t answer = 1;
-    write_all(client, &answer, 1);
+        text[i] = static_cast<char16_t>(message[4 + 2 * i] | (message[5 + 2 * i] << 8));
+    return text;
 }
 
 HandOverResult hand_over(const std::filesystem::path& socket_path, std::u16string_view text) {

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -59,6 +61,12 @@ private:
     Receiver m_receiver;
     Rejecter m_rejecter;
 };
+
+// Checks a complete hand-over (header and payload) and decodes its text;
+// nullopt with the reason for a malformed one.
+std::optional<std::u16string> parse_hand_over(std::span<const std::uint8_t> message, std::string& reason);
+// The byte count a hand-over header announces.
+std::uint32_t hand_over_length(std::span<const std::uint8_t, 4> header);
 
 enum class HandOverResult { NoInstance, Delivered, Failed };
 
