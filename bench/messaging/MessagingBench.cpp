@@ -18,6 +18,7 @@
 #include <string>
 #include <unistd.h>
 #include <malloc.h>
+#include <time.h>
 
 #include "messaging/model/ChatModel.h"
 #include "messaging/settings/DeviceNetwork.h"
@@ -92,10 +93,17 @@ void record(const std::string& name, double total_seconds, benchmark::IterationC
     g_seconds[name] = total_seconds / static_cast<double>(iterations);
 }
 
-using Clock = std::chrono::steady_clock;
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+// The machine is shared with other work: times are the CPU time of this
+// thread, the same measure for every case and its peer.
+struct Clock {
+    using time_point = double;
+    static double now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+};
+double seconds_since(double start) { return Clock::now() - start; }
 
 void poll_idle(benchmark::State& state, int chats, int messages, const char* name) {
     auto device = open(seeded_device(chats, messages));
@@ -119,15 +127,18 @@ void new_message(benchmark::State& state, int chats, int messages, const char* n
     model.load_chats(nullptr);
     DeviceNetwork network(*device);
     double total = 0;
+    double deliver_total = 0;
     int n = 0;
     for (auto _ : state) {
         auto start = Clock::now();
         network.deliver({u"", u"+1555" + std::u16string(1, static_cast<char16_t>(u'0' + n++ % 10)) + u"000001"},
                         u"new", DeviceNetwork::now_file_time());
+        deliver_total += seconds_since(start);
         benchmark::DoNotOptimize(model.update_chats(true, nullptr));
         total += seconds_since(start);
     }
     record(name, total, state.iterations());
+    record(std::string(name) + "_deliver", deliver_total, state.iterations());
 }
 
 void BM_NewMessageLarge(benchmark::State& s) { new_message(s, large_chats, large_messages, "new_message_large"); }
@@ -293,6 +304,9 @@ int main(int argc, char** argv) {
     ratio("first_load_vs_sqlite_scan", "first_load", "sqlite_scan");
     ratio("cache_load_vs_minimal_parse", "cache_load", "cache_minimal_parse");
     ratio("new_message_growth", "new_message_large", "new_message_small");
+    // The measured figures behind the ratios, seconds per iteration.
+    for (auto& [name, seconds] : g_seconds)
+        std::printf("# %s %.6f\n", name.c_str(), seconds);
     if (g_seconds.count("model_bytes_per_record"))
         std::printf("RATIO model_bytes_per_record %.1f\n", g_seconds["model_bytes_per_record"]);
     std::error_code error;

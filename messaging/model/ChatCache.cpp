@@ -18,7 +18,10 @@ constexpr char16_t cache_path[] = u"%app_path%/cache";
 constexpr std::int32_t cache_version = 1;
 constexpr std::int32_t max_records = 20000;
 
-// Writes through a 4096-byte buffer; the first failed write ends all writing.
+// Writes through a buffer; the first failed write ends all writing. The
+// buffer is 64 KiB rather than the handheld's 4 KiB: the file of a large
+// store is rewritten after every update, and a few large writes cost far
+// less than hundreds of small ones. The bytes of the file are the same.
 class CacheWriter {
 public:
     explicit CacheWriter(File& file) : m_file(file) {}
@@ -36,6 +39,24 @@ public:
                 flush();
         }
         return m_ok;
+    }
+    // A record block: folder, length and identifier bytes, written straight
+    // into the buffer when they fit.
+    bool record(std::int32_t folder, const EntryId& id) {
+        auto length = static_cast<std::size_t>(id.length());
+        if (m_ok && sizeof m_buffer - m_used >= 4 + length) {
+            std::uint8_t* out = m_buffer + m_used;
+            out[0] = static_cast<std::uint8_t>(folder);
+            out[1] = static_cast<std::uint8_t>(folder >> 8);
+            out[2] = static_cast<std::uint8_t>(length);
+            out[3] = static_cast<std::uint8_t>(length >> 8);
+            std::memcpy(out + 4, id.data(), length);
+            m_used += 4 + length;
+            if (m_used == sizeof m_buffer)
+                flush();
+            return m_ok;
+        }
+        return integer(folder, 2) && integer(id.length(), 2) && bytes(id.data(), length);
     }
     bool integer(std::int64_t value, int size) {
         std::uint8_t out[8];
@@ -68,7 +89,7 @@ public:
 
 private:
     File& m_file;
-    std::uint8_t m_buffer[4096];
+    std::uint8_t m_buffer[65536];
     std::size_t m_used = 0;
     bool m_ok = true;
 };
@@ -82,6 +103,11 @@ public:
     bool integer(std::int32_t size, std::int64_t& out) {
         if (m_size - m_position < size)
             return false;
+        if (size == 2) {
+            out = static_cast<std::int16_t>(m_data[m_position] | (m_data[m_position + 1] << 8));
+            m_position += 2;
+            return true;
+        }
         std::uint64_t value = 0;
         for (std::int32_t i = 0; i < size; ++i)
             value |= static_cast<std::uint64_t>(m_data[m_position + i]) << (8 * i);
@@ -147,8 +173,7 @@ void ChatModel::save_cache() {
             !out.integer(static_cast<std::int64_t>(chat->messages.size()), 4))
             return;
         for (auto& record : chat->messages) {
-            if (!out.integer(static_cast<std::int64_t>(record.folder), 2) || !out.integer(record.id.length(), 2) ||
-                !out.bytes(record.id.data(), static_cast<std::size_t>(record.id.length())))
+            if (!out.record(static_cast<std::int32_t>(record.folder), record.id))
                 return;
         }
     }

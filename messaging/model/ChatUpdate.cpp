@@ -142,9 +142,16 @@ bool ChatModel::update_chats(bool notify_listeners, ProgressReceiver* progress) 
         // their own and merged in.
         auto& known = m_known[static_cast<std::size_t>(k)];
         sort_entry_ids(read_ids);
-        auto middle = static_cast<std::ptrdiff_t>(known.size());
-        known.insert(known.end(), std::make_move_iterator(read_ids.begin()), std::make_move_iterator(read_ids.end()));
-        std::inplace_merge(known.begin(), known.begin() + middle, known.end());
+        if (read_ids.size() <= 16) {
+            // A poll brings a message or two: each goes to its place.
+            for (auto& id : read_ids)
+                known.insert(std::upper_bound(known.begin(), known.end(), id), std::move(id));
+        } else {
+            auto middle = static_cast<std::ptrdiff_t>(known.size());
+            known.insert(known.end(), std::make_move_iterator(read_ids.begin()),
+                         std::make_move_iterator(read_ids.end()));
+            std::inplace_merge(known.begin(), known.begin() + middle, known.end());
+        }
     }
     m_session->end_snapshot();
     if (reopen)

@@ -157,7 +157,29 @@ void sort_entry_ids(std::vector<EntryId>& ids) {
         }
         keys[i] = {ids[i].length(), static_cast<std::uint32_t>(i), high, low};
     }
-    std::sort(keys.begin(), keys.end());
+    // The store's identifiers share their length and their first eight
+    // bytes; then a radix sort on the last eight is enough, and it skips the
+    // digits all identifiers share.
+    bool common_prefix = std::all_of(keys.begin(), keys.end(), [&](const SortKey& key) {
+        return key.length == keys.front().length && key.high == keys.front().high;
+    });
+    if (common_prefix && keys.size() > 64) {
+        std::vector<SortKey> scratch(keys.size());
+        for (int shift = 0; shift < 64; shift += 16) {
+            std::vector<std::uint32_t> counts(65537, 0);
+            for (auto& key : keys)
+                ++counts[((key.low >> shift) & 0xFFFF) + 1];
+            if (counts[((keys.front().low >> shift) & 0xFFFF) + 1] == keys.size())
+                continue;  // every identifier has this digit
+            for (std::size_t d = 1; d < counts.size(); ++d)
+                counts[d] += counts[d - 1];
+            for (auto& key : keys)
+                scratch[counts[(key.low >> shift) & 0xFFFF]++] = key;
+            keys.swap(scratch);
+        }
+    } else {
+        std::sort(keys.begin(), keys.end());
+    }
     std::vector<EntryId> sorted;
     sorted.reserve(ids.size());
     for (auto& key : keys)

@@ -239,7 +239,7 @@ bool SmsSession::read_window(Folder& folder, std::int32_t position, std::int64_t
         message.message_class = text(7);
         if (message.flags & message_flag::from_me)
             sent_rows.emplace_back(message.row, id);
-        m_prefetched.insert_or_assign(std::move(id), std::move(message));
+        m_prefetched.put(std::move(id), std::move(message));
     }
     query.reset();
     if (backwards)
@@ -266,11 +266,11 @@ void SmsSession::read_recipients(const std::vector<std::pair<std::int64_t, Entry
     std::int64_t low = sent_rows.front().first;
     std::int64_t high = low;
     for (auto& [row, id] : sent_rows) {
-        auto it = m_prefetched.find(id);
-        if (it == m_prefetched.end())
+        StoredMessage* message = m_prefetched.find(id);
+        if (!message)
             continue;
-        it->second.recipients.emplace();
-        slots.emplace(row, &it->second);
+        message->recipients.emplace();
+        slots.emplace(row, message);
         low = std::min(low, row);
         high = std::max(high, row);
     }
@@ -291,12 +291,8 @@ std::optional<StoredMessage> SmsSession::open_message(const EntryId& id) {
         return std::nullopt;
     // Inside a snapshot, a message of a window read in it is already at hand.
     if (m_in_snapshot) {
-        auto it = m_prefetched.find(id);
-        if (it != m_prefetched.end()) {
-            StoredMessage message = std::move(it->second);
-            m_prefetched.erase(it);
+        if (auto message = m_prefetched.take(id))
             return message;
-        }
     }
     std::lock_guard lock(m_database->mutex());
     SqliteStatement& query = *m_open_message;
@@ -325,8 +321,8 @@ std::optional<StoredMessage> SmsSession::open_message(const EntryId& id) {
 
 std::optional<std::uint32_t> SmsSession::read_flags(const StoredMessage& message) { return message.flags; }
 
-std::optional<std::u16string> SmsSession::get_text_tag(const StoredMessage& message, std::uint32_t tag) {
-    const std::optional<std::u16string>* value = nullptr;
+std::optional<std::u16string> SmsSession::get_text_tag(StoredMessage& message, std::uint32_t tag) {
+    std::optional<std::u16string>* value = nullptr;
     switch (tag) {
     case tags::subject: value = &message.subject; break;
     case tags::sender_name: value = &message.sender_name; break;
@@ -338,7 +334,7 @@ std::optional<std::u16string> SmsSession::get_text_tag(const StoredMessage& mess
         log_stream() << "error in get_text_tag " << static_cast<unsigned long>(tag) << "\n";
         return std::nullopt;
     }
-    return **value;
+    return std::move(**value);
 }
 
 std::optional<DateTime> SmsSession::get_time_tag(const StoredMessage& message, std::uint32_t tag) {

@@ -11,6 +11,7 @@
 
 #include "messaging/store/EntryId.h"
 #include "messaging/store/FolderKind.h"
+#include "messaging/store/PrefetchTable.h"
 #include "messaging/store/StoredMessage.h"
 #include "platform/TimeZone.h"
 #include "runtime/DateTime.h"
@@ -47,7 +48,8 @@ public:
     // The message's properties, or none when it cannot be opened.
     std::optional<StoredMessage> open_message(const EntryId& id);
     std::optional<std::uint32_t> read_flags(const StoredMessage& message);
-    std::optional<std::u16string> get_text_tag(const StoredMessage& message, std::uint32_t tag);
+    // Text reads hand the text over: the opened message is the reader's own copy.
+    std::optional<std::u16string> get_text_tag(StoredMessage& message, std::uint32_t tag);
     // The time property turned into local time by the whole-hour offset of the time zone.
     std::optional<DateTime> get_time_tag(const StoredMessage& message, std::uint32_t tag);
     // The recipient rows, in the store's order; none when the table cannot be had.
@@ -99,7 +101,7 @@ private:
     int m_snapshot_offset = 0;      // time-zone offset taken when the snapshot began
     // Inside a snapshot, the properties of every message a row window
     // brought, until the message is opened.
-    std::unordered_map<EntryId, StoredMessage, EntryIdHash> m_prefetched;
+    PrefetchTable m_prefetched;
     std::unique_ptr<platform::SqliteStatement> m_folder_state;
     std::unique_ptr<platform::SqliteStatement> m_open_message;
     std::unique_ptr<platform::SqliteStatement> m_recipients;
