@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "messaging/store/EntryId.h"
@@ -52,6 +53,25 @@ TEST(EntryIdTest, EmptyAndMovedFromAreEmpty) {
     EntryId moved = std::move(id);
     EXPECT_TRUE(id.empty());  // NOLINT(bugprone-use-after-move): a moved-from identifier stays usable
     EXPECT_EQ(moved, id_of({7}));
+}
+
+TEST(EntryIdTest, FastSortAgreesWithThePlainSort) {
+    // Shared prefixes (the store's own identifiers), mixed lengths, long ones.
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int shape = 0; shape < 3; ++shape) {
+        std::vector<EntryId> ids;
+        for (int i = 0; i < 3000; ++i) {
+            std::vector<std::uint8_t> bytes(shape == 1 ? 1 + next() % 16 : shape == 2 ? 20 : 12, 0);
+            for (std::size_t b = shape == 0 ? 8 : 0; b < bytes.size(); ++b)
+                bytes[b] = static_cast<std::uint8_t>(next() >> 16);
+            ids.emplace_back(bytes);
+        }
+        auto expected = ids;
+        std::sort(expected.begin(), expected.end());
+        sort_entry_ids(ids);
+        EXPECT_EQ(ids, expected) << shape;
+    }
 }
 
 }  // namespace
