@@ -163,11 +163,11 @@ bool read_sms(SmsSession& session, const EntryId& id, SmsRecord& record) {
         c.party.address = std::move(*address);
     }
     // The class only marks reports; a message without one is an ordinary
-    // message, so this read never fails the whole read.
-    if (message->message_class) {
-        if (*message->message_class == delivery_report_class)
+    // message, so a failed read here never fails the whole read.
+    if (auto message_class = session.get_text_tag(*message, tags::message_class)) {
+        if (*message_class == delivery_report_class)
             c.report = ReportKind::Delivery;
-        else if (*message->message_class == non_delivery_report_class)
+        else if (*message_class == non_delivery_report_class)
             c.report = ReportKind::NonDelivery;
     }
     return true;
