@@ -40,12 +40,16 @@ void* operator new(std::size_t size) {
     g_heap_bytes += static_cast<long long>(malloc_usable_size(p));
     return p;
 }
+// The replacement pair allocates with malloc, so free is the matching release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept {
     if (p)
         g_heap_bytes -= static_cast<long long>(malloc_usable_size(p));
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+#pragma GCC diagnostic pop
 
 namespace parlex::bench {
 namespace {
