@@ -8,6 +8,21 @@ void PrefetchTable::clear() {
     m_taken.clear();
 }
 
+void PrefetchTable::reserve(std::size_t count) {
+    if (count <= m_entries.capacity())
+        return;
+    m_entries.reserve(count);
+    m_taken.reserve(count);
+    std::size_t size = m_slots.empty() ? 1024 : m_slots.size();
+    while (size < count * 2)
+        size *= 2;
+    if (size != m_slots.size()) {
+        m_slots.assign(size, -1);
+        for (std::size_t i = 0; i < m_entries.size(); ++i)
+            m_slots[slot_of(m_entries[i].first)] = static_cast<std::int32_t>(i);
+    }
+}
+
 std::size_t PrefetchTable::slot_of(const EntryId& id) const {
     std::size_t mask = m_slots.size() - 1;
     std::size_t slot = EntryIdHash()(id) & mask;

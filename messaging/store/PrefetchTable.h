@@ -17,6 +17,8 @@ namespace parlex {
 class PrefetchTable {
 public:
     void clear();
+    // Room for this many messages without growing.
+    void reserve(std::size_t count);
     // Adds or replaces the message of an identifier.
     void put(EntryId id, StoredMessage message);
     StoredMessage* find(const EntryId& id);

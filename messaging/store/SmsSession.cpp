@@ -108,6 +108,7 @@ void SmsSession::end_snapshot() {
     m_database->sqlite().exec("COMMIT");
     m_in_snapshot = false;
     m_prefetched.clear();
+    m_prefetched_size_hint = 0;
     m_database->mutex().unlock();
 }
 
@@ -223,6 +224,9 @@ bool SmsSession::read_window(Folder& folder, std::int32_t position, std::int64_t
     };
     std::vector<std::pair<std::int64_t, EntryId>> sent_rows;
     std::int64_t edge_row = 0;
+    // A scan that reads the whole folder brings all of it into the table.
+    if (m_in_snapshot && below_row == 0 && backwards)
+        m_prefetched.reserve(m_prefetched_size_hint + static_cast<std::size_t>(count));
     while (query.step() == Step::Row) {
         EntryId id(query.blob_view(1));
         edge_row = query.int64(0);
@@ -240,6 +244,7 @@ bool SmsSession::read_window(Folder& folder, std::int32_t position, std::int64_t
         if (message.flags & message_flag::from_me)
             sent_rows.emplace_back(message.row, id);
         m_prefetched.put(std::move(id), std::move(message));
+        ++m_prefetched_size_hint;
     }
     query.reset();
     if (backwards)

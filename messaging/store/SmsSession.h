@@ -102,6 +102,7 @@ private:
     // Inside a snapshot, the properties of every message a row window
     // brought, until the message is opened.
     PrefetchTable m_prefetched;
+    std::size_t m_prefetched_size_hint = 0;
     std::unique_ptr<platform::SqliteStatement> m_folder_state;
     std::unique_ptr<platform::SqliteStatement> m_open_message;
     std::unique_ptr<platform::SqliteStatement> m_recipients;
