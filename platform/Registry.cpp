@@ -41,6 +41,10 @@ bool Registry::create_key(std::u16string_view key_path) {
     if (!has_valid_root(path))
         return false;
     std::lock_guard lock(m_db.mutex());
+    // Reads create their key too, and the log reads a value for every
+    // statement: the common case of an existing key must not write.
+    if (key_exists(path))
+        return true;
     SqliteStatement insert(m_db.sqlite(), "INSERT OR IGNORE INTO registry_keys(path) VALUES (?)");
     // Every ancestor is a key of its own, as on the handheld.
     for (std::size_t i = 0; i <= path.size(); ++i) {
