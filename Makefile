@@ -23,8 +23,7 @@ build: deps $(BUILD)/build.ninja
 # A demo device is made once; delete the folder to start over.
 demo-device: build
 	@if [ ! -f "$(DEVICE)/device.db" ]; then \
-	  PARLEX_DEVICE="$(DEVICE)" $(BUILD)/parlex-device init --demo 2>/dev/null || \
-	  PARLEX_DEVICE="$(DEVICE)" $(BUILD)/parlex-device init; fi
+	  PARLEX_DEVICE="$(DEVICE)" $(BUILD)/parlex-device init --demo; fi
 
 run: demo-device
 	PARLEX_DEVICE="$(DEVICE)" $(BUILD)/parlex
