@@ -6,6 +6,7 @@
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace parlex::platform {
@@ -81,27 +82,52 @@ std::u16string case_map(std::u16string_view text, bool upper) {
     return std::u16string(text);
 }
 
-std::u16string format_with(const CalendarFields& fields, UDateFormatStyle time_style, UDateFormatStyle date_style) {
-    UErrorCode status = U_ZERO_ERROR;
+// Opening an ICU formatter costs far more than formatting with it, and
+// message lists format thousands of dates: each thread keeps one formatter
+// per style and one calendar.
+struct Formatters {
+    UDateFormat* formats[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+    UCalendar* calendar = nullptr;
+
+    ~Formatters() {
+        for (auto& row : formats)
+            for (UDateFormat* format : row)
+                if (format)
+                    udat_close(format);
+        if (calendar)
+            ucal_close(calendar);
+    }
+};
+
+std::u16string format_with(const CalendarFields& fields, bool time, bool detailed) {
+    thread_local Formatters formatters;
     // The fields are already local time: format them in UTC so that ICU
     // does not shift them again.
     static const UChar utc[] = {'U', 'T', 'C', 0};
-    UDateFormat* format = udat_open(time_style, date_style, nullptr, utc, 3, nullptr, 0, &status);
-    if (U_FAILURE(status))
-        return {};
-    UCalendar* calendar = ucal_open(utc, 3, nullptr, UCAL_GREGORIAN, &status);
-    if (U_FAILURE(status)) {
-        udat_close(format);
-        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    UDateFormat*& format = formatters.formats[time ? 1 : 0][detailed ? 1 : 0];
+    if (!format) {
+        UDateFormatStyle time_style = time ? (detailed ? UDAT_MEDIUM : UDAT_SHORT) : UDAT_NONE;
+        UDateFormatStyle date_style = time ? UDAT_NONE : (detailed ? UDAT_LONG : UDAT_SHORT);
+        format = udat_open(time_style, date_style, nullptr, utc, 3, nullptr, 0, &status);
+        if (U_FAILURE(status)) {
+            format = nullptr;
+            return {};
+        }
     }
-    ucal_clear(calendar);
-    ucal_setDateTime(calendar, fields.year, fields.month - 1, fields.day, fields.hour, fields.minute,
+    if (!formatters.calendar) {
+        formatters.calendar = ucal_open(utc, 3, nullptr, UCAL_GREGORIAN, &status);
+        if (U_FAILURE(status)) {
+            formatters.calendar = nullptr;
+            return {};
+        }
+    }
+    ucal_clear(formatters.calendar);
+    ucal_setDateTime(formatters.calendar, fields.year, fields.month - 1, fields.day, fields.hour, fields.minute,
                      fields.second, &status);
-    UDate when = ucal_getMillis(calendar, &status);
-    ucal_close(calendar);
+    UDate when = ucal_getMillis(formatters.calendar, &status);
     UChar buffer[128];
     int32_t length = udat_format(format, when, buffer, 128, nullptr, &status);
-    udat_close(format);
     if (U_FAILURE(status) || length < 0)
         return {};
     return std::u16string(reinterpret_cast<const char16_t*>(buffer), static_cast<std::size_t>(std::min(length, 127)));
@@ -174,11 +200,11 @@ bool is_white_space(char16_t c) { return u_isspace(c); }
 bool is_digit(char16_t c) { return u_isdigit(c); }
 
 std::u16string format_date(const CalendarFields& fields, DateStyle style) {
-    return format_with(fields, UDAT_NONE, style == DateStyle::Long ? UDAT_LONG : UDAT_SHORT);
+    return format_with(fields, false, style == DateStyle::Long);
 }
 
 std::u16string format_time(const CalendarFields& fields, TimeStyle style) {
-    return format_with(fields, style == TimeStyle::WithSeconds ? UDAT_MEDIUM : UDAT_SHORT, UDAT_NONE);
+    return format_with(fields, true, style == TimeStyle::WithSeconds);
 }
 
 }  // namespace parlex::platform
