@@ -248,6 +248,12 @@ std::filesystem::path instance_socket_path(const std::filesystem::path& device_r
                                                        : std::filesystem::path("/tmp") /
                                                              ("parlex-" + std::to_string(getuid()));
     ::mkdir(folder.c_str(), 0700);
+    // A shared folder such as /tmp: use it only if it is ours alone, never
+    // one that somebody else made (or linked) there first.
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+        (info.st_mode & 077) != 0)
+        return direct;
     std::size_t hash = std::hash<std::string>{}(std::filesystem::absolute(device_root).string());
     return folder / (name + "-" + std::to_string(hash) + ".socket");
 }

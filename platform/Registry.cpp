@@ -133,17 +133,4 @@ std::vector<Registry::Entry> Registry::list(std::u16string_view key_path) {
     return entries;
 }
 
-std::vector<std::u16string> Registry::keys(std::u16string_view key_path) {
-    std::lock_guard lock(m_db.mutex());
-    std::vector<std::u16string> result;
-    SqliteStatement select(m_db.sqlite(), "SELECT path FROM registry_keys ORDER BY path COLLATE NOCASE");
-    std::u16string path = normalise(key_path);
-    while (select.step() == SqliteStatement::Step::Row) {
-        std::u16string key = select.text(0);
-        if (path.empty() || key.size() > path.size() + 1)
-            result.push_back(key);
-    }
-    return result;
-}
-
 }  // namespace parlex::platform

@@ -48,7 +48,6 @@ public:
     };
     // Every value at or below the key (all values when the key is empty), ordered by key and name.
     std::vector<Entry> list(std::u16string_view key_path);
-    std::vector<std::u16string> keys(std::u16string_view key_path);
 
 private:
     DeviceDatabase& m_db;
