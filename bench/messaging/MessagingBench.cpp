@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 #include <unistd.h>
 #include <malloc.h>
 #include <time.h>
@@ -59,7 +61,7 @@ constexpr int large_chats = 1000;
 constexpr int small_messages = 1000;
 constexpr int small_chats = 10;
 
-std::map<std::string, double> g_seconds;  // per-iteration time of each measured case
+double g_bytes_per_record = 0;  // heap bytes of the model per cached record
 
 std::filesystem::path temp_root() {
     static std::filesystem::path root = std::filesystem::temp_directory_path() /
@@ -93,12 +95,10 @@ std::unique_ptr<platform::Platform> open(const std::filesystem::path& root) {
     return std::make_unique<platform::Platform>(options);
 }
 
-void record(const std::string& name, double total_seconds, benchmark::IterationCount iterations) {
-    g_seconds[name] = total_seconds / static_cast<double>(iterations);
-}
-
 // The machine is shared with other work: times are the CPU time of this
-// thread, the same measure for every case and its peer.
+// thread, the same measure for every case and its peer, handed to the
+// library as each iteration's manual time (set-up inside the loop, such as
+// deleting the cache file, is left out).
 struct Clock {
     using time_point = double;
     static double now() {
@@ -109,70 +109,55 @@ struct Clock {
 };
 double seconds_since(double start) { return Clock::now() - start; }
 
-void poll_idle(benchmark::State& state, int chats, int messages, const char* name) {
+void poll_idle(benchmark::State& state, int chats, int messages) {
     auto device = open(seeded_device(chats, messages));
     ChatModel model;
     model.load_chats(nullptr);
-    double total = 0;
     for (auto _ : state) {
         auto start = Clock::now();
         benchmark::DoNotOptimize(model.update_chats(true, nullptr));
-        total += seconds_since(start);
+        state.SetIterationTime(seconds_since(start));
     }
-    record(name, total, state.iterations());
 }
 
-void BM_PollIdleLarge(benchmark::State& s) { poll_idle(s, large_chats, large_messages, "poll_idle_large"); }
-void BM_PollIdleSmall(benchmark::State& s) { poll_idle(s, small_chats, small_messages, "poll_idle_small"); }
+void BM_PollIdleLarge(benchmark::State& s) { poll_idle(s, large_chats, large_messages); }
+void BM_PollIdleSmall(benchmark::State& s) { poll_idle(s, small_chats, small_messages); }
 
-void new_message(benchmark::State& state, int chats, int messages, const char* name) {
+// The delivery into the store and the poll that picks the message up.
+void new_message(benchmark::State& state, int chats, int messages) {
     auto device = open(seeded_device(chats, messages));
     ChatModel model;
     model.load_chats(nullptr);
     DeviceNetwork network(*device);
-    double total = 0;
-    double deliver_total = 0;
     int n = 0;
     for (auto _ : state) {
         auto start = Clock::now();
         network.deliver({u"", u"+1555" + std::u16string(1, static_cast<char16_t>(u'0' + n++ % 10)) + u"000001"},
                         u"new", DeviceNetwork::now_file_time());
-        deliver_total += seconds_since(start);
         benchmark::DoNotOptimize(model.update_chats(true, nullptr));
-        total += seconds_since(start);
+        state.SetIterationTime(seconds_since(start));
     }
-    record(name, total, state.iterations());
-    record(std::string(name) + "_deliver", deliver_total, state.iterations());
 }
 
-void BM_NewMessageLarge(benchmark::State& s) { new_message(s, large_chats, large_messages, "new_message_large"); }
-void BM_NewMessageSmall(benchmark::State& s) { new_message(s, small_chats, small_messages, "new_message_small"); }
+void BM_NewMessageLarge(benchmark::State& s) { new_message(s, large_chats, large_messages); }
+void BM_NewMessageSmall(benchmark::State& s) { new_message(s, small_chats, small_messages); }
 
 void BM_FirstLoad(benchmark::State& state) {
     auto root = seeded_device(large_chats, large_messages);
     auto device = open(root);
-    double total = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         delete_file(u"%app_path%/cache");
-        {
-            ChatModel model;
-            state.ResumeTiming();
-            auto start = Clock::now();
-            model.load_chats(nullptr);
-            total += seconds_since(start);
-            state.PauseTiming();
-        }
-        state.ResumeTiming();
+        ChatModel model;
+        auto start = Clock::now();
+        model.load_chats(nullptr);
+        state.SetIterationTime(seconds_since(start));
     }
-    record("first_load", total, state.iterations());
 }
 
 // The peer: one plain scan of the same columns of the same rows.
 void BM_SqliteScan(benchmark::State& state) {
     auto device = open(seeded_device(large_chats, large_messages));
     auto& db = device->database().sqlite();
-    double total = 0;
     for (auto _ : state) {
         auto start = Clock::now();
         platform::SqliteStatement scan(db,
@@ -189,9 +174,8 @@ void BM_SqliteScan(benchmark::State& state) {
                      message_class.size() + static_cast<std::size_t>(scan.int64(1) + scan.int64(3) % 2);
         }
         benchmark::DoNotOptimize(bytes);
-        total += seconds_since(start);
+        state.SetIterationTime(seconds_since(start));
     }
-    record("sqlite_scan", total, state.iterations());
 }
 
 // Makes sure the large device has a cache file of all its records.
@@ -208,16 +192,12 @@ std::filesystem::path cached_device() {
 void BM_CacheLoad(benchmark::State& state) {
     auto device = open(cached_device());
     ChatModel model;
-    double total = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         model.clear_chats();
-        state.ResumeTiming();
         auto start = Clock::now();
         benchmark::DoNotOptimize(model.load_cache());
-        total += seconds_since(start);
+        state.SetIterationTime(seconds_since(start));
     }
-    record("cache_load", total, state.iterations());
 }
 
 // The peer: one read of the file and a walk over its blocks into
@@ -225,7 +205,6 @@ void BM_CacheLoad(benchmark::State& state) {
 void BM_CacheMinimalParse(benchmark::State& state) {
     auto device = open(cached_device());
     std::string path = host_path_of(u"%app_path%/cache", false);
-    double total = 0;
     for (auto _ : state) {
         auto start = Clock::now();
         std::ifstream in(path, std::ios::binary);
@@ -258,9 +237,8 @@ void BM_CacheMinimalParse(benchmark::State& state) {
             }
         }
         benchmark::DoNotOptimize(records.data());
-        total += seconds_since(start);
+        state.SetIterationTime(seconds_since(start));
     }
-    record("cache_minimal_parse", total, state.iterations());
 }
 
 void BM_ModelBytesPerRecord(benchmark::State& state) {
@@ -279,41 +257,136 @@ void BM_ModelBytesPerRecord(benchmark::State& state) {
             records += model.chat(i).messages.size();
         per_record = static_cast<double>(after - before) / static_cast<double>(records ? records : 1);
     }
-    g_seconds["model_bytes_per_record"] = per_record;
+    g_bytes_per_record = per_record;
 }
 
-BENCHMARK(BM_PollIdleSmall)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
-BENCHMARK(BM_PollIdleLarge)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
-BENCHMARK(BM_NewMessageSmall)->Unit(benchmark::kMicrosecond)->Iterations(200);
-BENCHMARK(BM_NewMessageLarge)->Unit(benchmark::kMicrosecond)->Iterations(200);
-BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CacheMinimalParse)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_CacheLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+// The minimum time, the repetitions and their interleaving come from the
+// command line (defaults in main), so a short CTest run and a long manual
+// one use the same registrations.
+BENCHMARK(BM_PollIdleSmall)->UseManualTime();
+BENCHMARK(BM_PollIdleLarge)->UseManualTime();
+BENCHMARK(BM_NewMessageSmall)->UseManualTime();
+BENCHMARK(BM_NewMessageLarge)->UseManualTime();
+BENCHMARK(BM_SqliteScan)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CacheMinimalParse)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CacheLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelBytesPerRecord)->Iterations(1);
+
+// Keeps the least time per iteration over the repetitions of every
+// benchmark. Other work on a shared machine only ever adds time
+// (preemption, cache evictions), so the minimum is the steadiest estimate
+// of what an operation costs; and as the repetitions are interleaved in a
+// random order, an operation and its peer see the same background load.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    // Without colour codes, so that the RATIO lines printed after the table
+    // start their lines for the tools that read them.
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0 || run.error_occurred)
+                continue;
+            // Seconds per iteration, whatever unit the table shows.
+            double time = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            auto [entry, added] = m_times.emplace(run.run_name.function_name, time);
+            if (!added && time < entry->second)
+                entry->second = time;
+        }
+    }
+    double time(const std::string& name) const {
+        auto found = m_times.find(name);
+        return found == m_times.end() ? 0.0 : found->second;
+    }
+    const std::map<std::string, double>& times() const { return m_times; }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+bool has_flag(int argc, char** argv, const char* name) {
+    std::size_t length = std::strlen(name);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], name, length) == 0 && (argv[i][length] == '=' || argv[i][length] == 0))
+            return true;
+    return false;
+}
 
 }  // namespace
 }  // namespace parlex::bench
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    using namespace parlex::bench;
+    RatioReporter reporter;
+    // Defaults for a run that is steady on a loaded machine and well within
+    // the test's time limit; any of them given on the command line wins.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string min_time = "--benchmark_min_time=0.05";
+    std::string repetitions = "--benchmark_repetitions=7";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    if (!has_flag(argc, argv, "--benchmark_min_time"))
+        arguments.push_back(min_time.data());
+    if (!has_flag(argc, argv, "--benchmark_repetitions"))
+        arguments.push_back(repetitions.data());
+    if (!has_flag(argc, argv, "--benchmark_enable_random_interleaving"))
+        arguments.push_back(interleaving.data());
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        return 2;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    using parlex::bench::g_seconds;
-    auto ratio = [](const char* name, const char* numerator, const char* denominator) {
-        if (g_seconds.count(numerator) && g_seconds.count(denominator) && g_seconds[denominator] > 0)
-            std::printf("RATIO %s %.3f\n", name, g_seconds[numerator] / g_seconds[denominator]);
+
+    // Each goal: our time over the peer's must stay at or below the maximum.
+    struct Ratio {
+        const char* name;
+        const char* ours;
+        const char* peer;
+        double maximum;
     };
-    ratio("poll_idle_growth", "poll_idle_large", "poll_idle_small");
-    ratio("first_load_vs_sqlite_scan", "first_load", "sqlite_scan");
-    ratio("cache_load_vs_minimal_parse", "cache_load", "cache_minimal_parse");
-    ratio("new_message_growth", "new_message_large", "new_message_small");
-    // The measured figures behind the ratios, seconds per iteration.
-    for (auto& [name, seconds] : g_seconds)
+    const Ratio ratios[] = {
+        {"poll_idle_growth", "BM_PollIdleLarge", "BM_PollIdleSmall", 1.5},
+        {"first_load_vs_sqlite_scan", "BM_FirstLoad", "BM_SqliteScan", 4.0},
+        {"cache_load_vs_minimal_parse", "BM_CacheLoad", "BM_CacheMinimalParse", 3.0},
+        {"new_message_growth", "BM_NewMessageLarge", "BM_NewMessageSmall", 2.0},
+    };
+    int missed = 0;
+    int measured = 0;
+    for (const Ratio& ratio : ratios) {
+        double ours = reporter.time(ratio.ours);
+        double peer = reporter.time(ratio.peer);
+        if (ours <= 0 || peer <= 0)
+            continue;  // left out by a filter
+        ++measured;
+        double value = ours / peer;
+        std::printf("RATIO %s %.3f\n", ratio.name, value);
+        if (value > ratio.maximum) {
+            std::printf("GOAL MISSED: %s is %.3f, needs at most %.2f (%s %.0f us against %s %.0f us)\n", ratio.name,
+                        value, ratio.maximum, ratio.ours, ours * 1e6, ratio.peer, peer * 1e6);
+            ++missed;
+        }
+    }
+    constexpr double max_bytes_per_record = 160;
+    if (g_bytes_per_record > 0) {
+        ++measured;
+        std::printf("RATIO model_bytes_per_record %.1f\n", g_bytes_per_record);
+        if (g_bytes_per_record > max_bytes_per_record) {
+            std::printf("GOAL MISSED: model_bytes_per_record is %.1f, needs at most %.0f\n", g_bytes_per_record,
+                        max_bytes_per_record);
+            ++missed;
+        }
+    }
+    // The measured figures behind the ratios, least seconds per iteration.
+    for (auto& [name, seconds] : reporter.times())
         std::printf("# %s %.6f\n", name.c_str(), seconds);
-    if (g_seconds.count("model_bytes_per_record"))
-        std::printf("RATIO model_bytes_per_record %.1f\n", g_seconds["model_bytes_per_record"]);
+    if (missed > 0)
+        std::printf("%d of %d goals missed\n", missed, measured);
+    else
+        std::printf("all %d measured goals met\n", measured);
     std::error_code error;
-    std::filesystem::remove_all(parlex::bench::temp_root(), error);
-    return 0;
+    std::filesystem::remove_all(temp_root(), error);
+    return missed > 0 ? 1 : 0;
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "messaging/model/ChatModel.h"
 #include "runtime/File.h"
@@ -18,80 +20,168 @@ constexpr char16_t cache_path[] = u"%app_path%/cache";
 constexpr std::int32_t cache_version = 1;
 constexpr std::int32_t max_records = 20000;
 
-// Writes through a buffer; the first failed write ends all writing. The
-// buffer is 64 KiB rather than the handheld's 4 KiB: the file of a large
-// store is rewritten after every update, and a few large writes cost far
-// less than hundreds of small ones. The bytes of the file are the same.
-class CacheWriter {
-public:
-    explicit CacheWriter(File& file) : m_file(file) {}
+// The file is written in pieces of this size; a piece the file does not
+// take whole ends all writing. (The handheld wrote 4 KiB at a time; the
+// file of a large store is written after every update, and a few large
+// writes cost far less than hundreds of small ones. The bytes are the same.)
+constexpr std::size_t write_piece = 65536;
 
-    bool bytes(const void* data, std::size_t count) {
-        auto* from = static_cast<const std::uint8_t*>(data);
-        while (count > 0 && m_ok) {
-            std::size_t room = sizeof m_buffer - m_used;
-            std::size_t part = std::min(room, count);
-            std::memcpy(m_buffer + m_used, from, part);
-            m_used += part;
-            from += part;
-            count -= part;
-            if (m_used == sizeof m_buffer)
-                flush();
-        }
-        return m_ok;
+// Serialized size of a string with its length prefix.
+std::size_t string_size(const std::u16string& text) {
+    std::uint64_t length = text.size();
+    std::size_t prefix = 1;
+    if (length >= 128) {
+        prefix = 2;
+        while ((length >> (8 * (prefix - 1))) >= 128)
+            ++prefix;
+        ++prefix;
     }
-    // A record block: folder, length and identifier bytes, written straight
-    // into the buffer when they fit.
-    bool record(std::int32_t folder, const EntryId& id) {
-        auto length = static_cast<std::size_t>(id.length());
-        if (m_ok && sizeof m_buffer - m_used >= 4 + length) {
-            std::uint8_t* out = m_buffer + m_used;
-            out[0] = static_cast<std::uint8_t>(folder);
-            out[1] = static_cast<std::uint8_t>(folder >> 8);
-            out[2] = static_cast<std::uint8_t>(length);
-            out[3] = static_cast<std::uint8_t>(length >> 8);
-            std::memcpy(out + 4, id.data(), length);
-            m_used += 4 + length;
-            if (m_used == sizeof m_buffer)
-                flush();
-            return m_ok;
-        }
-        return integer(folder, 2) && integer(id.length(), 2) && bytes(id.data(), length);
-    }
-    bool integer(std::int64_t value, int size) {
-        std::uint8_t out[8];
+    return prefix + 2 * text.size();
+}
+
+// Lays out the bytes of the file as pieces to write, without copying the
+// bulk of them.
+//
+// Most records of a save are the records of the last save or of the file
+// read at start: their identifiers are slices of a buffer holding those
+// file bytes, one block after another. Such bytes are written straight
+// from that buffer, a run of neighbouring blocks at a time, after checking
+// that each record's folder and length (and each chat's name, number,
+// unread and record counts) stand there exactly as they would be written:
+// the file gets the same bytes as when written field by field. Everything
+// else (new records read from the store, a chat whose counts changed) is
+// written field by field into a scratch buffer.
+class ImageWriter {
+public:
+    explicit ImageWriter(std::vector<std::uint8_t>& scratch) : m_scratch(scratch) { m_scratch.clear(); }
+
+    void integer(std::int64_t value, int size) {
+        std::uint8_t* to = loose(static_cast<std::size_t>(size));
         for (int i = 0; i < size; ++i)
-            out[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
-        return bytes(out, static_cast<std::size_t>(size));
+            to[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
     }
-    bool string(const std::u16string& text) {
+
+    void chat(const Chat& chat) {
+        // The chat block's head as it must be written.
+        m_head.clear();
+        put_string(m_head, chat.name);
+        put_string(m_head, chat.number);
+        put_integer(m_head, chat.unread, 4);
+        put_integer(m_head, static_cast<std::int64_t>(chat.messages.size()), 4);
+        const EntryId& first = chat.messages.front().id;
+        auto buffer = first.buffer_bytes();
+        std::size_t head_at = static_cast<std::size_t>(first.offset());
+        if (in_place(chat.messages.front()) && head_at >= 4 + m_head.size() &&
+            std::memcmp(buffer.data() + head_at - 4 - m_head.size(), m_head.data(), m_head.size()) == 0) {
+            held(buffer.data(), buffer.data() + head_at - 4 - m_head.size(), m_head.size());
+        } else {
+            std::memcpy(loose(m_head.size()), m_head.data(), m_head.size());
+        }
+        for (const SmsRecord& record : chat.messages) {
+            const EntryId& id = record.id;
+            auto length = static_cast<std::size_t>(id.length());
+            if (in_place(record)) {
+                auto bytes = id.buffer_bytes();
+                held(bytes.data(), bytes.data() + id.offset() - 4, 4 + length);
+                continue;
+            }
+            auto folder = static_cast<std::uint32_t>(record.folder);
+            std::uint8_t* to = loose(4 + length);
+            to[0] = static_cast<std::uint8_t>(folder);
+            to[1] = static_cast<std::uint8_t>(folder >> 8);
+            to[2] = static_cast<std::uint8_t>(length);
+            to[3] = static_cast<std::uint8_t>(length >> 8);
+            if (length > 0)
+                std::memcpy(to + 4, id.data(), length);
+            ++m_loose_records;
+        }
+    }
+
+    // Records written field by field, not found in an earlier file's bytes.
+    std::size_t loose_records() const { return m_loose_records; }
+
+    // The pieces in order: (bytes, size).
+    template <typename Visit>
+    void each_piece(Visit visit) {
+        close_run();
+        for (const Piece& piece : m_pieces)
+            visit(piece.held ? piece.held : m_scratch.data() + piece.offset, piece.size);
+    }
+
+private:
+    struct Piece {
+        const std::uint8_t* held;  // bytes in another buffer, or null for the scratch buffer
+        std::size_t offset;        // in the scratch buffer
+        std::size_t size;
+    };
+
+    static void put_integer(std::vector<std::uint8_t>& out, std::int64_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            out.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i)));
+    }
+    static void put_string(std::vector<std::uint8_t>& out, const std::u16string& text) {
         auto length = static_cast<std::uint64_t>(text.size());
         if (length < 128) {
-            if (!integer(static_cast<std::int64_t>(length), 1))
-                return false;
+            put_integer(out, static_cast<std::int64_t>(length), 1);
         } else {
             int k = 2;
             while ((length >> (8 * (k - 1))) >= 128)
                 ++k;
-            if (!integer(-k, 1) || !integer(static_cast<std::int64_t>(length), k))
-                return false;
+            put_integer(out, -k, 1);
+            put_integer(out, static_cast<std::int64_t>(length), k);
         }
-        for (char16_t unit : text)
-            if (!integer(unit, 2))
-                return false;
-        return true;
+        for (char16_t unit : text) {
+            out.push_back(static_cast<std::uint8_t>(unit));
+            out.push_back(static_cast<std::uint8_t>(unit >> 8));
+        }
     }
-    void flush() {
-        if (m_used > 0 && m_ok)
-            m_ok = m_file.write(m_buffer, static_cast<std::uint32_t>(m_used)) == m_used;
-        m_used = 0;
+    // Whether the record's folder and length stand in front of its
+    // identifier in the identifier's buffer.
+    static bool in_place(const SmsRecord& record) {
+        const EntryId& id = record.id;
+        auto length = static_cast<std::uint32_t>(id.length());
+        if (id.offset() < 4 || length == 0)
+            return false;
+        const std::uint8_t* at = id.buffer_bytes().data() + id.offset() - 4;
+        auto folder = static_cast<std::uint32_t>(record.folder);
+        return at[0] == (folder & 0xFF) && at[1] == ((folder >> 8) & 0xFF) && at[2] == (length & 0xFF) &&
+               at[3] == (length >> 8);
+    }
+    // Bytes that are already in a buffer: they extend the current run when
+    // they follow it in the same buffer.
+    void held(const std::uint8_t* buffer, const std::uint8_t* from, std::size_t size) {
+        if (m_run_buffer == buffer && m_run_end == from) {
+            m_run_end += size;
+            return;
+        }
+        close_run();
+        m_run_buffer = buffer;
+        m_run_start = from;
+        m_run_end = from + size;
+    }
+    void close_run() {
+        if (m_run_buffer && m_run_end > m_run_start)
+            m_pieces.push_back({m_run_start, 0, static_cast<std::size_t>(m_run_end - m_run_start)});
+        m_run_buffer = m_run_start = m_run_end = nullptr;
+    }
+    std::uint8_t* loose(std::size_t count) {
+        close_run();
+        std::size_t at = m_scratch.size();
+        m_scratch.resize(at + count);
+        if (!m_pieces.empty() && !m_pieces.back().held)
+            m_pieces.back().size += count;
+        else
+            m_pieces.push_back({nullptr, at, count});
+        return m_scratch.data() + at;
     }
 
-private:
-    File& m_file;
-    std::uint8_t m_buffer[65536];
-    std::size_t m_used = 0;
-    bool m_ok = true;
+    std::vector<std::uint8_t>& m_scratch;
+    std::vector<Piece> m_pieces;
+    std::vector<std::uint8_t> m_head;
+    const std::uint8_t* m_run_buffer = nullptr;
+    const std::uint8_t* m_run_start = nullptr;
+    const std::uint8_t* m_run_end = nullptr;
+    std::size_t m_loose_records = 0;
 };
 
 // Reads from the one buffer that holds the whole file.
@@ -160,26 +250,98 @@ void ChatModel::save_cache() {
         delete_file(cache_path);
         return;
     }
-    File file(cache_path, FileMode::Write);
+    // The file is overwritten in place and cut to its new length at the
+    // end, rather than emptied first: freeing and reallocating the blocks
+    // of a large file costs the file system several times more than
+    // writing over them, and the file is written after every update. The
+    // bytes are those of a file written anew; a failed write cuts the file
+    // where the writing stopped, so that what is left is what got through.
+    File file(cache_path, FileMode::ReadWrite);
     if (!file.is_open())
         return;
-    CacheWriter out(file);
-    if (!out.integer(cache_version, 4))
-        return;
+
+    ImageWriter out(m_cache_image);
+    out.integer(cache_version, 4);
+    std::size_t records = 0;
     for (auto& chat : m_chats) {
         if (chat->messages.empty())
             continue;
-        if (!out.string(chat->name) || !out.string(chat->number) || !out.integer(chat->unread, 4) ||
-            !out.integer(static_cast<std::int64_t>(chat->messages.size()), 4))
+        out.chat(*chat);
+        records += chat->messages.size();
+    }
+
+    // Small pieces are gathered in a buffer, large ones go to the file
+    // straight from where they are. Success is logged once every write but
+    // the last went through; a write the file does not take whole ends all
+    // writing.
+    std::uint32_t old_size = file.size();
+    bool ok = true;
+    std::vector<std::pair<const std::uint8_t*, std::size_t>> pieces;
+    out.each_piece([&](const std::uint8_t* bytes, std::size_t size) { pieces.emplace_back(bytes, size); });
+    std::vector<std::uint8_t> staging;
+    staging.reserve(write_piece);
+    auto write = [&](const std::uint8_t* bytes, std::size_t size, bool last) {
+        if (!ok)
             return;
+        if (last)
+            log_stream() << "save_cache success:" << chat_count() << " chats\n";
+        ok = file.write(bytes, static_cast<std::uint32_t>(size)) == size;
+    };
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        auto [bytes, size] = pieces[i];
+        if (size < write_piece / 4) {
+            if (staging.size() + size > write_piece) {
+                write(staging.data(), staging.size(), false);
+                staging.clear();
+            }
+            staging.insert(staging.end(), bytes, bytes + size);
+            continue;
+        }
+        if (!staging.empty()) {
+            write(staging.data(), staging.size(), false);
+            staging.clear();
+        }
+        write(bytes, size, i + 1 == pieces.size());
+    }
+    if (!staging.empty())
+        write(staging.data(), staging.size(), true);
+    std::uint32_t end = file.position();
+    if (end != old_size) {
+        std::error_code ignored;
+        std::filesystem::resize_file(host_path_of(cache_path, true), end, ignored);
+    }
+    file.close();
+
+    // After a save that wrote most records field by field (the first after
+    // a load from the store), the records take their identifiers from the
+    // bytes just written, so that later saves find them in place. The old
+    // identifiers' bytes stay with whoever else holds them.
+    if (ok && out.loose_records() > 1024 && out.loose_records() * 2 > records) {
+        adopt_cache_image(pieces);
+    }
+}
+
+void ChatModel::adopt_cache_image(const std::vector<std::pair<const std::uint8_t*, std::size_t>>& pieces) {
+    std::size_t total = 0;
+    for (auto& piece : pieces)
+        total += piece.second;
+    EntryId image = EntryId::with_size(total);
+    std::uint8_t* to = image.mutable_data();
+    for (auto [bytes, size] : pieces) {
+        std::memcpy(to, bytes, size);
+        to += size;
+    }
+    std::size_t at = 4;
+    for (auto& chat : m_chats) {
+        if (chat->messages.empty())
+            continue;
+        at += string_size(chat->name) + string_size(chat->number) + 8;
         for (auto& record : chat->messages) {
-            if (!out.record(static_cast<std::int32_t>(record.folder), record.id))
-                return;
+            auto length = record.id.length();
+            record.id = image.slice(static_cast<std::int32_t>(at + 4), length);
+            at += 4 + static_cast<std::size_t>(length);
         }
     }
-    log_stream() << "save_cache success:" << chat_count() << " chats\n";
-    out.flush();
-    file.close();
 }
 
 bool ChatModel::load_cache() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,6 +110,8 @@ private:
     void scan_folder(FolderKind kind, std::vector<EntryId>& found);
     void refresh_outbox(std::vector<EntryId> new_outbox, bool notify);
     void rebuild_known_ids();
+    // Points every record's identifier into the cache bytes just written.
+    void adopt_cache_image(const std::vector<std::pair<const std::uint8_t*, std::size_t>>& pieces);
 
     std::vector<ChatListener*> m_listeners;
     std::unique_ptr<SmsSession> m_session;
@@ -121,6 +124,9 @@ private:
     std::u16string m_pending_text;
     std::unique_ptr<ContactStore> m_contact_store;
     std::vector<PhoneEntry> m_numbers;
+    // The cache file's bytes that a save writes field by field, kept so
+    // that the next save needs no new memory for them.
+    std::vector<std::uint8_t> m_cache_image;
 
     friend class ChatCache;
 };

@@ -37,6 +37,11 @@ public:
     // Writable bytes: takes a private copy of the slice first when the
     // buffer is shared with another identifier.
     std::uint8_t* mutable_data();
+    // The whole buffer the identifier is a slice of, and where the slice
+    // starts in it: a writer can then copy neighbouring slices of one
+    // buffer (a file read whole) in one piece.
+    std::span<const std::uint8_t> buffer_bytes() const { return {m_buffer->bytes(), m_buffer->size}; }
+    std::int32_t offset() const { return m_offset; }
     // How many identifiers share the buffer (for tests and diagnostics).
     std::int32_t share_count() const;
 

@@ -172,18 +172,27 @@ EntryId SmsSession::get_id(FolderKind kind, std::int32_t position) {
         // The poll walks a folder backwards from its end; a window that
         // starts at the asked position would then serve only the positions
         // of one scan step. When the position lies just below the window
-        // of an unchanged folder, the new window ends where the old began.
+        // of an unchanged folder, the new window ends where the old began
+        // and is twice as large as the old, up to the most one query
+        // answers: a poll that finds a message or two looks one step below
+        // them and needs a few rows, not a thousand, while a scan of the
+        // whole folder still goes a thousand rows at a time after a few
+        // steps.
         std::int32_t start = position;
+        std::int32_t size = window_rows;
         std::int64_t below_row = 0;
         if (folder.has_window && change_count == folder.change_count && position < folder.first &&
             position >= folder.first - window_rows && !folder.rows.empty()) {
-            start = std::max(0, folder.first - window_rows);
+            auto held = static_cast<std::int32_t>(folder.rows.size());
+            size = std::min(window_rows, std::max(2 * held, folder.first - position));
+            start = std::max(0, folder.first - size);
+            size = folder.first - start;
             below_row = folder.first_row;
         }
         folder.first = start;
         folder.change_count = change_count;
         folder.has_window = true;
-        if (!read_window(folder, start, count, below_row)) {
+        if (!read_window(folder, start, size, count, below_row)) {
             log_stream() << "QueryRows failed\n";
             return {};
         }
@@ -191,15 +200,16 @@ EntryId SmsSession::get_id(FolderKind kind, std::int32_t position) {
     return folder.rows[static_cast<std::size_t>(position - folder.first)];
 }
 
-// Reads up to a thousand identifiers from the position on. The table is
+// Reads up to size identifiers (at most a thousand) from the position on. The table is
 // walked from whichever end is nearer, so that the usual look at the last
 // positions of a large folder costs as little as on a small one.
-bool SmsSession::read_window(Folder& folder, std::int32_t position, std::int64_t count, std::int64_t below_row) {
+bool SmsSession::read_window(Folder& folder, std::int32_t position, std::int32_t size, std::int64_t count,
+                              std::int64_t below_row) {
     ++m_window_queries;
     folder.rows.clear();
     if (position >= count)
         return false;
-    std::int64_t rows = std::min<std::int64_t>(window_rows, count - position);
+    std::int64_t rows = std::min<std::int64_t>(size, count - position);
     std::int64_t from_end = count - (position + rows);
     bool backwards = below_row != 0 || from_end < position;
     // Inside a snapshot the window brings the messages' properties too, so

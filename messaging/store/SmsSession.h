@@ -87,7 +87,8 @@ private:
     void open(platform::DeviceDatabase& database);
     void find_store();
     bool folder_state(Folder& folder, std::int64_t& count, std::int64_t& change_count);
-    bool read_window(Folder& folder, std::int32_t position, std::int64_t count, std::int64_t below_row);
+    bool read_window(Folder& folder, std::int32_t position, std::int32_t size, std::int64_t count,
+                     std::int64_t below_row);
     void read_recipients(const std::vector<std::pair<std::int64_t, EntryId>>& sent_rows);
 
     platform::DeviceDatabase* m_database = nullptr;

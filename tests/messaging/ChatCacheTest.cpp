@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "messaging/model/ChatModel.h"
+#include "messaging/store/StoreWriter.h"
 #include "runtime/File.h"
 
 namespace parlex::testing {
@@ -63,6 +64,62 @@ TEST_F(ChatCacheTest, WritesTheLayoutByteForByte) {
     std::filesystem::remove(cache_file());
     model.save_cache();
     EXPECT_EQ(read_cache(), expected);
+}
+
+// A save copies the blocks it finds unchanged in the bytes read from the
+// file; whatever changed since must come out as a fresh write would put it.
+TEST_F(ChatCacheTest, SaveAfterChangesWritesWhatAFreshWriteWould) {
+    Bytes file = version();
+    for (const Bytes& block : {chat_block({0xFF, 3}, u"Ann", u"+7916", 2, {{0, {0xAA, 0xBB}}, {1, {0x01}}}),
+                               chat_block({3}, u"Bob", u"+7917", 0, {{0, {0x10}}, {2, {0x11, 0x12}}, {3, {0x13}}}),
+                               chat_block({3}, u"Cid", u"+7918", 1, {{1, {0x20, 0x21, 0x22}}})})
+        file.insert(file.end(), block.begin(), block.end());
+    write_cache(file);
+    ChatModel model;
+    ASSERT_EQ(model.chat_count(), 3);
+    Chat& ann = model.chat(0);
+    Chat& bob = model.chat(1);
+    ann.unread = 3;
+    ann.messages.emplace_back(EntryId(Bytes{0x30, 0x31}), FolderKind::Sent);
+    bob.messages[1].folder = FolderKind::Outbox;
+    model.remove_message(bob, 2);
+    model.save_cache();
+
+    // Ann's name prefix comes out in its shortest form.
+    Bytes expected = version();
+    for (const Bytes& block :
+         {chat_block({3}, u"Ann", u"+7916", 3, {{0, {0xAA, 0xBB}}, {1, {0x01}}, {1, {0x30, 0x31}}}),
+          chat_block({3}, u"Bob", u"+7917", 0, {{0, {0x10}}, {3, {0x11, 0x12}}}),
+          chat_block({3}, u"Cid", u"+7918", 1, {{1, {0x20, 0x21, 0x22}}})})
+        expected.insert(expected.end(), block.begin(), block.end());
+    EXPECT_EQ(read_cache(), expected);
+
+    // A shorter file replaces a longer one whole.
+    model.remove_message(ann, 2);
+    model.remove_message(ann, 1);
+    model.save_cache();
+    Bytes shorter = version();
+    for (const Bytes& block : {chat_block({3}, u"Ann", u"+7916", 3, {{0, {0xAA, 0xBB}}}),
+                               chat_block({3}, u"Bob", u"+7917", 0, {{0, {0x10}}, {3, {0x11, 0x12}}}),
+                               chat_block({3}, u"Cid", u"+7918", 1, {{1, {0x20, 0x21, 0x22}}})})
+        shorter.insert(shorter.end(), block.begin(), block.end());
+    EXPECT_EQ(read_cache(), shorter);
+}
+
+// After a first load from the store, the records take their identifiers
+// from the file just written; the next save writes the same bytes.
+TEST_F(ChatCacheTest, FirstLoadRecordsShareTheWrittenFile) {
+    {
+        std::lock_guard lock(m_device->database().mutex());
+        ASSERT_TRUE(StoreWriter(db()).seed(7, 1100, at(1)));
+    }
+    ChatModel model;
+    model.load_chats(nullptr);
+    Bytes first = read_cache();
+    ASSERT_GT(first.size(), 1100u * 4);
+    EXPECT_GE(model.chat(0).messages.front().id.share_count(), 1100);
+    model.save_cache();
+    EXPECT_EQ(read_cache(), first);
 }
 
 TEST_F(ChatCacheTest, LengthPrefixes) {

@@ -25,9 +25,9 @@ TEST_F(ChatUpdateTest, FirstLoadReadsTheWholeInboxInWindowsOfTen) {
     model.add_listener(&recorder);
     model.load_chats(nullptr);
     EXPECT_TRUE(recorder.events.empty());
-    // The scan steps 25-34, 15-24, 5-14 and 0-4 are served by two row
-    // windows: the last ten positions, then everything below them.
-    EXPECT_EQ(model.session().window_queries(), 2);
+    // The scan steps 25-34, 15-24, 5-14 and 0-4 are served by three row
+    // windows, each below the last and twice its size: 25-34, 5-24, 0-4.
+    EXPECT_EQ(model.session().window_queries(), 3);
     ASSERT_EQ(model.chat_count(), 2);
     EXPECT_EQ(model.known_ids(FolderKind::Inbox).size(), 35u);
     std::size_t total = 0;
