@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 
 #include <pugixml.hpp>
@@ -19,6 +20,10 @@ namespace parlex {
 namespace {
 
 constexpr std::uint64_t unix_epoch_file_time = 116444736000000000ULL;
+// The latest date whose file time the store's signed 64-bit column holds;
+// a later one would wrap around to a time long past.
+constexpr std::int64_t max_date_ms =
+    (std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(unix_epoch_file_time)) / 10000;
 
 int line_of(const std::string& text, std::ptrdiff_t offset) {
     if (offset < 0)
@@ -117,7 +122,7 @@ bool SmsBackup::import_file(platform::SqliteDatabase& db, const std::string& pat
         if (!node.attribute("body"))
             return refuse("an sms without a body");
         auto date = integer_attribute(node, "date");
-        if (!date || *date < 0)
+        if (!date || *date < 0 || *date > max_date_ms)
             return refuse("an sms without a valid date");
         auto type = integer_attribute(node, "type");
         if (!type || *type < 1 || *type > 6)

@@ -69,6 +69,9 @@ TEST_F(SmsBackupTest, AMalformedRecordImportsNothing) {
     };
     const Case cases[] = {
         {"  <sms address=\"1\" date=\"x\" type=\"1\" body=\"b\" />\n", ":6: an sms without a valid date"},
+        // Past the last time the store can hold (it would wrap to a time in the past).
+        {"  <sms address=\"1\" date=\"922337203685477\" type=\"1\" body=\"b\" />\n",
+         ":6: an sms without a valid date"},
         {"  <sms address=\"1\" date=\"1\" type=\"9\" body=\"b\" />\n", ":6: an sms without a type from 1 to 6"},
         {"  <sms address=\"\" date=\"1\" type=\"1\" body=\"b\" contact_name=\"null\" />\n",
          ":6: an sms without an address"},
