@@ -324,7 +324,7 @@ int main(int argc, char** argv) {
     // the test's time limit; any of them given on the command line wins.
     std::vector<char*> arguments(argv, argv + argc);
     std::string min_time = "--benchmark_min_time=0.05";
-    std::string repetitions = "--benchmark_repetitions=7";
+    std::string repetitions = "--benchmark_repetitions=12";
     std::string interleaving = "--benchmark_enable_random_interleaving=true";
     if (!has_flag(argc, argv, "--benchmark_min_time"))
         arguments.push_back(min_time.data());

@@ -63,11 +63,11 @@ public:
 
     void chat(const Chat& chat) {
         // The chat block's head as it must be written.
-        m_head.clear();
-        put_string(m_head, chat.name);
-        put_string(m_head, chat.number);
-        put_integer(m_head, chat.unread, 4);
-        put_integer(m_head, static_cast<std::int64_t>(chat.messages.size()), 4);
+        m_head.resize(string_size(chat.name) + string_size(chat.number) + 8);
+        std::uint8_t* to = put_string(m_head.data(), chat.name);
+        to = put_string(to, chat.number);
+        to = put_integer(to, chat.unread, 4);
+        put_integer(to, static_cast<std::int64_t>(chat.messages.size()), 4);
         const EntryId& first = chat.messages.front().id;
         auto buffer = first.buffer_bytes();
         std::size_t head_at = static_cast<std::size_t>(first.offset());
@@ -115,25 +115,28 @@ private:
         std::size_t size;
     };
 
-    static void put_integer(std::vector<std::uint8_t>& out, std::int64_t value, int size) {
+    // The head is made in place: a save makes one for every chat.
+    static std::uint8_t* put_integer(std::uint8_t* to, std::int64_t value, int size) {
         for (int i = 0; i < size; ++i)
-            out.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i)));
+            *to++ = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
+        return to;
     }
-    static void put_string(std::vector<std::uint8_t>& out, const std::u16string& text) {
+    static std::uint8_t* put_string(std::uint8_t* to, const std::u16string& text) {
         auto length = static_cast<std::uint64_t>(text.size());
         if (length < 128) {
-            put_integer(out, static_cast<std::int64_t>(length), 1);
+            to = put_integer(to, static_cast<std::int64_t>(length), 1);
         } else {
             int k = 2;
             while ((length >> (8 * (k - 1))) >= 128)
                 ++k;
-            put_integer(out, -k, 1);
-            put_integer(out, static_cast<std::int64_t>(length), k);
+            to = put_integer(to, -k, 1);
+            to = put_integer(to, static_cast<std::int64_t>(length), k);
         }
         for (char16_t unit : text) {
-            out.push_back(static_cast<std::uint8_t>(unit));
-            out.push_back(static_cast<std::uint8_t>(unit >> 8));
+            *to++ = static_cast<std::uint8_t>(unit);
+            *to++ = static_cast<std::uint8_t>(unit >> 8);
         }
+        return to;
     }
     // Whether the record's folder and length stand in front of its
     // identifier in the identifier's buffer.
