@@ -26,16 +26,11 @@ public:
     std::optional<StoredMessage> take(const EntryId& id);
 
 private:
-    std::size_t slot_of(const EntryId& id, std::uint32_t hash) const;
-    void rehash(std::size_t size);
-    std::int32_t index_of(const EntryId& id) const;
+    std::size_t slot_of(const EntryId& id) const;
+    void grow();
 
     std::vector<std::pair<EntryId, StoredMessage>> m_entries;
-    // Per slot the identifier's hash (high half) and the index into
-    // m_entries (low half), or free_slot: a probe compares hashes in this
-    // small array and looks at an entry only when they match, instead of
-    // missing the cache on an entry at every step.
-    std::vector<std::uint64_t> m_slots;
+    std::vector<std::int32_t> m_slots;  // index into m_entries, -1 for free
     std::vector<bool> m_taken;
 };
 
