@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "fuzz/messaging/FuzzDevice.h"
 #include "messaging/model/ChatModel.h"
@@ -24,6 +27,11 @@ Shape shape_of(const parlex::ChatModel& model) {
     for (int i = 0; i < model.chat_count(); ++i)
         shape.records += model.chat(i).messages.size();
     return shape;
+}
+
+std::string read_cache() {
+    std::ifstream in(parlex::host_path_of(u"%app_path%/cache", false), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void write_cache(const std::uint8_t* data, std::size_t size) {
@@ -57,11 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Shape loaded = shape_of(*model);
     if (known != loaded.records)
         std::abort();
-    // The saved file loads again to the same chats.
+    // The saved file loads again to the same chats, and saving those
+    // (copied from the file's bytes this time) writes the same file.
     model->save_cache();
+    std::string saved = read_cache();
     model->clear_chats();
     if (loaded.chats > 0) {
         if (!model->load_cache() || !(shape_of(*model) == loaded))
+            std::abort();
+        model->save_cache();
+        if (read_cache() != saved)
             std::abort();
     }
     model->clear_chats();
