@@ -31,11 +31,14 @@ run: demo-device
 test: deps test-release test-asan
 
 # Benchmarks run alone, after the tests, and a run that misses a goal is
-# repeated up to three times: the machines are shared and noisy.
+# repeated up to three times: the machines are shared and noisy. Here they
+# report their figures and any missed goal without failing the test run;
+# `make bench` fails on a missed goal.
 test-release: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300 -LE bench
-	cd $(BUILD) && ctest --output-on-failure -L bench --repeat until-pass:3
+	cd $(BUILD) && ctest --output-on-failure -V -L bench --repeat until-pass:3 \
+	  || echo "BENCHMARK GOALS MISSED: see the GOAL MISSED lines above"
 
 test-asan: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -44,7 +47,7 @@ test-asan: $(ASAN_BUILD)/build.ninja
 	  ctest -j $(JOBS) --output-on-failure --timeout 600 -LE nosanitize
 
 bench: build
-	cd $(BUILD) && ctest --output-on-failure -V -L bench
+	cd $(BUILD) && ctest --output-on-failure -V -L bench --repeat until-pass:3
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
