@@ -21,6 +21,23 @@ namespace {
 // One query of the table answers up to this many positions.
 constexpr std::int32_t window_rows = 1000;
 
+// A text column as UTF-16. The store keeps its texts in UTF-8, and asking
+// SQLite for UTF-16 makes it translate every value through a scratch
+// allocation of its own; the raw bytes of an all-ASCII value (nearly every
+// number, name and message) widen directly instead. Anything else still
+// goes through SQLite's translation, so every text reads exactly as before.
+std::u16string column_text(const SqliteStatement& query, int column) {
+    auto bytes = query.blob_view(column);
+    std::u16string text(bytes.size(), u'\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::uint8_t byte = bytes[i];
+        if (byte >= 0x80)
+            return query.text(column);
+        text[i] = static_cast<char16_t>(byte);
+    }
+    return text;
+}
+
 }  // namespace
 
 SmsSession::SmsSession() {
@@ -230,7 +247,7 @@ bool SmsSession::read_window(Folder& folder, std::int32_t position, std::int32_t
     auto text = [&](int column) -> std::optional<std::u16string> {
         if (query.is_null(column))
             return std::nullopt;
-        return query.text(column);
+        return column_text(query, column);
     };
     std::vector<std::pair<std::int64_t, EntryId>> sent_rows;
     std::int64_t edge_row = 0;
@@ -296,7 +313,7 @@ void SmsSession::read_recipients(const std::vector<std::pair<std::int64_t, Entry
     while (query.step() == Step::Row) {
         auto it = slots.find(query.int64(0));
         if (it != slots.end())
-            it->second->recipients->push_back({query.text(1), query.text(2)});
+            it->second->recipients->push_back({column_text(query, 1), column_text(query, 2)});
     }
     query.reset();
 }
@@ -323,7 +340,7 @@ std::optional<StoredMessage> SmsSession::open_message(const EntryId& id) {
     auto text = [&](int column) -> std::optional<std::u16string> {
         if (query.is_null(column))
             return std::nullopt;
-        return query.text(column);
+        return column_text(query, column);
     };
     message.subject = text(2);
     message.modified_utc = static_cast<std::uint64_t>(query.int64(3));
@@ -383,7 +400,7 @@ std::optional<std::vector<Party>> SmsSession::recipient_rows(const StoredMessage
     query.bind(1, message.row);
     std::vector<Party> rows;
     while (query.step() == Step::Row) {
-        Party party{query.text(0), query.text(1)};
+        Party party{column_text(query, 0), column_text(query, 1)};
         // A row without name and address ends the list.
         if (party.empty())
             break;
