@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <span>
 
 #include <sqlite3.h>
 
@@ -26,8 +27,7 @@ constexpr std::int32_t window_rows = 1000;
 // allocation of its own; the raw bytes of an all-ASCII value (nearly every
 // number, name and message) widen directly instead. Anything else still
 // goes through SQLite's translation, so every text reads exactly as before.
-std::u16string column_text(const SqliteStatement& query, int column) {
-    auto bytes = query.blob_view(column);
+std::u16string widen_column(const SqliteStatement& query, int column, std::span<const std::uint8_t> bytes) {
     std::u16string text(bytes.size(), u'\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         std::uint8_t byte = bytes[i];
@@ -36,6 +36,20 @@ std::u16string column_text(const SqliteStatement& query, int column) {
         text[i] = static_cast<char16_t>(byte);
     }
     return text;
+}
+
+std::u16string column_text(const SqliteStatement& query, int column) {
+    return widen_column(query, column, query.blob_view(column));
+}
+
+// A text column that may be NULL. Every column call takes the database's
+// lock, so the NULL test is made only when the value has no bytes (an
+// empty text and NULL both come without any).
+std::optional<std::u16string> optional_text(const SqliteStatement& query, int column) {
+    auto bytes = query.blob_view(column);
+    if (bytes.empty() && query.is_null(column))
+        return std::nullopt;
+    return widen_column(query, column, bytes);
 }
 
 }  // namespace
@@ -244,11 +258,7 @@ bool SmsSession::read_window(Folder& folder, std::int32_t position, std::int32_t
         query.bind(1, folder.id).bind(2, below_row).bind(3, rows);
     else
         query.bind(1, folder.id).bind(2, rows).bind(3, backwards ? from_end : static_cast<std::int64_t>(position));
-    auto text = [&](int column) -> std::optional<std::u16string> {
-        if (query.is_null(column))
-            return std::nullopt;
-        return column_text(query, column);
-    };
+    auto text = [&](int column) { return optional_text(query, column); };
     std::vector<std::pair<std::int64_t, EntryId>> sent_rows;
     std::int64_t edge_row = 0;
     // A scan that reads the whole folder brings all of it into the table.
@@ -337,11 +347,7 @@ std::optional<StoredMessage> SmsSession::open_message(const EntryId& id) {
     StoredMessage message;
     message.row = query.int64(0);
     message.flags = static_cast<std::uint32_t>(query.int64(1));
-    auto text = [&](int column) -> std::optional<std::u16string> {
-        if (query.is_null(column))
-            return std::nullopt;
-        return column_text(query, column);
-    };
+    auto text = [&](int column) { return optional_text(query, column); };
     message.subject = text(2);
     message.modified_utc = static_cast<std::uint64_t>(query.int64(3));
     message.sender_name = text(4);
