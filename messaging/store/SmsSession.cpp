@@ -262,8 +262,20 @@ bool SmsSession::read_window(Folder& folder, std::int32_t position, std::int32_t
     std::vector<std::pair<std::int64_t, EntryId>> sent_rows;
     std::int64_t edge_row = 0;
     // A scan that reads the whole folder brings all of it into the table.
-    if (m_in_snapshot && below_row == 0 && backwards)
-        m_prefetched.reserve(m_prefetched_size_hint + static_cast<std::size_t>(count));
+    // A first load reads every folder in turn: room for all of them at once
+    // spares moving the messages already held each time the next folder
+    // starts (the folder counts are read once per snapshot anyway).
+    if (m_in_snapshot && below_row == 0 && backwards) {
+        std::size_t room = m_prefetched_size_hint + static_cast<std::size_t>(count);
+        for (Folder& other : m_folders) {
+            std::int64_t other_count = 0;
+            std::int64_t other_changes = 0;
+            if (&other != &folder && !(other.has_window && other.state_snapshot == m_snapshot) &&
+                folder_state(other, other_count, other_changes) && other_count > 0)
+                room += static_cast<std::size_t>(other_count);
+        }
+        m_prefetched.reserve(room);
+    }
     while (query.step() == Step::Row) {
         EntryId id(query.blob_view(1));
         edge_row = query.int64(0);
