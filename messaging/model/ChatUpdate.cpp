@@ -22,6 +22,35 @@ bool contains_sorted(const std::vector<EntryId>& list, const EntryId& id) {
     return std::binary_search(list.begin(), list.end(), id);
 }
 
+// Puts the records in the order of compare, keeping the order of equal
+// ones. A first load sorts a hundred thousand records whose times sit in
+// separate content blocks: the times are gathered once into a flat array
+// and sorted there, with the position as the last key so that the result
+// is the stable order, and the records are then moved once.
+void sort_pool(std::vector<SmsRecord>& pool) {
+    struct Key {
+        std::uint64_t time;
+        std::uint32_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(pool.size());
+    for (std::size_t i = 0; i < pool.size(); ++i)
+        keys.push_back({pool[i].content().time.file_time(), static_cast<std::uint32_t>(i)});
+    std::sort(keys.begin(), keys.end(), [&pool](const Key& a, const Key& b) {
+        if (a.time != b.time)
+            return a.time < b.time;
+        int order = EntryId::compare(pool[a.index].id, pool[b.index].id);
+        if (order != 0)
+            return order < 0;
+        return a.index < b.index;
+    });
+    std::vector<SmsRecord> sorted;
+    sorted.reserve(pool.size());
+    for (const Key& key : keys)
+        sorted.push_back(std::move(pool[key.index]));
+    pool.swap(sorted);
+}
+
 }  // namespace
 
 void ChatModel::scan_folder(FolderKind kind, std::vector<EntryId>& found) {
@@ -160,7 +189,7 @@ bool ChatModel::update_chats(bool notify_listeners, ProgressReceiver* progress) 
         return false;
     log_stream() << " read sms sms_pul_size:" << static_cast<unsigned long>(pool.size()) << " time:"
                  << stopwatch.lap() << "\n";
-    std::stable_sort(pool.begin(), pool.end(), [](const SmsRecord& a, const SmsRecord& b) { return compare(a, b) < 0; });
+    sort_pool(pool);
 
     // Phase 4: file every record into the chat of its key.
     std::vector<std::unique_ptr<Chat>> chat_pool;
