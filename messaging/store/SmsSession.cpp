@@ -316,7 +316,10 @@ bool SmsSession::read_window(Folder& folder, std::int32_t position, std::int32_t
 
 // The recipients of a window's sent messages in one range query.
 void SmsSession::read_recipients(const std::vector<std::pair<std::int64_t, EntryId>>& sent_rows) {
-    std::unordered_map<std::int64_t, StoredMessage*> slots;
+    // The messages by row id, in row order: the query answers in row order
+    // too, so each answer is found by walking forward, with no map to build.
+    std::vector<std::pair<std::int64_t, StoredMessage*>> slots;
+    slots.reserve(sent_rows.size());
     std::int64_t low = sent_rows.front().first;
     std::int64_t high = low;
     for (auto& [row, id] : sent_rows) {
@@ -324,18 +327,30 @@ void SmsSession::read_recipients(const std::vector<std::pair<std::int64_t, Entry
         if (!message)
             continue;
         message->recipients.emplace();
-        slots.emplace(row, message);
+        slots.emplace_back(row, message);
         low = std::min(low, row);
         high = std::max(high, row);
     }
+    std::stable_sort(slots.begin(), slots.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A row id met twice keeps its first message, as a map would.
+    slots.erase(std::unique(slots.begin(), slots.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                slots.end());
     SqliteStatement query(m_database->sqlite(),
                           "SELECT message_id, display_name, address FROM recipients WHERE message_id BETWEEN ? AND ?"
                           " ORDER BY message_id, position");
     query.bind(1, low).bind(2, high);
+    auto at = slots.begin();
     while (query.step() == Step::Row) {
-        auto it = slots.find(query.int64(0));
-        if (it != slots.end())
-            it->second->recipients->push_back({column_text(query, 1), column_text(query, 2)});
+        std::int64_t row = query.int64(0);
+        if (at == slots.end() || at->first > row)
+            at = std::lower_bound(slots.begin(), slots.end(), row,
+                                  [](const auto& slot, std::int64_t value) { return slot.first < value; });
+        while (at != slots.end() && at->first < row)
+            ++at;
+        if (at != slots.end() && at->first == row)
+            at->second->recipients->push_back({column_text(query, 1), column_text(query, 2)});
     }
     query.reset();
 }
