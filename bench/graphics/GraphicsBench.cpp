@@ -16,6 +16,8 @@
 
 #include <pixman.h>
 
+#include "bench/support/BenchRunner.h"
+
 #include "graphics/Bitmap.h"
 #include "graphics/Blit.h"
 #include "graphics/ColourFillMode.h"
@@ -195,45 +197,6 @@ BENCHMARK(BM_three_band);
 BENCHMARK(BM_text_cached);
 BENCHMARK(BM_text_uncached);
 
-// Keeps the least processor time per iteration over the repetitions of
-// every benchmark. Other work on a shared machine only ever adds time
-// (preemption, cache evictions), so the minimum is the steadiest estimate
-// of what an operation costs; and as the repetitions are interleaved in a
-// random order, an operation and its peer see the same background load.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Without colour codes, so that the RATIO lines printed after the table
-    // start their lines for the tools that read them.
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations <= 0 || run.error_occurred)
-                continue;
-            double time = run.GetAdjustedCPUTime();
-            auto [entry, added] = m_times.emplace(run.run_name.function_name, time);
-            if (!added && time < entry->second)
-                entry->second = time;
-        }
-    }
-    double time(const std::string& name) const {
-        auto found = m_times.find(name);
-        return found == m_times.end() ? 0.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
-bool has_flag(int argc, char** argv, const char* name) {
-    std::size_t length = std::strlen(name);
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], name, length) == 0 && (argv[i][length] == '=' || argv[i][length] == 0))
-            return true;
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -245,28 +208,12 @@ int main(int argc, char** argv) {
     options.data_dir = options.device_root / "data";
     options.backend = platform::BackendKind::Headless;
     std::filesystem::path device_root = options.device_root;
-    RatioReporter reporter;
+    parlex::bench::RatioReporter reporter(parlex::bench::RatioReporter::Clock::Cpu);
     {
         platform::Platform device(std::move(options));
-        // Defaults for a run of a few seconds that is steady on a loaded
-        // machine; any of them given on the command line wins.
-        std::vector<char*> arguments(argv, argv + argc);
-        std::string min_time = "--benchmark_min_time=0.02";
-        std::string repetitions = "--benchmark_repetitions=9";
-        std::string interleaving = "--benchmark_enable_random_interleaving=true";
-        if (!has_flag(argc, argv, "--benchmark_min_time"))
-            arguments.push_back(min_time.data());
-        if (!has_flag(argc, argv, "--benchmark_repetitions"))
-            arguments.push_back(repetitions.data());
-        if (!has_flag(argc, argv, "--benchmark_enable_random_interleaving"))
-            arguments.push_back(interleaving.data());
-        int count = static_cast<int>(arguments.size());
-        arguments.push_back(nullptr);
-        benchmark::Initialize(&count, arguments.data());
-        if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        // A run of a few seconds.
+        if (!parlex::bench::run_benchmarks(argc, argv, reporter, "0.02", 9))
             return 2;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
     }
 
     // Each goal: the peer's time over ours must reach the minimum.
@@ -300,7 +247,7 @@ int main(int argc, char** argv) {
         std::printf("RATIO %s %.3f\n", ratio.name, value);
         if (value < ratio.minimum) {
             std::printf("GOAL MISSED: %s is %.3f, needs at least %.2f (%s %.0f ns against %s %.0f ns)\n", ratio.name,
-                        value, ratio.minimum, ratio.ours, ours, ratio.peer, peer);
+                        value, ratio.minimum, ratio.ours, ours * 1e9, ratio.peer, peer * 1e9);
             ++missed;
         }
     }

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchRunner.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -273,72 +275,15 @@ BENCHMARK(BM_CacheMinimalParse)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CacheLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelBytesPerRecord)->Iterations(1);
 
-// Keeps the least time per iteration over the repetitions of every
-// benchmark. Other work on a shared machine only ever adds time
-// (preemption, cache evictions), so the minimum is the steadiest estimate
-// of what an operation costs; and as the repetitions are interleaved in a
-// random order, an operation and its peer see the same background load.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Without colour codes, so that the RATIO lines printed after the table
-    // start their lines for the tools that read them.
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations <= 0 || run.error_occurred)
-                continue;
-            // Seconds per iteration, whatever unit the table shows.
-            double time = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            auto [entry, added] = m_times.emplace(run.run_name.function_name, time);
-            if (!added && time < entry->second)
-                entry->second = time;
-        }
-    }
-    double time(const std::string& name) const {
-        auto found = m_times.find(name);
-        return found == m_times.end() ? 0.0 : found->second;
-    }
-    const std::map<std::string, double>& times() const { return m_times; }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
-bool has_flag(int argc, char** argv, const char* name) {
-    std::size_t length = std::strlen(name);
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], name, length) == 0 && (argv[i][length] == '=' || argv[i][length] == 0))
-            return true;
-    return false;
-}
-
 }  // namespace
 }  // namespace parlex::bench
 
 int main(int argc, char** argv) {
     using namespace parlex::bench;
-    RatioReporter reporter;
-    // Defaults for a run that is steady on a loaded machine and well within
-    // the test's time limit; any of them given on the command line wins.
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string min_time = "--benchmark_min_time=0.05";
-    std::string repetitions = "--benchmark_repetitions=12";
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    if (!has_flag(argc, argv, "--benchmark_min_time"))
-        arguments.push_back(min_time.data());
-    if (!has_flag(argc, argv, "--benchmark_repetitions"))
-        arguments.push_back(repetitions.data());
-    if (!has_flag(argc, argv, "--benchmark_enable_random_interleaving"))
-        arguments.push_back(interleaving.data());
-    int count = static_cast<int>(arguments.size());
-    arguments.push_back(nullptr);
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+    RatioReporter reporter(RatioReporter::Clock::Measured);
+    // Well within the test's time limit.
+    if (!run_benchmarks(argc, argv, reporter, "0.05", 12))
         return 2;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
 
     // Each goal: our time over the peer's must stay at or below the maximum.
     struct Ratio {

@@ -1,0 +1,62 @@
+#include "bench/support/BenchRunner.h"
+
+#include <cstring>
+
+namespace parlex::bench {
+
+namespace {
+
+bool has_flag(int argc, char** argv, const char* name) {
+    std::size_t length = std::strlen(name);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], name, length) == 0 && (argv[i][length] == '=' || argv[i][length] == 0))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// Without colour codes, so that the RATIO lines printed after the table
+// start their lines for the tools that read them.
+RatioReporter::RatioReporter(Clock clock) : ConsoleReporter(OO_Tabular), m_clock(clock) {}
+
+void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+        if (run.run_type != Run::RT_Iteration || run.iterations <= 0 || run.error_occurred)
+            continue;
+        double time = (m_clock == Clock::Cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime()) /
+                      benchmark::GetTimeUnitMultiplier(run.time_unit);
+        auto [entry, added] = m_times.emplace(run.run_name.function_name, time);
+        if (!added && time < entry->second)
+            entry->second = time;
+    }
+}
+
+double RatioReporter::time(const std::string& name) const {
+    auto found = m_times.find(name);
+    return found == m_times.end() ? 0.0 : found->second;
+}
+
+bool run_benchmarks(int argc, char** argv, RatioReporter& reporter, const char* min_time, int repetitions) {
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string min_time_flag = std::string("--benchmark_min_time=") + min_time;
+    std::string repetitions_flag = "--benchmark_repetitions=" + std::to_string(repetitions);
+    std::string interleaving_flag = "--benchmark_enable_random_interleaving=true";
+    if (!has_flag(argc, argv, "--benchmark_min_time"))
+        arguments.push_back(min_time_flag.data());
+    if (!has_flag(argc, argv, "--benchmark_repetitions"))
+        arguments.push_back(repetitions_flag.data());
+    if (!has_flag(argc, argv, "--benchmark_enable_random_interleaving"))
+        arguments.push_back(interleaving_flag.data());
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return true;
+}
+
+}  // namespace parlex::bench
