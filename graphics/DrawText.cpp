@@ -31,9 +31,22 @@ bool ensure_scratch(Size box) {
     return !scratch.empty();
 }
 
-// Blends a glyph's coverage over the scratch pixels inside the box. The
-// channel arithmetic stays within 16 bits (a channel difference of at most
-// 63 times a weight of at most 256), so the loop vectorises over whole rows.
+// One pixel of a glyph blend. The channel arithmetic stays within 16 bits
+// (a channel difference of at most 63 times a weight of at most 256), so
+// the loops that call it vectorise over whole rows.
+[[gnu::always_inline]] inline Pixel blend_pixel(Pixel d, std::uint8_t coverage, std::int16_t red,
+                                                std::int16_t green, std::int16_t blue) {
+    auto a = static_cast<std::int16_t>(coverage + (coverage >> 7));  // 0-255 becomes 0-256
+    auto dr = static_cast<std::int16_t>(d >> 11);
+    auto dg = static_cast<std::int16_t>((d >> 5) & 0x3F);
+    auto db = static_cast<std::int16_t>(d & 0x1F);
+    dr = static_cast<std::int16_t>(dr + (static_cast<std::int16_t>((red - dr) * a) >> 8));
+    dg = static_cast<std::int16_t>(dg + (static_cast<std::int16_t>((green - dg) * a) >> 8));
+    db = static_cast<std::int16_t>(db + (static_cast<std::int16_t>((blue - db) * a) >> 8));
+    return static_cast<Pixel>((dr << 11) | (dg << 5) | db);
+}
+
+// Blends a glyph's coverage over the scratch pixels inside the box.
 void blend_glyph(platform::Surface& scratch, const Glyph& glyph, int x, int y, Size box, Pixel colour) {
     int x0 = std::max(x, 0);
     int y0 = std::max(y, 0);
@@ -49,17 +62,8 @@ void blend_glyph(platform::Surface& scratch, const Glyph& glyph, int x, int y, S
             glyph.coverage.data() + static_cast<std::ptrdiff_t>(row - y) * glyph.width + (x0 - x);
         Pixel* out = scratch.row(row) + x0;
         int count = x1 - x0;
-        for (int i = 0; i < count; ++i) {
-            auto a = static_cast<std::int16_t>(coverage[i] + (coverage[i] >> 7));  // 0-255 becomes 0-256
-            Pixel d = out[i];
-            auto dr = static_cast<std::int16_t>(d >> 11);
-            auto dg = static_cast<std::int16_t>((d >> 5) & 0x3F);
-            auto db = static_cast<std::int16_t>(d & 0x1F);
-            dr = static_cast<std::int16_t>(dr + (static_cast<std::int16_t>((red - dr) * a) >> 8));
-            dg = static_cast<std::int16_t>(dg + (static_cast<std::int16_t>((green - dg) * a) >> 8));
-            db = static_cast<std::int16_t>(db + (static_cast<std::int16_t>((blue - db) * a) >> 8));
-            out[i] = static_cast<Pixel>((dr << 11) | (dg << 5) | db);
-        }
+        for (int i = 0; i < count; ++i)
+            out[i] = blend_pixel(out[i], coverage[i], red, green, blue);
     }
 }
 
@@ -167,15 +171,8 @@ __attribute__((target_clones("avx2", "default"))) void blend_marked_row(Pixel* o
     auto green = static_cast<std::int16_t>((colour >> 5) & 0x3F);
     auto blue = static_cast<std::int16_t>(colour & 0x1F);
     for (int i = 0; i < count; ++i) {
-        auto a = static_cast<std::int16_t>(coverage[i] + (coverage[i] >> 7));  // 0-255 becomes 0-256
         Pixel d = out[i];
-        auto dr = static_cast<std::int16_t>(d >> 11);
-        auto dg = static_cast<std::int16_t>((d >> 5) & 0x3F);
-        auto db = static_cast<std::int16_t>(d & 0x1F);
-        dr = static_cast<std::int16_t>(dr + (static_cast<std::int16_t>((red - dr) * a) >> 8));
-        dg = static_cast<std::int16_t>(dg + (static_cast<std::int16_t>((green - dg) * a) >> 8));
-        db = static_cast<std::int16_t>(db + (static_cast<std::int16_t>((blue - db) * a) >> 8));
-        auto blended = static_cast<Pixel>((dr << 11) | (dg << 5) | db);
+        Pixel blended = blend_pixel(d, coverage[i], red, green, blue);
         out[i] = blended == d ? d : static_cast<Pixel>(blended | solid_bit);
     }
 }
