@@ -90,6 +90,16 @@ std::filesystem::path seeded_device(int chats, int messages) {
     return root;
 }
 
+// A copy of the seeded device for a benchmark that writes into its store,
+// so that the other benchmarks keep reading the store as seeded.
+std::filesystem::path seeded_copy(int chats, int messages, const char* name) {
+    auto seeded = seeded_device(chats, messages);
+    auto root = temp_root() / ("store-" + std::to_string(messages) + "-" + name);
+    std::filesystem::remove_all(root);
+    std::filesystem::copy(seeded, root, std::filesystem::copy_options::recursive);
+    return root;
+}
+
 std::unique_ptr<platform::Platform> open(const std::filesystem::path& root) {
     platform::PlatformOptions options;
     options.device_root = root;
@@ -127,7 +137,7 @@ void BM_PollIdleSmall(benchmark::State& s) { poll_idle(s, small_chats, small_mes
 
 // The delivery into the store and the poll that picks the message up.
 void new_message(benchmark::State& state, int chats, int messages) {
-    auto device = open(seeded_device(chats, messages));
+    auto device = open(seeded_copy(chats, messages, "deliveries"));
     ChatModel model;
     model.load_chats(nullptr);
     DeviceNetwork network(*device);

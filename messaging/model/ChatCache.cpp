@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "messaging/model/ChatModel.h"
 #include "runtime/File.h"
@@ -61,30 +62,48 @@ public:
             to[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
     }
 
-    void chat(const Chat& chat) {
+    void chat(Chat& chat) {
+        const RecordList& records = std::as_const(chat.messages);
         // The chat block's head as it must be written.
         m_head.resize(string_size(chat.name) + string_size(chat.number) + 8);
         std::uint8_t* to = put_string(m_head.data(), chat.name);
         to = put_string(to, chat.number);
         to = put_integer(to, chat.unread, 4);
-        put_integer(to, static_cast<std::int64_t>(chat.messages.size()), 4);
-        const EntryId& first = chat.messages.front().id;
+        put_integer(to, static_cast<std::int64_t>(records.size()), 4);
+        const EntryId& first = records.front().id;
         auto buffer = first.buffer_bytes();
         std::size_t head_at = static_cast<std::size_t>(first.offset());
-        if (in_place(chat.messages.front()) && head_at >= 4 + m_head.size() &&
+        if (in_place(records.front()) && head_at >= 4 + m_head.size() &&
             std::memcmp(buffer.data() + head_at - 4 - m_head.size(), m_head.data(), m_head.size()) == 0) {
             held(buffer.data(), buffer.data() + head_at - 4 - m_head.size(), m_head.size());
         } else {
             std::memcpy(loose(m_head.size()), m_head.data(), m_head.size());
         }
-        for (const SmsRecord& record : chat.messages) {
+
+        // Records unchanged since the last save stand where that save
+        // found them.
+        Chat::CacheRun& run = chat.cache_run;
+        if (run.revision == records.revision()) {
+            held(run.buffer, run.from, run.size);
+            return;
+        }
+        const std::uint8_t* run_buffer = head_at >= 4 ? buffer.data() : nullptr;
+        const std::uint8_t* run_from = run_buffer ? run_buffer + head_at - 4 : nullptr;
+        const std::uint8_t* run_end = run_from;
+        for (const SmsRecord& record : records) {
             const EntryId& id = record.id;
             auto length = static_cast<std::size_t>(id.length());
             if (in_place(record)) {
                 auto bytes = id.buffer_bytes();
-                held(bytes.data(), bytes.data() + id.offset() - 4, 4 + length);
+                const std::uint8_t* block = bytes.data() + id.offset() - 4;
+                held(bytes.data(), block, 4 + length);
+                if (bytes.data() == run_buffer && block == run_end)
+                    run_end = block + 4 + length;
+                else
+                    run_buffer = nullptr;
                 continue;
             }
+            run_buffer = nullptr;
             auto folder = static_cast<std::uint32_t>(record.folder);
             std::uint8_t* to = loose(4 + length);
             to[0] = static_cast<std::uint8_t>(folder);
@@ -95,6 +114,10 @@ public:
                 std::memcpy(to + 4, id.data(), length);
             ++m_loose_records;
         }
+        if (run_buffer)
+            run = {records.revision(), run_buffer, run_from, static_cast<std::size_t>(run_end - run_from)};
+        else
+            run = {};
     }
 
     // Records written field by field, not found in an earlier file's bytes.
@@ -401,7 +424,7 @@ bool ChatModel::load_cache() {
 
 void ChatModel::rebuild_known_ids() {
     for (auto& chat : m_chats)
-        for (auto& record : chat->messages)
+        for (const SmsRecord& record : std::as_const(chat->messages))
             m_known[static_cast<std::size_t>(folder_index(record.folder))].push_back(record.id);
     for (auto& known : m_known)
         sort_entry_ids(known);

@@ -75,7 +75,7 @@ void ChatModel::clear_chats() {
 
 void ChatModel::remove_chat(int position) { m_chats.erase(m_chats.begin() + position); }
 
-void ChatModel::remove_message(Chat& chat, int position) { chat.messages.erase(chat.messages.begin() + position); }
+void ChatModel::remove_message(Chat& chat, int position) { chat.messages.erase_at(static_cast<std::size_t>(position)); }
 
 const SmsRecord& ChatModel::newest_record(const Chat& chat) {
     static const SmsRecord empty;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "messaging/model/ChatModel.h"
 #include "messaging/settings/MessagingSettings.h"
@@ -87,7 +88,7 @@ void ChatModel::refresh_outbox(std::vector<EntryId> new_outbox, bool notify_list
     for (auto chat_it = m_chats.rbegin(); chat_it != m_chats.rend(); ++chat_it) {
         Chat& chat = **chat_it;
         for (int i = static_cast<int>(chat.messages.size()) - 1; i >= 0; --i) {
-            SmsRecord& record = chat.messages[static_cast<std::size_t>(i)];
+            const SmsRecord& record = std::as_const(chat.messages)[static_cast<std::size_t>(i)];
             if (record.folder != FolderKind::Outbox)
                 continue;
             if (contains_sorted(new_outbox, record.id)) {

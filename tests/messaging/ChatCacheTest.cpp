@@ -104,6 +104,21 @@ TEST_F(ChatCacheTest, SaveAfterChangesWritesWhatAFreshWriteWould) {
                                chat_block({3}, u"Cid", u"+7918", 1, {{1, {0x20, 0x21, 0x22}}})})
         shorter.insert(shorter.end(), block.begin(), block.end());
     EXPECT_EQ(read_cache(), shorter);
+
+    // Records changed in place after a save that copied their chat whole:
+    // the next save notices through any writable access.
+    Chat& cid = model.chat(2);
+    cid.messages[0].folder = FolderKind::Drafts;
+    bob.messages.front() = SmsRecord(EntryId(Bytes{0x40}), FolderKind::Inbox);
+    model.save_cache();
+    Bytes changed = version();
+    for (const Bytes& block : {chat_block({3}, u"Ann", u"+7916", 3, {{0, {0xAA, 0xBB}}}),
+                               chat_block({3}, u"Bob", u"+7917", 0, {{0, {0x40}}, {3, {0x11, 0x12}}}),
+                               chat_block({3}, u"Cid", u"+7918", 1, {{2, {0x20, 0x21, 0x22}}})})
+        changed.insert(changed.end(), block.begin(), block.end());
+    EXPECT_EQ(read_cache(), changed);
+    model.save_cache();
+    EXPECT_EQ(read_cache(), changed);
 }
 
 // After a first load from the store, the records take their identifiers
