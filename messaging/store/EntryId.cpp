@@ -187,11 +187,27 @@ void sort_entry_ids(std::vector<EntryId>& ids) {
     ids = std::move(sorted);
 }
 
+EntryId EntryIdPacker::add(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty())
+        return EntryId();
+    if (!m_data && m_expected > 0) {
+        m_capacity = m_expected * bytes.size();
+        m_buffer = EntryId::with_size(m_capacity);
+        m_data = m_buffer.mutable_data();
+    }
+    if (!m_data || m_capacity - m_used < bytes.size())
+        return EntryId(bytes);
+    std::memcpy(m_data + m_used, bytes.data(), bytes.size());
+    EntryId id = m_buffer.slice(static_cast<std::int32_t>(m_used), static_cast<std::int32_t>(bytes.size()));
+    m_used += bytes.size();
+    return id;
+}
+
 int EntryId::compare(const EntryId& a, const EntryId& b) {
     if (a.m_length != b.m_length)
         return a.m_length < b.m_length ? -1 : 1;
-    if (a.m_length == 0)
-        return 0;
+    if (a.m_length == 0 || (a.m_buffer == b.m_buffer && a.m_offset == b.m_offset))
+        return 0;  // no bytes, or the very same bytes
     int order = std::memcmp(a.data(), b.data(), static_cast<std::size_t>(a.m_length));
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }

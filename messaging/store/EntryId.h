@@ -67,6 +67,24 @@ private:
     std::int32_t m_length = 0;
 };
 
+// Identifiers read one after another (the rows of a store window) packed
+// into one shared buffer instead of one allocation each. The buffer is
+// sized at the first identifier for that many of its length; one that
+// does not fit gets a buffer of its own. Bytes handed out as a slice are
+// never written again, so the slices stay immutable like any identifier.
+class EntryIdPacker {
+public:
+    explicit EntryIdPacker(std::size_t expected) : m_expected(expected) {}
+    EntryId add(std::span<const std::uint8_t> bytes);
+
+private:
+    std::size_t m_expected;
+    EntryId m_buffer;
+    std::uint8_t* m_data = nullptr;  // taken while the buffer was not shared yet
+    std::size_t m_used = 0;
+    std::size_t m_capacity = 0;
+};
+
 // Sorts identifiers into the identifier order; quicker than a plain sort
 // for the short identifiers of the store.
 void sort_entry_ids(std::vector<EntryId>& ids);

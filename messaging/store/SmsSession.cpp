@@ -276,8 +276,9 @@ bool SmsSession::read_window(Folder& folder, std::int32_t position, std::int32_t
         }
         m_prefetched.reserve(room);
     }
+    EntryIdPacker ids(static_cast<std::size_t>(rows));
     while (query.step() == Step::Row) {
-        EntryId id(query.blob_view(1));
+        EntryId id = ids.add(query.blob_view(1));
         edge_row = query.int64(0);
         folder.rows.push_back(id);
         if (!m_in_snapshot)
