@@ -46,6 +46,25 @@ TEST(EntryIdTest, CopiesShareTheBufferAndWritesCopyFirst) {
     EXPECT_EQ(part.share_count(), 1);
 }
 
+// A packed window: same-length identifiers share one buffer, a longer one
+// past the room gets its own, and a write to one slice leaves the others.
+TEST(EntryIdTest, PackerSharesOneBufferAndKeepsSlicesApart) {
+    EntryIdPacker packer(2);
+    EntryId a = packer.add(id_of({1, 2}).bytes());
+    EntryId b = packer.add(id_of({3, 4}).bytes());
+    EntryId c = packer.add(id_of({5, 6, 7}).bytes());
+    EntryId none = packer.add({});
+    EXPECT_EQ(a, id_of({1, 2}));
+    EXPECT_EQ(b, id_of({3, 4}));
+    EXPECT_EQ(c, id_of({5, 6, 7}));
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(a.buffer_bytes().data(), b.buffer_bytes().data());
+    EXPECT_NE(a.buffer_bytes().data(), c.buffer_bytes().data());
+    b.mutable_data()[0] = 9;
+    EXPECT_EQ(a, id_of({1, 2}));
+    EXPECT_EQ(b, id_of({9, 4}));
+}
+
 TEST(EntryIdTest, EmptyAndMovedFromAreEmpty) {
     EntryId empty;
     EXPECT_TRUE(empty.empty());
