@@ -217,45 +217,19 @@ int main(int argc, char** argv) {
     }
 
     // Each goal: the peer's time over ours must reach the minimum.
-    struct Ratio {
-        const char* name;
-        const char* peer;
-        const char* ours;
-        double minimum;
-    };
-    const Ratio ratios[] = {
-        {"blit_opaque_vs_memcpy", "BM_memcpy", "BM_blit_opaque", 0.9},
-        {"fill_vs_memset", "BM_memset", "BM_fill", 0.9},
-        {"blit_opaque_vs_pixman", "BM_pixman_src", "BM_blit_opaque", 1.0},
-        {"fill_vs_pixman", "BM_pixman_fill", "BM_fill", 1.0},
-        {"blit_key_vs_memcpy", "BM_memcpy", "BM_blit_key", 0.5},
-        {"blit_solid_vs_memcpy", "BM_memcpy", "BM_blit_solid", 0.5},
-        {"blit_translucent_half_vs_memcpy", "BM_memcpy", "BM_blit_translucent_half", 0.5},
-        {"blit_translucent_half_vs_pixman", "BM_pixman_over_half", "BM_blit_translucent_half", 2.0},
-        {"three_band_vs_blit", "BM_blit_opaque", "BM_three_band", 0.7},
-        {"text_cached_vs_uncached", "BM_text_uncached", "BM_text_cached", 10.0},
-    };
-    int missed = 0;
-    int measured = 0;
-    for (const Ratio& ratio : ratios) {
-        double peer = reporter.time(ratio.peer);
-        double ours = reporter.time(ratio.ours);
-        if (peer <= 0 || ours <= 0)
-            continue;  // left out by a filter
-        ++measured;
-        double value = peer / ours;
-        std::printf("RATIO %s %.3f\n", ratio.name, value);
-        if (value < ratio.minimum) {
-            std::printf("GOAL MISSED: %s is %.3f, needs at least %.2f (%s %.0f ns against %s %.0f ns)\n", ratio.name,
-                        value, ratio.minimum, ratio.ours, ours * 1e9, ratio.peer, peer * 1e9);
-            ++missed;
-        }
-    }
-    if (missed > 0)
-        std::printf("%d of %d speed goals missed\n", missed, measured);
-    else
-        std::printf("all %d measured speed goals met\n", measured);
+    parlex::bench::GoalCheck goals(reporter);
+    goals.speed_at_least("blit_opaque_vs_memcpy", "BM_memcpy", "BM_blit_opaque", 0.9);
+    goals.speed_at_least("fill_vs_memset", "BM_memset", "BM_fill", 0.9);
+    goals.speed_at_least("blit_opaque_vs_pixman", "BM_pixman_src", "BM_blit_opaque", 1.0);
+    goals.speed_at_least("fill_vs_pixman", "BM_pixman_fill", "BM_fill", 1.0);
+    goals.speed_at_least("blit_key_vs_memcpy", "BM_memcpy", "BM_blit_key", 0.5);
+    goals.speed_at_least("blit_solid_vs_memcpy", "BM_memcpy", "BM_blit_solid", 0.5);
+    goals.speed_at_least("blit_translucent_half_vs_memcpy", "BM_memcpy", "BM_blit_translucent_half", 0.5);
+    goals.speed_at_least("blit_translucent_half_vs_pixman", "BM_pixman_over_half", "BM_blit_translucent_half", 2.0);
+    goals.speed_at_least("three_band_vs_blit", "BM_blit_opaque", "BM_three_band", 0.7);
+    goals.speed_at_least("text_cached_vs_uncached", "BM_text_uncached", "BM_text_cached", 10.0);
+    int status = goals.finish();
     std::error_code ignored;
     std::filesystem::remove_all(device_root, ignored);
-    return missed > 0 ? 1 : 0;
+    return status;
 }

@@ -295,53 +295,17 @@ int main(int argc, char** argv) {
     if (!run_benchmarks(argc, argv, reporter, "0.05", 12))
         return 2;
 
-    // Each goal: our time over the peer's must stay at or below the maximum.
-    struct Ratio {
-        const char* name;
-        const char* ours;
-        const char* peer;
-        double maximum;
-    };
-    const Ratio ratios[] = {
-        {"poll_idle_growth", "BM_PollIdleLarge", "BM_PollIdleSmall", 1.5},
-        {"first_load_vs_sqlite_scan", "BM_FirstLoad", "BM_SqliteScan", 4.0},
-        {"cache_load_vs_minimal_parse", "BM_CacheLoad", "BM_CacheMinimalParse", 3.0},
-        {"new_message_growth", "BM_NewMessageLarge", "BM_NewMessageSmall", 2.0},
-    };
-    int missed = 0;
-    int measured = 0;
-    for (const Ratio& ratio : ratios) {
-        double ours = reporter.time(ratio.ours);
-        double peer = reporter.time(ratio.peer);
-        if (ours <= 0 || peer <= 0)
-            continue;  // left out by a filter
-        ++measured;
-        double value = ours / peer;
-        std::printf("RATIO %s %.3f\n", ratio.name, value);
-        if (value > ratio.maximum) {
-            std::printf("GOAL MISSED: %s is %.3f, needs at most %.2f (%s %.0f us against %s %.0f us)\n", ratio.name,
-                        value, ratio.maximum, ratio.ours, ours * 1e6, ratio.peer, peer * 1e6);
-            ++missed;
-        }
-    }
-    constexpr double max_bytes_per_record = 160;
-    if (g_bytes_per_record > 0) {
-        ++measured;
-        std::printf("RATIO model_bytes_per_record %.1f\n", g_bytes_per_record);
-        if (g_bytes_per_record > max_bytes_per_record) {
-            std::printf("GOAL MISSED: model_bytes_per_record is %.1f, needs at most %.0f\n", g_bytes_per_record,
-                        max_bytes_per_record);
-            ++missed;
-        }
-    }
+    GoalCheck goals(reporter);
+    goals.time_at_most("poll_idle_growth", "BM_PollIdleLarge", "BM_PollIdleSmall", 1.5);
+    goals.time_at_most("first_load_vs_sqlite_scan", "BM_FirstLoad", "BM_SqliteScan", 4.0);
+    goals.time_at_most("cache_load_vs_minimal_parse", "BM_CacheLoad", "BM_CacheMinimalParse", 3.0);
+    goals.time_at_most("new_message_growth", "BM_NewMessageLarge", "BM_NewMessageSmall", 2.0);
+    goals.figure_at_most("model_bytes_per_record", g_bytes_per_record, 160);
     // The measured figures behind the ratios, least seconds per iteration.
     for (auto& [name, seconds] : reporter.times())
         std::printf("# %s %.6f\n", name.c_str(), seconds);
-    if (missed > 0)
-        std::printf("%d of %d goals missed\n", missed, measured);
-    else
-        std::printf("all %d measured goals met\n", measured);
+    int status = goals.finish();
     std::error_code error;
     std::filesystem::remove_all(temp_root(), error);
-    return missed > 0 ? 1 : 0;
+    return status;
 }

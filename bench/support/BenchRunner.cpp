@@ -1,5 +1,6 @@
 #include "bench/support/BenchRunner.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace parlex::bench {
@@ -36,6 +37,53 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 double RatioReporter::time(const std::string& name) const {
     auto found = m_times.find(name);
     return found == m_times.end() ? 0.0 : found->second;
+}
+
+void GoalCheck::time_at_most(const char* name, const char* ours, const char* peer, double maximum) {
+    ratio(name, ours, peer, false, maximum);
+}
+
+void GoalCheck::speed_at_least(const char* name, const char* peer, const char* ours, double minimum) {
+    ratio(name, ours, peer, true, minimum);
+}
+
+void GoalCheck::ratio(const char* name, const char* ours, const char* peer, bool speed, double limit) {
+    double our_time = m_reporter.time(ours);
+    double peer_time = m_reporter.time(peer);
+    if (our_time <= 0 || peer_time <= 0)
+        return;
+    double value = speed ? peer_time / our_time : our_time / peer_time;
+    std::printf("RATIO %s %.3f\n", name, value);
+    char detail[256];
+    std::snprintf(detail, sizeof(detail), "%s %.3f us against %s %.3f us", ours, our_time * 1e6, peer,
+                  peer_time * 1e6);
+    count(name, speed ? value >= limit : value <= limit, value, speed ? "at least" : "at most", limit, detail);
+}
+
+void GoalCheck::figure_at_most(const char* name, double value, double maximum) {
+    if (value <= 0)
+        return;
+    std::printf("RATIO %s %.1f\n", name, value);
+    count(name, value <= maximum, value, "at most", maximum, nullptr);
+}
+
+void GoalCheck::count(const char* name, bool met, double value, const char* need, double limit, const char* detail) {
+    ++m_measured;
+    if (met)
+        return;
+    ++m_missed;
+    std::printf("GOAL MISSED: %s is %.3f, needs %s %.2f", name, value, need, limit);
+    if (detail)
+        std::printf(" (%s)", detail);
+    std::printf("\n");
+}
+
+int GoalCheck::finish() const {
+    if (m_missed > 0)
+        std::printf("%d of %d goals missed\n", m_missed, m_measured);
+    else
+        std::printf("all %d measured goals met\n", m_measured);
+    return m_missed > 0 ? 1 : 0;
 }
 
 bool run_benchmarks(int argc, char** argv, RatioReporter& reporter, const char* min_time, int repetitions) {

@@ -31,6 +31,35 @@ private:
     std::map<std::string, double> m_times;
 };
 
+// Checks the goals of a benchmark program: prints "RATIO <name> <value>"
+// for each goal measured and "GOAL MISSED: ..." for each one missed, and
+// at the end a summary and the exit status. A goal whose benchmarks did
+// not run (left out by a filter) is skipped.
+class GoalCheck {
+public:
+    explicit GoalCheck(const RatioReporter& reporter) : m_reporter(reporter) {}
+
+    // Our time over the peer's must stay at or below the maximum.
+    void time_at_most(const char* name, const char* ours, const char* peer, double maximum);
+    // The peer's time over ours must reach the minimum.
+    void speed_at_least(const char* name, const char* peer, const char* ours, double minimum);
+    // A figure measured otherwise must stay at or below the maximum; a
+    // figure of 0 or less was not measured.
+    void figure_at_most(const char* name, double value, double maximum);
+
+    // Prints the summary; 0 when every measured goal was met, else 1.
+    int finish() const;
+
+private:
+    // Our time over the peer's (or, for a speed, the peer's over ours) against the limit.
+    void ratio(const char* name, const char* ours, const char* peer, bool speed, double limit);
+    void count(const char* name, bool met, double value, const char* need, double limit, const char* detail);
+
+    const RatioReporter& m_reporter;
+    int m_measured = 0;
+    int m_missed = 0;
+};
+
 // Runs the registered benchmarks with defaults for a run that is steady on
 // a loaded machine (minimum time, repetitions, random interleaving); any of
 // them given on the command line wins. False for unknown arguments.

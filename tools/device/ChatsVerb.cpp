@@ -33,14 +33,6 @@ std::string json_string(const std::u16string& text) {
     return out + "\"";
 }
 
-std::string one_line(const std::u16string& text) {
-    std::string line = platform::utf16_to_utf8(text);
-    for (auto& c : line)
-        if (c == '\n' || c == '\r' || c == '\t')
-            c = ' ';
-    return line;
-}
-
 int run_chats(const std::vector<std::string>& args) {
     VerbOptions options;
     if (!options.parse(args, {}, {"--json"}) || !options.positional().empty())

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/Unicode.h"
+
 namespace parlex::device_tool {
 
 namespace {
@@ -18,6 +20,14 @@ const std::vector<VerbInfo>& verbs() { return table(); }
 int fail(const std::string& message) {
     std::fprintf(stderr, "parlex-device: %s\n", message.c_str());
     return 1;
+}
+
+std::string one_line(const std::u16string& text) {
+    std::string line = platform::utf16_to_utf8(text);
+    for (auto& c : line)
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+    return line;
 }
 
 bool wants_help(const std::vector<std::string>& args) {

@@ -28,6 +28,10 @@ const std::vector<VerbInfo>& verbs();
 int fail(const std::string& message);
 inline constexpr int exit_usage = 2;
 
+// The text as UTF-8 on one line, for tab-separated output: line breaks
+// and tabs become spaces.
+std::string one_line(const std::u16string& text);
+
 // True when args asks for help.
 bool wants_help(const std::vector<std::string>& args);
 

@@ -14,14 +14,6 @@ namespace {
 
 const char* const folder_names[] = {"inbox", "sent", "drafts", "outbox"};
 
-std::string one_line(const std::u16string& text) {
-    std::string line = platform::utf16_to_utf8(text);
-    for (auto& c : line)
-        if (c == '\n' || c == '\r' || c == '\t')
-            c = ' ';
-    return line;
-}
-
 int run_list(const std::vector<std::string>& args) {
     if (args.size() > 1)
         return fail("list: say at most one folder (see parlex-device list --help)");
