@@ -10,6 +10,7 @@
 #include "runtime/File.h"
 #include "runtime/Paths.h"
 #include "runtime/RegistryAccess.h"
+#include "runtime/TextUtils.h"
 
 namespace parlex {
 
@@ -17,6 +18,7 @@ namespace {
 
 class NullLogStream final : public LogStream {
 public:
+    NullLogStream() : LogStream(true) {}
     void write(const char16_t*, const char16_t*) override {}
     void flush() override {}
 };
@@ -76,17 +78,12 @@ LogStream& write_text(LogStream& log, std::u16string_view text) {
 }
 
 LogStream& write_narrow(LogStream& log, std::string_view narrow) {
-    std::u16string wide(narrow.size(), u'\0');
-    for (std::size_t i = 0; i < narrow.size(); ++i)
-        wide[i] = static_cast<unsigned char>(narrow[i]);
-    return write_text(log, wide);
+    return log.discards() ? log : write_text(log, narrow_to_wide(narrow));
 }
 
 template <typename T>
-LogStream& write_formatted(LogStream& log, const char* format, T value) {
-    char buffer[64];
-    int length = std::snprintf(buffer, sizeof(buffer), format, value);
-    return write_narrow(log, std::string_view(buffer, static_cast<std::size_t>(std::max(0, length))));
+LogStream& write_number(LogStream& log, T value) {
+    return log.discards() ? log : write_text(log, number_to_text(value));
 }
 
 }  // namespace
@@ -132,13 +129,13 @@ LogStream& operator<<(LogStream& log, const char* narrow) {
 }
 LogStream& operator<<(LogStream& log, const std::string& narrow) { return write_narrow(log, narrow); }
 LogStream& operator<<(LogStream& log, char16_t character) { return write_text(log, std::u16string_view(&character, 1)); }
-LogStream& operator<<(LogStream& log, int value) { return write_formatted(log, "%d", value); }
-LogStream& operator<<(LogStream& log, unsigned value) { return write_formatted(log, "%u", value); }
-LogStream& operator<<(LogStream& log, long value) { return write_formatted(log, "%ld", value); }
-LogStream& operator<<(LogStream& log, unsigned long value) { return write_formatted(log, "%lu", value); }
-LogStream& operator<<(LogStream& log, long long value) { return write_formatted(log, "%lld", value); }
-LogStream& operator<<(LogStream& log, unsigned long long value) { return write_formatted(log, "%llu", value); }
-LogStream& operator<<(LogStream& log, double value) { return write_formatted(log, "%f", value); }
+LogStream& operator<<(LogStream& log, int value) { return write_number(log, value); }
+LogStream& operator<<(LogStream& log, unsigned value) { return write_number(log, value); }
+LogStream& operator<<(LogStream& log, long value) { return write_number(log, value); }
+LogStream& operator<<(LogStream& log, unsigned long value) { return write_number(log, value); }
+LogStream& operator<<(LogStream& log, long long value) { return write_number(log, value); }
+LogStream& operator<<(LogStream& log, unsigned long long value) { return write_number(log, value); }
+LogStream& operator<<(LogStream& log, double value) { return write_number(log, value); }
 LogStream& operator<<(LogStream& log, bool value) { return write_narrow(log, value ? "true" : "false"); }
 
 void fatal_error(std::string_view place, std::string_view message) {

@@ -14,6 +14,14 @@ public:
     virtual ~LogStream() = default;
     virtual void write(const char16_t* first, const char16_t* last) = 0;
     virtual void flush() = 0;
+    // A sink that throws everything away: insertions skip formatting.
+    bool discards() const { return m_discards; }
+
+protected:
+    explicit LogStream(bool discards = false) : m_discards(discards) {}
+
+private:
+    bool m_discards;
 };
 
 // The current log: a file sink when the registry value "Log" under

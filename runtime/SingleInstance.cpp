@@ -11,10 +11,7 @@ namespace parlex {
 namespace {
 
 struct SingleInstanceState {
-    std::u16string command_line;
-    std::u16string application_name;
     std::u16string class_name;
-    bool found = false;
     platform::InstanceLock lock;
     platform::InstanceServer server;
 };
@@ -41,10 +38,8 @@ std::u16string window_class_name(const std::u16string& application_name) { retur
 bool show_running_instance_open_bracket(const std::u16string& command_line, const std::u16string& application_name) {
     log_stream() << "Application::show_running_instance_open_bracket cmd_line=" << command_line << "\n";
     SingleInstanceState& s = state();
-    s.application_name = application_name;
     s.class_name = window_class_name(application_name);
-    s.command_line = command_line;
-    s.found = false;
+    bool found = false;
     if (!s.lock.acquire(lock_path())) {
         log_stream() << "Application::show_running_instance_open_bracket mutex==0\n";
         return false;
@@ -55,21 +50,21 @@ bool show_running_instance_open_bracket(const std::u16string& command_line, cons
     switch (platform::hand_over(socket_path(), text)) {
     case platform::HandOverResult::Delivered:
         log_stream() << "Application::EnumProc window found 1\n";
-        s.found = true;
+        found = true;
         log_stream() << "Application::EnumProc window found 2\n";
         break;
     case platform::HandOverResult::Failed:
         // An instance answered but did not take the line: it is running,
         // so this start still ends rather than run twice.
         log_stream() << "Application::EnumProc window found, hand-over failed\n";
-        s.found = true;
+        found = true;
         break;
     case platform::HandOverResult::NoInstance:
         break;
     }
-    if (s.found)
+    if (found)
         s.lock.release();
-    return s.found;
+    return found;
 }
 
 void single_instance_window_created(platform::WindowHandle main_window, const std::u16string& class_name) {

@@ -20,6 +20,9 @@ std::u16string format_number(const char* format, T value) {
 std::u16string number_to_text(int value) { return format_number("%d", value); }
 std::u16string number_to_text(long value) { return format_number("%ld", value); }
 std::u16string number_to_text(long long value) { return format_number("%lld", value); }
+std::u16string number_to_text(unsigned value) { return format_number("%u", value); }
+std::u16string number_to_text(unsigned long value) { return format_number("%lu", value); }
+std::u16string number_to_text(unsigned long long value) { return format_number("%llu", value); }
 std::u16string number_to_text(double value) { return format_number("%f", value); }
 
 std::u16string narrow_to_wide(std::string_view text) {

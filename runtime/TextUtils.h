@@ -10,6 +10,9 @@ namespace parlex {
 std::u16string number_to_text(int value);
 std::u16string number_to_text(long value);
 std::u16string number_to_text(long long value);
+std::u16string number_to_text(unsigned value);
+std::u16string number_to_text(unsigned long value);
+std::u16string number_to_text(unsigned long long value);
 std::u16string number_to_text(double value);
 // Each byte of ASCII text becomes one character.
 std::u16string narrow_to_wide(std::string_view text);
