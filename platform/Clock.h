@@ -6,6 +6,8 @@
 
 namespace parlex::platform {
 
+class VirtualClock;
+
 // The tick count and sleep of the device. The tick count is a wrapping
 // 32-bit millisecond counter, as the handheld's was.
 class Clock {
@@ -13,8 +15,9 @@ public:
     virtual ~Clock() = default;
     virtual std::uint32_t tick_count() const = 0;
     virtual void sleep(std::uint32_t milliseconds) = 0;
-    // True when time only moves when somebody advances it (tests).
-    virtual bool is_virtual() const = 0;
+    // The clock itself when time only moves when somebody advances it
+    // (tests); null on real time.
+    virtual VirtualClock* as_virtual() { return nullptr; }
 };
 
 // Host monotonic time.
@@ -23,7 +26,6 @@ public:
     RealClock();
     std::uint32_t tick_count() const override;
     void sleep(std::uint32_t milliseconds) override;
-    bool is_virtual() const override { return false; }
 
 private:
     std::chrono::steady_clock::time_point m_origin;
@@ -37,7 +39,7 @@ public:
     explicit VirtualClock(std::uint32_t start = 1000) : m_now(start) {}
     std::uint32_t tick_count() const override { return m_now.load(); }
     void sleep(std::uint32_t milliseconds) override { advance(milliseconds); }
-    bool is_virtual() const override { return true; }
+    VirtualClock* as_virtual() override { return this; }
 
     void advance(std::uint32_t milliseconds) { m_now.fetch_add(milliseconds); }
     void set(std::uint32_t now) { m_now.store(now); }

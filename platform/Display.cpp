@@ -21,16 +21,14 @@ bool Display::begin_frame() {
     if (m_buffer.empty() || m_windows.is_minimized(m_window))
         return false;
     m_back = Surface(m_buffer.width(), m_buffer.height(), m_buffer.pitch(), m_buffer.pixels());
-    m_in_frame = true;
     return true;
 }
 
 void Display::present(int) {
-    if (!m_in_frame)
+    if (m_back.empty())
         return;
-    m_in_frame = false;
-    m_windows.present(m_window, m_buffer);
     m_back = Surface();
+    m_windows.present(m_window, m_buffer);
 }
 
 int Display::orientation(const WindowSystem& windows) { return windows.screen().orientation; }

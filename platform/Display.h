@@ -39,8 +39,8 @@ private:
     WindowSystem& m_windows;
     WindowHandle m_window;
     Surface m_buffer;
+    // A view of m_buffer between begin_frame and present; empty otherwise.
     Surface m_back;
-    bool m_in_frame = false;
 };
 
 }  // namespace parlex::platform

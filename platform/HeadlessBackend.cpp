@@ -7,8 +7,7 @@
 
 namespace parlex::platform {
 
-HeadlessBackend::HeadlessBackend(Clock& clock)
-    : m_clock(clock), m_virtual(clock.is_virtual() ? static_cast<VirtualClock*>(&clock) : nullptr) {}
+HeadlessBackend::HeadlessBackend(Clock& clock) : m_clock(clock), m_virtual(clock.as_virtual()) {}
 
 void HeadlessBackend::pump_events(std::uint32_t timeout_ms) {
     std::unique_lock lock(m_mutex);

@@ -24,7 +24,7 @@ public:
 
     Clock& clock() override { return m_clock; }
 
-    void attach(WindowSystem& windows) override { m_windows = &windows; }
+    void attach(WindowSystem&) override {}
     void pump_events(std::uint32_t timeout_ms) override;
     void wake() override;
     void show_screen(const Surface& screen) override;
@@ -42,7 +42,6 @@ public:
 private:
     Clock& m_clock;
     VirtualClock* m_virtual = nullptr;
-    WindowSystem* m_windows = nullptr;
     std::mutex m_mutex;
     std::condition_variable m_woken;
     bool m_wake_pending = false;

@@ -35,14 +35,11 @@ bool HostFile::open(const std::filesystem::path& path, Mode mode) {
     // Writers open for reading too: a read lock needs a readable descriptor.
     int flags = O_CLOEXEC | (writes ? O_RDWR | O_CREAT : O_RDONLY);
     int fd = ::open(path.c_str(), flags, 0600);
-    if (fd < 0) {
-        m_error = errno;
+    if (fd < 0)
         return false;
-    }
     if (writes) {
         // Nobody else may have the file open at all while we write it.
         if (!lock_byte(fd, open_byte, F_WRLCK) || !lock_byte(fd, writer_byte, F_WRLCK)) {
-            m_error = EACCES;
             ::close(fd);
             return false;
         }
@@ -54,17 +51,14 @@ bool HostFile::open(const std::filesystem::path& path, Mode mode) {
         lock_byte(fd, open_byte, F_RDLCK);
     }
     if (mode == Mode::Write && ftruncate(fd, 0) != 0) {
-        m_error = errno;
         ::close(fd);
         return false;
     }
     if (mode == Mode::Append && lseek(fd, 0, SEEK_END) < 0) {
-        m_error = errno;
         ::close(fd);
         return false;
     }
     m_fd = fd;
-    m_error = 0;
     return true;
 }
 
@@ -84,11 +78,8 @@ std::int64_t HostFile::read(void* buffer, std::int64_t count) {
         ssize_t got = ::read(m_fd, out + total, static_cast<std::size_t>(count - total));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0) {
-            if (got < 0)
-                m_error = errno;
+        if (got <= 0)
             break;
-        }
         total += got;
     }
     return total;
@@ -103,11 +94,8 @@ std::int64_t HostFile::write(const void* buffer, std::int64_t count) {
         ssize_t put = ::write(m_fd, in + total, static_cast<std::size_t>(count - total));
         if (put < 0 && errno == EINTR)
             continue;
-        if (put <= 0) {
-            if (put < 0)
-                m_error = errno;
+        if (put <= 0)
             break;
-        }
         total += put;
     }
     return total;

@@ -22,7 +22,6 @@ public:
     bool open(const std::filesystem::path& path, Mode mode);
     void close();
     bool is_open() const { return m_fd >= 0; }
-    int last_error() const { return m_error; }
 
     std::int64_t read(void* buffer, std::int64_t count);
     std::int64_t write(const void* buffer, std::int64_t count);
@@ -35,7 +34,6 @@ public:
 
 private:
     int m_fd = -1;
-    int m_error = 0;
 };
 
 }  // namespace parlex::platform

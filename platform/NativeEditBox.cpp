@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/MessageIds.h"
 
@@ -71,10 +73,19 @@ public:
         return static_cast<int>(glyph->advance.x >> 6);
     }
 
+    // The advance alone: the glyph is loaded without being rendered (its
+    // advance is the same either way) and remembered for this pixel height.
     int advance(char16_t c, int height) {
-        if (!select(c, height))
+        if (!m_face)
             return height / 2;
-        return static_cast<int>(m_face->glyph->advance.x >> 6);
+        set_height(height);
+        if (auto known = m_advances.find(c); known != m_advances.end())
+            return known->second;
+        if (FT_Load_Char(m_face, c, FT_LOAD_DEFAULT) != 0)
+            return height / 2;
+        int width = static_cast<int>(m_face->glyph->advance.x >> 6);
+        m_advances.emplace(c, width);
+        return width;
     }
 
 private:
@@ -94,13 +105,18 @@ private:
         FcPatternDestroy(pattern);
     }
 
+    void set_height(int height) {
+        if (height == m_height)
+            return;
+        FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(std::max(6, height)));
+        m_height = height;
+        m_advances.clear();
+    }
+
     bool select(char16_t c, int height) {
         if (!m_face)
             return false;
-        if (height != m_height) {
-            FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(std::max(6, height)));
-            m_height = height;
-        }
+        set_height(height);
         return FT_Load_Char(m_face, c, FT_LOAD_RENDER) == 0;
     }
 
@@ -115,6 +131,8 @@ private:
     FT_Library m_library = nullptr;
     FT_Face m_face = nullptr;
     int m_height = 0;
+    // Advances at m_height, by character.
+    std::unordered_map<char16_t, int> m_advances;
 };
 
 void notify_change(WindowSystem& windows, WindowHandle edit) {
@@ -131,10 +149,7 @@ void paint(WindowHandle edit, Surface& screen, Rect rect) {
     if (found == edits().end())
         return;
     EditState& state = found->second;
-    for (int y = std::max(0, rect.y); y < std::min(rect.bottom(), screen.height()); ++y) {
-        std::uint16_t* line = screen.row(y);
-        std::fill(line + std::max(0, rect.x), line + std::min(rect.right(), screen.width()), state.background);
-    }
+    screen.fill(rect, state.background);
     BoxFont& font = BoxFont::instance();
     const int margin = 3;
     const int line_height = state.font_height + state.font_height / 4;
@@ -299,11 +314,8 @@ WindowHandle create_menu_bar(WindowSystem& windows, WindowHandle parent, int) {
     WindowHandle bar = windows.create_window(std::u16string(menu_class), u"", window_style::child,
                                              Rect{0, 0, windows.screen().width, height}, parent);
     windows.set_overlay(bar, [](Surface& screen, Rect rect) {
-        for (int y = std::max(0, rect.y); y < std::min(rect.bottom(), screen.height()); ++y) {
-            std::uint16_t colour = y == rect.y ? menu_bar_line : menu_bar_colour;
-            std::uint16_t* line = screen.row(y);
-            std::fill(line + std::max(0, rect.x), line + std::min(rect.right(), screen.width()), colour);
-        }
+        screen.fill(rect, menu_bar_colour);
+        screen.fill(Rect{rect.x, rect.y, rect.width, std::min(rect.height, 1)}, menu_bar_line);
     });
     return bar;
 }

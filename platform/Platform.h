@@ -51,7 +51,7 @@ public:
 
     Clock& clock() { return *m_clock; }
     // The virtual clock of a test device; null on real time.
-    VirtualClock* virtual_clock() { return m_clock->is_virtual() ? static_cast<VirtualClock*>(m_clock.get()) : nullptr; }
+    VirtualClock* virtual_clock() { return m_clock->as_virtual(); }
     DeviceDirectory& device() { return m_device; }
     DeviceDatabase& database() { return m_database; }
     Registry& registry() { return m_registry; }

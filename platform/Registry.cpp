@@ -1,6 +1,5 @@
 #include "platform/Registry.h"
 
-#include <array>
 #include <mutex>
 
 #include "platform/DeviceDatabase.h"
@@ -8,9 +7,6 @@
 namespace parlex::platform {
 
 namespace {
-
-constexpr std::array<std::u16string_view, 4> root_names = {u"HKEY_CLASSES_ROOT", u"HKEY_LOCAL_MACHINE", u"HKEY_USERS",
-                                                            u"HKEY_CURRENT_USER"};
 
 // The key path without trailing separators; empty parts are dropped.
 std::u16string normalise(std::u16string_view key_path) {
@@ -36,16 +32,32 @@ bool Registry::has_valid_root(std::u16string_view key_path) {
     return false;
 }
 
+SqliteStatement& Registry::prepared(std::optional<SqliteStatement>& statement, const char* sql) {
+    if (m_connection != m_db.sqlite().handle()) {
+        m_key_exists.reset();
+        m_insert_key.reset();
+        m_query.reset();
+        m_connection = m_db.sqlite().handle();
+    }
+    if (!statement || !statement->valid())
+        statement.emplace(m_db.sqlite(), sql);
+    return *statement;
+}
+
 bool Registry::create_key(std::u16string_view key_path) {
     std::u16string path = normalise(key_path);
     if (!has_valid_root(path))
         return false;
     std::lock_guard lock(m_db.mutex());
+    return create_normalised(path);
+}
+
+bool Registry::create_normalised(const std::u16string& path) {
     // Reads create their key too, and the log reads a value for every
     // statement: the common case of an existing key must not write.
-    if (key_exists(path))
+    if (exists_normalised(path))
         return true;
-    SqliteStatement insert(m_db.sqlite(), "INSERT OR IGNORE INTO registry_keys(path) VALUES (?)");
+    SqliteStatement& insert = prepared(m_insert_key, "INSERT OR IGNORE INTO registry_keys(path) VALUES (?)");
     // Every ancestor is a key of its own, as on the handheld.
     for (std::size_t i = 0; i <= path.size(); ++i) {
         if (i < path.size() && path[i] != u'\\')
@@ -59,34 +71,44 @@ bool Registry::create_key(std::u16string_view key_path) {
 
 bool Registry::key_exists(std::u16string_view key_path) {
     std::lock_guard lock(m_db.mutex());
-    SqliteStatement select(m_db.sqlite(), "SELECT 1 FROM registry_keys WHERE path = ?");
-    select.bind(1, normalise(key_path));
-    return select.step() == SqliteStatement::Step::Row;
+    return exists_normalised(normalise(key_path));
+}
+
+bool Registry::exists_normalised(const std::u16string& path) {
+    SqliteStatement& select = prepared(m_key_exists, "SELECT 1 FROM registry_keys WHERE path = ?");
+    select.bind(1, path);
+    bool found = select.step() == SqliteStatement::Step::Row;
+    select.reset();
+    return found;
 }
 
 std::optional<RegistryValue> Registry::query(std::u16string_view key_path, std::u16string_view name) {
     std::lock_guard lock(m_db.mutex());
-    SqliteStatement select(m_db.sqlite(),
-                           "SELECT type, number, text FROM registry_values WHERE key_path = ? AND name = ?");
+    SqliteStatement& select =
+        prepared(m_query, "SELECT type, number, text FROM registry_values WHERE key_path = ? AND name = ?");
     select.bind(1, normalise(key_path)).bind(2, name);
-    if (select.step() != SqliteStatement::Step::Row)
+    if (select.step() != SqliteStatement::Step::Row) {
+        select.reset();
         return std::nullopt;
+    }
     RegistryValue value;
     value.type = static_cast<RegistryType>(select.int64(0));
     value.dword = static_cast<std::uint32_t>(select.int64(1));
     value.text = select.text(2);
+    select.reset();
     return value;
 }
 
 bool Registry::set(std::u16string_view key_path, std::u16string_view name, const RegistryValue& value) {
     std::lock_guard lock(m_db.mutex());
-    if (!create_key(key_path))
+    std::u16string path = normalise(key_path);
+    if (!has_valid_root(path) || !create_normalised(path))
         return false;
     SqliteStatement upsert(m_db.sqlite(),
                            "INSERT INTO registry_values(key_path, name, type, number, text) VALUES (?, ?, ?, ?, ?) "
                            "ON CONFLICT(key_path, name) DO UPDATE SET type = excluded.type, "
                            "number = excluded.number, text = excluded.text");
-    upsert.bind(1, normalise(key_path)).bind(2, name).bind(3, static_cast<std::int64_t>(value.type));
+    upsert.bind(1, path).bind(2, name).bind(3, static_cast<std::int64_t>(value.type));
     if (value.type == RegistryType::Dword)
         upsert.bind(4, static_cast<std::int64_t>(value.dword)).bind_null(5);
     else
@@ -96,10 +118,11 @@ bool Registry::set(std::u16string_view key_path, std::u16string_view name, const
 
 Registry::DeleteResult Registry::remove(std::u16string_view key_path, std::u16string_view name) {
     std::lock_guard lock(m_db.mutex());
-    if (!key_exists(key_path))
+    std::u16string path = normalise(key_path);
+    if (!exists_normalised(path))
         return DeleteResult::NoKey;
     SqliteStatement erase(m_db.sqlite(), "DELETE FROM registry_values WHERE key_path = ? AND name = ?");
-    erase.bind(1, normalise(key_path)).bind(2, name);
+    erase.bind(1, path).bind(2, name);
     if (!erase.run())
         return DeleteResult::Failed;
     return m_db.sqlite().changes() > 0 ? DeleteResult::Deleted : DeleteResult::NoValue;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/Sqlite.h"
 
 namespace parlex::platform {
 
@@ -27,9 +30,14 @@ struct RegistryValue {
 // case as the handheld compares them, holding DWORD and string values.
 class Registry {
 public:
+    // The registry must go before its database: it keeps statements of the connection.
     explicit Registry(DeviceDatabase& db) : m_db(db) {}
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
 
     // The four root names a key path may start with.
+    static constexpr std::array<std::u16string_view, 4> root_names = {u"HKEY_CLASSES_ROOT", u"HKEY_LOCAL_MACHINE",
+                                                                      u"HKEY_USERS", u"HKEY_CURRENT_USER"};
     static bool has_valid_root(std::u16string_view key_path);
 
     // Creates the key and every missing key above it; true when it exists afterwards.
@@ -50,7 +58,22 @@ public:
     std::vector<Entry> list(std::u16string_view key_path);
 
 private:
+    // These take a normalised path (with a valid root, to create it); the
+    // caller holds the database mutex.
+    bool create_normalised(const std::u16string& path);
+    bool exists_normalised(const std::u16string& path);
+    // The kept statement, prepared on first use, again while preparing
+    // fails, and anew for a database opened again.
+    SqliteStatement& prepared(std::optional<SqliteStatement>& statement, const char* sql);
+
     DeviceDatabase& m_db;
+    // Statements run on every read, kept prepared; each is reset and its
+    // bindings cleared right after use, so no read stays open between calls.
+    std::optional<SqliteStatement> m_key_exists;
+    std::optional<SqliteStatement> m_insert_key;
+    std::optional<SqliteStatement> m_query;
+    // The connection the kept statements belong to.
+    sqlite3* m_connection = nullptr;
 };
 
 }  // namespace parlex::platform

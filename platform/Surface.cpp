@@ -1,5 +1,6 @@
 #include "platform/Surface.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -37,6 +38,17 @@ Surface Surface::create_memory(int width, int height) {
     surface.m_pitch = pitch;
     surface.m_pixels = reinterpret_cast<std::uint16_t*>(surface.m_owned.get());
     return surface;
+}
+
+void Surface::fill(Rect area, std::uint16_t colour) {
+    int left = std::max(0, area.x);
+    int right = std::min(area.right(), m_width);
+    if (left >= right)
+        return;
+    for (int y = std::max(0, area.y); y < std::min(area.bottom(), m_height); ++y) {
+        std::uint16_t* line = row(y);
+        std::fill(line + left, line + right, colour);
+    }
 }
 
 }  // namespace parlex::platform

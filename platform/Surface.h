@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/WindowTypes.h"
+
 namespace parlex::platform {
 
 // A 16-bit RGB565 pixel buffer: rows top to bottom, `pitch` bytes apart.
@@ -42,6 +44,9 @@ public:
         return reinterpret_cast<const std::uint16_t*>(reinterpret_cast<const std::uint8_t*>(m_pixels) + y * m_pitch);
     }
     std::uint16_t pixel(int x, int y) const { return row(y)[x]; }
+
+    // Sets every pixel of the area that lies on the surface to the colour.
+    void fill(Rect area, std::uint16_t colour);
 
 private:
     int m_width = 0;

@@ -538,10 +538,7 @@ void WindowSystem::validate(WindowHandle window) {
         record->invalid = false;
 }
 
-void WindowSystem::paint_desktop() {
-    for (int y = 0; y < m_screen.height(); ++y)
-        std::fill_n(m_screen.row(y), m_screen.width(), desktop_colour);
-}
+void WindowSystem::paint_desktop() { m_screen.fill(Rect{0, 0, m_screen.width(), m_screen.height()}, desktop_colour); }
 
 void WindowSystem::present(WindowHandle window, const Surface& frame) {
     const Window* record = find(window);

@@ -1,6 +1,5 @@
 #include "runtime/RegistryAccess.h"
 
-#include <array>
 #include <optional>
 
 #include "platform/Platform.h"
@@ -9,13 +8,10 @@ namespace parlex {
 
 namespace {
 
-constexpr std::array<std::u16string_view, 4> root_names = {u"HKEY_CLASSES_ROOT", u"HKEY_LOCAL_MACHINE",
-                                                            u"HKEY_USERS", u"HKEY_CURRENT_USER"};
-
 // The key path as the registry stores it: a known root name, one separator,
 // the subkey. Nothing for a path without a known root.
 std::optional<std::u16string> parse_key(std::u16string_view path) {
-    for (auto root : root_names) {
+    for (auto root : platform::Registry::root_names) {
         if (path.substr(0, root.size()) != root)
             continue;
         std::u16string key(root);
