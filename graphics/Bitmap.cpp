@@ -69,18 +69,11 @@ void Bitmap::draw(Canvas& target, Point position, Size size, const GuidePoints& 
         if (replicate && band_row.wrapped && period > 0 && band_row.length > period) {
             int first = band_row.destination;
             draw_rows(surface, first, period, source_y, band_row, columns, scale_shift, mode);
-            int done = period;
-            while (done < band_row.length) {
-                if (whole_rows) {
-                    // done is a multiple of the period, so the copied block
-                    // starts on the phase of the band's first row.
-                    int block = done - done % period;
-                    if (block > band_row.length - done)
-                        block = band_row.length - done;
-                    std::memcpy(surface.row(first + done), surface.row(first),
-                                static_cast<std::size_t>(block) * static_cast<std::size_t>(surface.pitch()));
-                    done += block;
-                } else {
+            if (whole_rows) {
+                repeat_in_doubling_blocks(surface.row(first), static_cast<std::size_t>(surface.pitch()), period,
+                                          band_row.length);
+            } else {
+                for (int done = period; done < band_row.length; ++done) {
                     Pixel* destination_row = surface.row(first + done);
                     const Pixel* earlier = surface.row(first + done - period);
                     for (int c = 0; c < columns.count; ++c) {
@@ -88,7 +81,6 @@ void Bitmap::draw(Canvas& target, Point position, Size size, const GuidePoints& 
                         std::memcpy(destination_row + run.destination, earlier + run.destination,
                                     static_cast<std::size_t>(run.length) * sizeof(Pixel));
                     }
-                    ++done;
                 }
             }
             continue;

@@ -5,7 +5,7 @@
 
 namespace parlex {
 
-void ColourFillMode::fill(Pixel* begin, Pixel* end) const {
+void ColourFillMode::span(Pixel* begin, Pixel* end) const {
     if (begin >= end)
         return;
     if (reinterpret_cast<std::uintptr_t>(begin) & 2)
@@ -19,18 +19,6 @@ void ColourFillMode::fill(Pixel* begin, Pixel* end) const {
         std::wmemset(reinterpret_cast<wchar_t*>(begin), static_cast<wchar_t>(pair), static_cast<std::size_t>(pairs));
     if ((end - begin) & 1)
         end[-1] = m_colour;
-}
-
-void ColourFillMode::row(Pixel* begin, Pixel* end, const Pixel*) const { fill(begin, end); }
-
-void ColourFillMode::stretched_row(Pixel* begin, Pixel* end, const Pixel*, int, int) const { fill(begin, end); }
-
-void ColourFillMode::shifted_row(Pixel* destination, const Pixel*, int, int count, int) const {
-    fill(destination, destination + count);
-}
-
-void ColourFillMode::wrapped_row(Pixel* destination, const Pixel*, int, int count, int, int, int) const {
-    fill(destination, destination + count);
 }
 
 }  // namespace parlex

@@ -157,10 +157,27 @@ public:
     }
     std::unique_ptr<DrawMode> clone() const override { return std::make_unique<RuleDrawMode<Rule>>(m_rule); }
 
-    const Rule& rule() const { return m_rule; }
-
 private:
     Rule m_rule{};
+};
+
+// A draw mode that rewrites the destination span by itself and never reads
+// a source, so all four row forms come down to the same span. `Derived`
+// provides `void span(Pixel* begin, Pixel* end) const`.
+template <typename Derived>
+class SpanDrawMode : public DrawMode {
+public:
+    void row(Pixel* begin, Pixel* end, const Pixel*) const override { derived().span(begin, end); }
+    void stretched_row(Pixel* begin, Pixel* end, const Pixel*, int, int) const override { derived().span(begin, end); }
+    void shifted_row(Pixel* destination, const Pixel*, int, int count, int) const override {
+        derived().span(destination, destination + count);
+    }
+    void wrapped_row(Pixel* destination, const Pixel*, int, int count, int, int, int) const override {
+        derived().span(destination, destination + count);
+    }
+
+private:
+    const Derived& derived() const { return static_cast<const Derived&>(*this); }
 };
 
 }  // namespace parlex

@@ -190,9 +190,13 @@ Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view
     std::size_t hash = std::hash<std::u16string_view>{}(text);
     const RenderedText* rendered = font.rendered_text(text, hash, box, flags);
     TextBlock block;
-    if (!rendered) {
+    // Only pixels under the ink can change (box coordinates).
+    Rect ink{};
+    if (rendered) {
+        ink = rendered->ink;
+    } else {
         block = layout_text(font, text, box, flags);
-        Rect ink = ink_extent(font, block, box);
+        ink = ink_extent(font, block, box);
         if (static_cast<long long>(ink.width) * ink.height <= rendered_ink_limit) {
             RenderedText composed{std::u16string(text), box, flags, hash, block.bounds, ink, {}};
             if (compose_coverage(font, block, ink, composed.coverage)) {
@@ -202,24 +206,22 @@ Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view
             }
         }
     }
+    platform::Surface& surface = *target.surface;
+    Pixel ink_colour = platform::rgb565(colour.red, colour.green, colour.blue);
+    Rect box_rect{target.x + position.x, target.y + position.y, box.width, box.height};
+    Rect clip = box_rect;
+    bool unset = (clip_origin.x == -1 && clip_origin.y == -1) || (clip_size.width == -1 && clip_size.height == -1);
+    if (!unset)
+        clip = Rect{target.x + clip_origin.x, target.y + clip_origin.y, clip_size.width, clip_size.height};
+    // The clip lies inside the target's area and so inside the surface.
+    clip = intersect(clip, target.area());
+    int ink_left = box_rect.x + ink.x;
+    int ink_top = box_rect.y + ink.y;
+
     if (rendered) {
-        platform::Surface& surface = *target.surface;
-        const Rect& ink = rendered->ink;
-        Rect box_rect{target.x + position.x, target.y + position.y, box.width, box.height};
-        Rect clip = box_rect;
-        bool unset =
-            (clip_origin.x == -1 && clip_origin.y == -1) || (clip_size.width == -1 && clip_size.height == -1);
-        if (!unset)
-            clip = Rect{target.x + clip_origin.x, target.y + clip_origin.y, clip_size.width, clip_size.height};
-        clip = intersect(clip, target.area());
-        Rect drawn = intersect(intersect(Rect{box_rect.x + ink.x, box_rect.y + ink.y, ink.width, ink.height},
-                                         Rect{0, 0, surface.width(), surface.height()}),
-                               clip);
+        Rect drawn = intersect(Rect{ink_left, ink_top, ink.width, ink.height}, clip);
         if (drawn.empty())
             return rendered->bounds;
-        Pixel ink_colour = platform::rgb565(colour.red, colour.green, colour.blue);
-        int ink_left = box_rect.x + ink.x;
-        int ink_top = box_rect.y + ink.y;
         for (int y = drawn.y; y < drawn.bottom(); ++y)
             blend_marked_row(surface.row(y) + drawn.x,
                              rendered->coverage.data() + static_cast<std::ptrdiff_t>(y - ink_top) * ink.width +
@@ -231,41 +233,14 @@ Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view
     if (!ensure_scratch(box))
         return block.bounds;
     platform::Surface& scratch = scratch_surface();
-    platform::Surface& surface = *target.surface;
-
-    Pixel ink_colour = platform::rgb565(colour.red, colour.green, colour.blue);
     int ascent = font.ascent();
     const FontFace* face = font.active_face();
     bool underline = font.description().underline && face;
 
-    // Only pixels under a glyph can change, and the marking copy writes every
-    // other pixel back as it was; so both copies cover just the ink's extent.
-    Rect ink{};
-    auto add_ink = [&ink](Rect part) {
-        if (part.empty())
-            return;
-        if (ink.empty()) {
-            ink = part;
-            return;
-        }
-        int x0 = std::min(ink.x, part.x), y0 = std::min(ink.y, part.y);
-        ink = Rect{x0, y0, std::max(ink.right(), part.right()) - x0, std::max(ink.bottom(), part.bottom()) - y0};
-    };
-    for (const TextLine& line : block.lines) {
-        int pen = line.x;
-        int baseline = line.y + ascent;
-        for (char16_t character : line.text) {
-            if (const Glyph* glyph = font.glyph(character); glyph && glyph->width > 0)
-                add_ink(Rect{pen + glyph->left, baseline - glyph->top, glyph->width, glyph->height});
-            pen += font.character_width(character);
-        }
-        if (underline)
-            add_ink(Rect{line.x, baseline + face->underline_offset(), line.width, face->underline_thickness()});
-    }
-    ink = intersect(ink, Rect{0, 0, box.width, box.height});
-    Rect box_rect{target.x + position.x, target.y + position.y, box.width, box.height};
-    Rect under = intersect(Rect{box_rect.x + ink.x, box_rect.y + ink.y, ink.width, ink.height},
-                           Rect{0, 0, surface.width(), surface.height()});
+    // The marking copy writes every pixel outside the ink back as it was; so
+    // both copies cover just the ink's extent.
+    Rect under =
+        intersect(Rect{ink_left, ink_top, ink.width, ink.height}, Rect{0, 0, surface.width(), surface.height()});
     if (under.empty())
         return block.bounds;
     blit(scratch, under.x - box_rect.x, under.y - box_rect.y, under.width, under.height, surface, under.x, under.y,
@@ -285,11 +260,6 @@ Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view
     }
 
     // Back into the target, marking what the text changed.
-    Rect clip = box_rect;
-    bool unset = (clip_origin.x == -1 && clip_origin.y == -1) || (clip_size.width == -1 && clip_size.height == -1);
-    if (!unset)
-        clip = Rect{target.x + clip_origin.x, target.y + clip_origin.y, clip_size.width, clip_size.height};
-    clip = intersect(clip, target.area());
     static const MarkingMode marking;
     blit(surface, under.x, under.y, under.width, under.height, scratch, under.x - box_rect.x, under.y - box_rect.y,
          clip, marking);

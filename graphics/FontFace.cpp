@@ -88,7 +88,6 @@ std::unique_ptr<FontFace> FontFace::open(const std::u16string& family, int pixel
     FT_Face face = result->m_handle->face;
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_height)) != 0)
         return nullptr;
-    result->m_file = file;
     result->m_ascent = pixels_up(face->size->metrics.ascender);
     result->m_descent = pixels_up(-face->size->metrics.descender);
     if (FT_IS_SCALABLE(face)) {

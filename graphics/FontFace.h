@@ -34,8 +34,6 @@ public:
     // The underline's offset below the baseline and its thickness.
     int underline_offset() const { return m_underline_offset; }
     int underline_thickness() const { return m_underline_thickness; }
-    // The file fontconfig chose, for the log.
-    const std::string& file() const { return m_file; }
 
     // The advance of one character in whole pixels.
     int advance(char32_t character) const;
@@ -51,7 +49,6 @@ private:
     int m_descent = 0;
     int m_underline_offset = 1;
     int m_underline_thickness = 1;
-    std::string m_file;
 };
 
 }  // namespace parlex

@@ -39,11 +39,12 @@ FontRep::FontRep(FontDesc description) : m_description(std::move(description)) {
     SecondsStopwatch stopwatch;
     m_height = font_height(m_description);
     std::u16string face = m_description.face.substr(0, face_name_limit);
-    log_stream() << "dpiy=" << ScreenInfo::query().dpi << " log_font.lfHeight=" << m_height << "\n";
+    LogStream& log = log_stream();
+    log << "dpiy=" << ScreenInfo::query().dpi << " log_font.lfHeight=" << m_height << "\n";
     m_face = FontFace::open(face, m_height < 0 ? -m_height : m_height, m_description.bold, m_description.italic);
     if (!m_face)
-        log_stream() << "ERROR: FontRep::FontRep() Failed to create font\n";
-    log_stream() << "Creating font: {" << face << "} elapsed=" << stopwatch.elapsed() << "\n";
+        log << "ERROR: FontRep::FontRep() Failed to create font\n";
+    log << "Creating font: {" << face << "} elapsed=" << stopwatch.elapsed() << "\n";
     if (m_face) {
         m_descent = m_face->descent();
         m_line_height = m_face->ascent() + m_face->descent();

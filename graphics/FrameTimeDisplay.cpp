@@ -4,17 +4,13 @@
 #include "graphics/FadeMode.h"
 #include "graphics/FontRep.h"
 #include "graphics/RenderSurface.h"
+#include "runtime/TextUtils.h"
 
 namespace parlex {
 
 namespace {
 
 constexpr std::size_t kept_frames = 20;
-
-std::u16string decimal(std::int64_t value) {
-    std::string narrow = std::to_string(value);
-    return std::u16string(narrow.begin(), narrow.end());
-}
 
 }  // namespace
 
@@ -24,14 +20,14 @@ std::u16string FrameTimeDisplay::text(double milliseconds, FrameNeed need, std::
     std::u16string result;
     if (bracket)
         result += u"[";
-    result += decimal(tenths_total / 10);
+    result += number_to_text(tenths_total / 10);
     result += u'.';
-    result += decimal(tenths_total % 10);
+    result += number_to_text(tenths_total % 10);
     result += u" ms";
     if (bracket)
         result += u']';
     result += u' ';
-    result += decimal(pixel_count / 1000);
+    result += number_to_text(pixel_count / 1000);
     result += u" Kp";
     return result;
 }

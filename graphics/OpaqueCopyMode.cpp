@@ -10,20 +10,12 @@ void OpaqueCopyMode::wrapped_row(Pixel* destination, const Pixel* source_row, in
         return;
     }
     // A narrow band repeated across a wide row: draw the pattern once, then
-    // copy what is already drawn in doubling blocks, so the number of block
-    // moves grows with the logarithm of the row length, not with its length.
+    // copy what is already drawn in doubling blocks.
     int index = start;
     if (index < wrap_start || index >= wrap_end)
         index = wrap_start + ((index - wrap_start) % period + period) % period;
     RuleDrawMode<CopyRule>::wrapped_row(destination, source_row, index, period, 0, wrap_start, wrap_end);
-    int done = period;
-    while (done < count) {
-        int block = done - done % period;
-        if (block > count - done)
-            block = count - done;
-        std::memcpy(destination + done, destination, static_cast<std::size_t>(block) * sizeof(Pixel));
-        done += block;
-    }
+    repeat_in_doubling_blocks(destination, sizeof(Pixel), period, count);
 }
 
 const OpaqueCopyMode& OpaqueCopyMode::instance() {

@@ -8,14 +8,11 @@ namespace parlex {
 
 void snapshot_screen(platform::WindowSystem& windows, RenderSurface& snapshot) {
     const platform::Surface& screen = windows.screen_surface();
-    platform::Surface copy = platform::Surface::create_gdi(screen.width(), screen.height());
-    if (copy.empty())
+    if (screen.empty())
         return;
-    const OpaqueCopyMode& opaque = OpaqueCopyMode::instance();
-    Rect whole{0, 0, screen.width(), screen.height()};
-    blit(copy, 0, 0, screen.width(), screen.height(), screen, 0, 0, whole, opaque);
     snapshot.recreate(screen.width(), screen.height());
-    blit(snapshot.surface(), 0, 0, copy.width(), copy.height(), copy, 0, 0, whole, opaque);
+    blit(snapshot.surface(), 0, 0, screen.width(), screen.height(), screen, 0, 0,
+         Rect{0, 0, screen.width(), screen.height()}, OpaqueCopyMode::instance());
 }
 
 }  // namespace parlex

@@ -15,8 +15,19 @@ struct Measurer {
     std::vector<int> positions;
     int fit = 0;
     int descent = 0;
+    int dots = -1;  // the width of the ellipsis once a line has needed it
 
     int width(std::u16string_view text) { return font.measure_characters(text, 0, fit, descent, positions).width; }
+
+    // Measured when the first line is cut; the positions of the text
+    // measured last are kept.
+    int ellipsis_width() {
+        if (dots < 0) {
+            std::vector<int> dot_positions;
+            dots = font.measure_characters(ellipsis, 0, fit, descent, dot_positions).width;
+        }
+        return dots;
+    }
 };
 
 // Splits one paragraph at spaces so that each line fits the width where it can;
@@ -27,7 +38,7 @@ void break_words(Measurer& measure, std::u16string_view paragraph, int box_width
         return;
     }
     measure.width(paragraph);
-    std::vector<int> positions = measure.positions;
+    const std::vector<int>& positions = measure.positions;
     std::size_t line_start = 0;
     while (line_start < paragraph.size()) {
         int base = line_start > 0 ? positions[line_start - 1] : 0;
@@ -56,14 +67,18 @@ void break_words(Measurer& measure, std::u16string_view paragraph, int box_width
     }
 }
 
-std::u16string cut_with_ellipsis(Measurer& measure, const std::u16string& line, int box_width) {
-    int room = box_width - measure.width(ellipsis);
-    measure.width(line);
+// Cuts the line just measured so that it fits the box with "..." after it,
+// and sets the width to the cut line's. Widths of characters add up, so the
+// cut line's width is that of the part kept plus the ellipsis.
+std::u16string cut_with_ellipsis(Measurer& measure, const std::u16string& line, int box_width, int& width) {
+    int dots = measure.ellipsis_width();
+    int room = box_width - dots;
     std::size_t keep = 0;
     while (keep < line.size() && measure.positions[keep] <= room)
         ++keep;
     while (keep > 0 && line[keep - 1] == u' ')
         --keep;
+    width = (keep > 0 ? measure.positions[keep - 1] : 0) + dots;
     return line.substr(0, keep) + std::u16string(ellipsis);
 }
 
@@ -110,8 +125,7 @@ TextBlock layout_text(FontRep& font, std::u16string_view text, Size box, unsigne
         TextLine line;
         line.width = measure.width(raw[i]);
         if (cut && line.width > box.width) {
-            line.text = cut_with_ellipsis(measure, raw[i], box.width);
-            line.width = measure.width(line.text);
+            line.text = cut_with_ellipsis(measure, raw[i], box.width, line.width);
         } else {
             line.text = std::move(raw[i]);
         }

@@ -129,12 +129,8 @@ int main(int argc, char** argv) {
         // Row 5: the fade levels over the background.
         top += 130;
         for (int level = 0; level <= 16; level += 2) {
-            RenderSurface strip(48, 40);
-            Canvas strip_canvas = strip.canvas();
-            blit(strip.surface(), 0, 0, 48, 40, frame.surface(), 8 + level * 26, top, Rect{0, 0, 48, 40},
-                 OpaqueCopyMode::instance());
-            fill_canvas_with_fade(strip_canvas, level);
-            strip.draw_onto(canvas, Point{8 + level * 26, top}, OpaqueCopyMode::instance());
+            Canvas strip{canvas.x + 8 + level * 26, canvas.y + top, 48, 40, false, canvas.surface};
+            fill_canvas_with_fade(strip, level);
             draw_text(small, canvas, white, std::u16string(u"L") + static_cast<char16_t>(u'0' + level / 10) +
                                                 static_cast<char16_t>(u'0' + level % 10),
                       Point{8 + level * 26, top + 42}, Size{48, 14}, 1, 0, 0);
