@@ -1,5 +1,7 @@
 #include "runtime/DateTime.h"
 
+#include <chrono>
+
 #include "platform/Unicode.h"
 
 namespace parlex {
@@ -36,6 +38,12 @@ platform::CalendarFields fields_of(const CalendarTime& c) {
 }
 
 }  // namespace
+
+std::uint64_t DateTime::now_file_time() {
+    using namespace std::chrono;
+    auto micro = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    return static_cast<std::uint64_t>(micro) * 10 + unix_epoch_file_time;
+}
 
 void DateTime::from_calendar(const CalendarTime& calendar) {
     m_calendar = calendar;

@@ -28,6 +28,11 @@ class DateTime {
 public:
     static constexpr std::uint64_t ticks_per_second = 10000000ULL;
     static constexpr std::uint64_t ticks_per_hour = 36000000000ULL;
+    // The file time of 1970-01-01 00:00 UTC, where Unix time counts from.
+    static constexpr std::uint64_t unix_epoch_file_time = 116444736000000000ULL;
+
+    // Now as a file time (UTC), to the microsecond.
+    static std::uint64_t now_file_time();
 
     const CalendarTime& calendar() const { return m_calendar; }
     std::uint64_t file_time() const { return m_file_time; }

@@ -22,12 +22,9 @@ platform::HostFile::Mode host_mode(FileMode mode) {
     }
 }
 
-// 100-nanosecond intervals between 1601-01-01 and 1970-01-01.
-constexpr std::uint64_t unix_epoch_file_time = 116444736000000000ULL;
-
 DateTime from_timespec(const timespec& time) {
     DateTime record;
-    std::uint64_t ticks = unix_epoch_file_time + static_cast<std::uint64_t>(time.tv_sec) * 10000000ULL +
+    std::uint64_t ticks = DateTime::unix_epoch_file_time + static_cast<std::uint64_t>(time.tv_sec) * 10000000ULL +
                           static_cast<std::uint64_t>(time.tv_nsec / 100);
     record.from_file_time(ticks);
     return record;

@@ -1,6 +1,5 @@
 #include "messaging/settings/DeviceNetwork.h"
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -10,17 +9,23 @@
 #include "messaging/store/StoreWriter.h"
 #include "platform/Platform.h"
 #include "platform/Sqlite.h"
+#include "runtime/DateTime.h"
 
 namespace parlex {
 
-namespace {
-constexpr std::uint64_t unix_epoch_file_time = 116444736000000000ULL;
-}  // namespace
+std::uint64_t DeviceNetwork::now_file_time() { return DateTime::now_file_time(); }
 
-std::uint64_t DeviceNetwork::now_file_time() {
-    using namespace std::chrono;
-    auto micro = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    return static_cast<std::uint64_t>(micro) * 10 + unix_epoch_file_time;
+NewMessage DeviceNetwork::delivery_report(const std::u16string& address, std::uint64_t time_utc) {
+    NewMessage report;
+    report.folder = FolderKind::Inbox;
+    report.flags = message_flag::read;
+    report.status = sms_message_status;
+    report.subject = u"Message to " + address + u" delivered";
+    report.modified_utc = time_utc;
+    report.sender_name = u"Delivery report";
+    report.sender_address = u"";
+    report.message_class = delivery_report_class;
+    return report;
 }
 
 std::optional<std::uint64_t> DeviceNetwork::parse_iso8601(const std::string& text) {
@@ -63,12 +68,13 @@ std::optional<std::uint64_t> DeviceNetwork::parse_iso8601(const std::string& tex
     } else {
         return std::nullopt;
     }
-    return static_cast<std::uint64_t>(seconds * 10000000LL + static_cast<std::int64_t>(unix_epoch_file_time));
+    return static_cast<std::uint64_t>(seconds * 10000000LL +
+                                      static_cast<std::int64_t>(DateTime::unix_epoch_file_time));
 }
 
 std::string DeviceNetwork::format_iso8601(std::uint64_t file_time) {
     auto seconds = static_cast<std::time_t>((static_cast<std::int64_t>(file_time) -
-                                             static_cast<std::int64_t>(unix_epoch_file_time)) / 10000000LL);
+                                             static_cast<std::int64_t>(DateTime::unix_epoch_file_time)) / 10000000LL);
     std::tm fields{};
     gmtime_r(&seconds, &fields);
     char text[32];
@@ -128,16 +134,7 @@ int DeviceNetwork::transport_once(std::vector<Party>* recipients) {
         // One report per recipient, naming the number it reports on, so
         // that it joins that recipient's chat.
         for (auto& recipient : row.message.recipients) {
-            NewMessage report;
-            report.folder = FolderKind::Inbox;
-            report.flags = message_flag::read;
-            report.status = sms_message_status;
-            report.subject = u"Message to " + recipient.address + u" delivered";
-            report.modified_utc = sent.modified_utc + 10000000ULL;
-            report.sender_name = u"Delivery report";
-            report.sender_address = u"";
-            report.message_class = delivery_report_class;
-            if (writer.add(report).empty())
+            if (writer.add(delivery_report(recipient.address, sent.modified_utc + 10000000ULL)).empty())
                 return -1;
         }
     }

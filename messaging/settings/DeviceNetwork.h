@@ -14,6 +14,8 @@ class Platform;
 
 namespace parlex {
 
+struct NewMessage;
+
 // The phone network of the emulated device: incoming messages arrive in the
 // inbox, and the transport sends what waits in the outbox, with delivery
 // reports when the messaging settings ask for them.
@@ -33,6 +35,9 @@ public:
 
     // Now as a file time (100 ns since 1601), UTC.
     static std::uint64_t now_file_time();
+    // The read delivery report, for the inbox, on a message sent to the
+    // address; it names the address so that it joins that chat.
+    static NewMessage delivery_report(const std::u16string& address, std::uint64_t time_utc);
     // "2024-05-01T12:30:00Z", "...+03:00" or a local time without zone;
     // none when the text is not such a time.
     static std::optional<std::uint64_t> parse_iso8601(const std::string& text);

@@ -9,11 +9,6 @@
 
 namespace parlex {
 
-namespace {
-// The watched value's key without its root, as the broker is given it.
-constexpr char16_t watched_root[] = u"HKEY_CURRENT_USER\\";
-}  // namespace
-
 bool set_app_notification(std::u16string_view name, std::u16string_view command_line) {
     log_stream() << "set_app_notification " << name << u" " << command_line << "\n";
     if (!platform::Platform::exists())
@@ -22,7 +17,7 @@ bool set_app_notification(std::u16string_view name, std::u16string_view command_
     NotificationRegistration registration;
     registration.name = name;
     registration.command_line = command_line;
-    registration.key_path = std::u16string(watched_root) + u"System\\State\\Messages\\SMS\\Unread";
+    registration.key_path = unread_count_key;
     registration.value_name = unread_count_value;
     registration.condition = notification_condition::not_equal;
     registration.compare_value = 0;

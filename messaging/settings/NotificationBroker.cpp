@@ -1,6 +1,5 @@
 #include "messaging/settings/NotificationBroker.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
@@ -85,8 +84,7 @@ bool NotificationBroker::start(std::u16string_view command_line, std::u16string_
     if ((flags & 1) == 0)
         argv.push_back(platform::utf16_to_utf8(name));
     // The started program works on this same device.
-    ::setenv("PARLEX_DEVICE", m_device.device().root().c_str(), 1);
-    return platform::shell::start_program(argv);
+    return platform::shell::start_program(argv, {"PARLEX_DEVICE=" + m_device.device().root().string()});
 }
 
 int NotificationBroker::set_value(std::u16string_view key_path, std::u16string_view value_name, std::uint32_t value) {

@@ -31,14 +31,12 @@ EntryId::Buffer* EntryId::empty_buffer() {
     return empty;
 }
 
-EntryId::Buffer* EntryId::shared_empty() { return empty_buffer(); }
-
 void EntryId::add_reference(Buffer* buffer) {
     if (buffer != empty_buffer())
         buffer->references.fetch_add(1, std::memory_order_relaxed);
 }
 
-EntryId::EntryId() : m_buffer(shared_empty()) {}
+EntryId::EntryId() : m_buffer(empty_buffer()) {}
 
 EntryId::EntryId(std::span<const std::uint8_t> bytes)
     : m_buffer(allocate(bytes.size())), m_length(static_cast<std::int32_t>(bytes.size())) {
@@ -57,7 +55,7 @@ EntryId::EntryId(const EntryId& other)
 // identifier can be read and copied whatever happened to it.
 EntryId::EntryId(EntryId&& other) noexcept
     : m_buffer(other.m_buffer), m_offset(other.m_offset), m_length(other.m_length) {
-    other.m_buffer = shared_empty();
+    other.m_buffer = empty_buffer();
     other.m_offset = 0;
     other.m_length = 0;
 }

@@ -58,7 +58,6 @@ private:
     };
     static Buffer* allocate(std::size_t size);
     static void release(Buffer* buffer);
-    static Buffer* shared_empty();
     static Buffer* empty_buffer();
     static void add_reference(Buffer* buffer);
 

@@ -14,16 +14,16 @@
 #include "messaging/store/StoreWriter.h"
 #include "platform/Sqlite.h"
 #include "platform/Unicode.h"
+#include "runtime/DateTime.h"
 
 namespace parlex {
 
 namespace {
 
-constexpr std::uint64_t unix_epoch_file_time = 116444736000000000ULL;
 // The latest date whose file time the store's signed 64-bit column holds;
 // a later one would wrap around to a time long past.
 constexpr std::int64_t max_date_ms =
-    (std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(unix_epoch_file_time)) / 10000;
+    (std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(DateTime::unix_epoch_file_time)) / 10000;
 
 int line_of(const std::string& text, std::ptrdiff_t offset) {
     if (offset < 0)
@@ -135,7 +135,7 @@ bool SmsBackup::import_file(platform::SqliteDatabase& db, const std::string& pat
             return refuse("an sms without an address");
         NewMessage m;
         m.subject = *body;
-        m.modified_utc = static_cast<std::uint64_t>(*date) * 10000 + unix_epoch_file_time;
+        m.modified_utc = static_cast<std::uint64_t>(*date) * 10000 + DateTime::unix_epoch_file_time;
         m.status = sms_message_status;
         m.message_class = sms_message_class;
         if (*type == 1) {
@@ -181,7 +181,9 @@ bool SmsBackup::export_file(platform::SqliteDatabase& db, const std::string& pat
     pugi::xml_node root = document.append_child("smses");
     auto add = [&](const NewMessage& m, int type, const Party& party) {
         pugi::xml_node sms = root.append_child("sms");
-        auto ms = (static_cast<std::int64_t>(m.modified_utc) - static_cast<std::int64_t>(unix_epoch_file_time)) / 10000;
+        auto ms =
+            (static_cast<std::int64_t>(m.modified_utc) - static_cast<std::int64_t>(DateTime::unix_epoch_file_time)) /
+            10000;
         sms.append_attribute("protocol") = "0";
         sms.append_attribute("address") = platform::utf16_to_utf8(party.address).c_str();
         sms.append_attribute("date") = std::to_string(ms).c_str();

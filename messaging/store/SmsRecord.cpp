@@ -1,6 +1,5 @@
 #include "messaging/store/SmsRecord.h"
 
-#include <algorithm>
 #include <array>
 #include <mutex>
 #include <optional>
@@ -10,31 +9,23 @@
 #include "messaging/store/SmsSession.h"
 #include "runtime/Log.h"
 
-#include <unicode/ucal.h>
-#include <unicode/udat.h>
-
 namespace parlex {
 
 namespace {
 
 // The locale texts of a record depend only on its day and on its hour and
-// minute. Making a locale formatter costs far more than reading a message,
-// so each text is formatted once per day or minute and then reused.
+// minute. Formatting a text costs far more than reading a message, so each
+// text is formatted once per day or minute (by the date-time record's own
+// text functions) and then reused.
 class LocaleTexts {
 public:
-    ~LocaleTexts() {
-        if (m_date_format)
-            udat_close(m_date_format);
-        if (m_time_format)
-            udat_close(m_time_format);
-    }
     std::u16string date(const DateTime& time) {
         const CalendarTime& c = time.calendar();
         std::uint32_t key = (static_cast<std::uint32_t>(c.year) << 9) | (c.month << 5) | c.day;
         std::lock_guard lock(m_mutex);
         auto it = m_dates.find(key);
         if (it == m_dates.end())
-            it = m_dates.emplace(key, format(m_date_format, UDAT_NONE, UDAT_LONG, c)).first;
+            it = m_dates.emplace(key, time.date_text(true)).first;
         return it->second;
     }
     std::u16string clock(const DateTime& time) {
@@ -44,42 +35,11 @@ public:
         if (key >= m_times.size())
             return time.time_text(false);
         if (!m_times[key])
-            m_times[key] = format(m_time_format, UDAT_SHORT, UDAT_NONE, c);
+            m_times[key] = time.time_text(false);
         return *m_times[key];
     }
 
 private:
-    // The same formatting as the date-time record's texts (the calendar
-    // fields are local time, formatted in UTC so that nothing shifts them),
-    // with one formatter kept for each form.
-    static std::u16string format(UDateFormat*& format, UDateFormatStyle time_style, UDateFormatStyle date_style,
-                                 const CalendarTime& c) {
-        static const UChar utc[] = {'U', 'T', 'C', 0};
-        UErrorCode status = U_ZERO_ERROR;
-        if (!format) {
-            format = udat_open(time_style, date_style, nullptr, utc, 3, nullptr, 0, &status);
-            if (U_FAILURE(status)) {
-                format = nullptr;
-                return {};
-            }
-        }
-        UCalendar* calendar = ucal_open(utc, 3, nullptr, UCAL_GREGORIAN, &status);
-        if (U_FAILURE(status))
-            return {};
-        ucal_clear(calendar);
-        ucal_setDateTime(calendar, c.year, c.month - 1, c.day, c.hour, c.minute, c.second, &status);
-        UDate when = ucal_getMillis(calendar, &status);
-        ucal_close(calendar);
-        UChar buffer[128];
-        int32_t length = udat_format(format, when, buffer, 128, nullptr, &status);
-        if (U_FAILURE(status) || length < 0)
-            return {};
-        return std::u16string(reinterpret_cast<const char16_t*>(buffer),
-                              static_cast<std::size_t>(std::min(length, 127)));
-    }
-
-    UDateFormat* m_date_format = nullptr;
-    UDateFormat* m_time_format = nullptr;
     std::mutex m_mutex;
     std::unordered_map<std::uint32_t, std::u16string> m_dates;
     std::array<std::optional<std::u16string>, 24 * 60> m_times;
@@ -134,10 +94,7 @@ bool read_sms(SmsSession& session, const EntryId& id, SmsRecord& record) {
     }
     record.id = id;
     SmsContent& c = record.edit();
-    auto flags = session.read_flags(*message);
-    if (!flags)
-        return false;
-    c.flags = *flags;
+    c.flags = *session.read_flags(*message);
     auto text = session.get_text_tag(*message, tags::subject);
     if (!text)
         return false;

@@ -52,6 +52,20 @@ std::optional<std::u16string> optional_text(const SqliteStatement& query, int co
     return widen_column(query, column, bytes);
 }
 
+// A message's properties from a row whose columns, from first_column on,
+// are flags, subject, modified, sender_name, sender_address and
+// message_class. The row id is the caller's to set.
+StoredMessage stored_message_from(const SqliteStatement& query, int first_column) {
+    StoredMessage message;
+    message.flags = static_cast<std::uint32_t>(query.int64(first_column));
+    message.subject = optional_text(query, first_column + 1);
+    message.modified_utc = static_cast<std::uint64_t>(query.int64(first_column + 2));
+    message.sender_name = optional_text(query, first_column + 3);
+    message.sender_address = optional_text(query, first_column + 4);
+    message.message_class = optional_text(query, first_column + 5);
+    return message;
+}
+
 }  // namespace
 
 SmsSession::SmsSession() {
@@ -71,19 +85,18 @@ void SmsSession::open(platform::DeviceDatabase& database) {
         return;
     }
     m_database = &database;
-    m_initialised = true;
     std::lock_guard lock(database.mutex());
     find_store();
-    for (FolderKind kind : all_folders) {
-        if (m_store_id == 0)
-            continue;
+    if (m_store_id != 0) {
         SqliteStatement query(database.sqlite(), "SELECT id FROM folders WHERE store_id = ? AND kind = ?");
-        query.bind(1, m_store_id).bind(2, static_cast<int>(kind));
-        if (query.step() == Step::Row)
-            m_folders[folder_index(kind)].id = query.int64(0);
-        else
-            log_stream() << "Unable to GetProps\n";
-        query.reset();
+        for (FolderKind kind : all_folders) {
+            query.bind(1, m_store_id).bind(2, static_cast<int>(kind));
+            if (query.step() == Step::Row)
+                m_folders[folder_index(kind)].id = query.int64(0);
+            else
+                log_stream() << "Unable to GetProps\n";
+            query.reset();
+        }
     }
     m_folder_state = std::make_unique<SqliteStatement>(
         database.sqlite(), "SELECT message_count, change_count FROM folders WHERE id = ?");
@@ -258,9 +271,9 @@ bool SmsSession::read_window(Folder& folder, std::int32_t position, std::int32_t
         query.bind(1, folder.id).bind(2, below_row).bind(3, rows);
     else
         query.bind(1, folder.id).bind(2, rows).bind(3, backwards ? from_end : static_cast<std::int64_t>(position));
-    auto text = [&](int column) { return optional_text(query, column); };
     std::vector<std::pair<std::int64_t, EntryId>> sent_rows;
     std::int64_t edge_row = 0;
+    std::int64_t front_row = 0;  // row id of the first row read
     // A scan that reads the whole folder brings all of it into the table.
     // A first load reads every folder in turn: room for all of them at once
     // spares moving the messages already held each time the next folder
@@ -280,17 +293,13 @@ bool SmsSession::read_window(Folder& folder, std::int32_t position, std::int32_t
     while (query.step() == Step::Row) {
         EntryId id = ids.add(query.blob_view(1));
         edge_row = query.int64(0);
+        if (folder.rows.empty())
+            front_row = edge_row;
         folder.rows.push_back(id);
         if (!m_in_snapshot)
             continue;
-        StoredMessage message;
+        StoredMessage message = stored_message_from(query, 2);
         message.row = edge_row;
-        message.flags = static_cast<std::uint32_t>(query.int64(2));
-        message.subject = text(3);
-        message.modified_utc = static_cast<std::uint64_t>(query.int64(4));
-        message.sender_name = text(5);
-        message.sender_address = text(6);
-        message.message_class = text(7);
         if (message.flags & message_flag::from_me)
             sent_rows.emplace_back(message.row, id);
         m_prefetched.put(std::move(id), std::move(message));
@@ -299,17 +308,9 @@ bool SmsSession::read_window(Folder& folder, std::int32_t position, std::int32_t
     query.reset();
     if (backwards)
         std::reverse(folder.rows.begin(), folder.rows.end());
-    else if (!folder.rows.empty())
-        edge_row = 0;
-    // The row id of the window's first position, for the next window below it.
-    folder.first_row = backwards ? edge_row : 0;
-    if (!backwards && !folder.rows.empty()) {
-        SqliteStatement first(m_database->sqlite(), "SELECT id FROM messages WHERE entry_id = ?");
-        first.bind_blob(1, folder.rows.front().bytes());
-        if (first.step() == Step::Row)
-            folder.first_row = first.int64(0);
-        first.reset();
-    }
+    // The row id of the window's first position, for the next window below
+    // it: the last row read when walking backwards, else the first.
+    folder.first_row = backwards ? edge_row : front_row;
     if (!sent_rows.empty())
         read_recipients(sent_rows);
     return !folder.rows.empty();
@@ -372,15 +373,8 @@ std::optional<StoredMessage> SmsSession::open_message(const EntryId& id) {
         log_stream() << "Unable to open the message\n";
         return std::nullopt;
     }
-    StoredMessage message;
+    StoredMessage message = stored_message_from(query, 1);
     message.row = query.int64(0);
-    message.flags = static_cast<std::uint32_t>(query.int64(1));
-    auto text = [&](int column) { return optional_text(query, column); };
-    message.subject = text(2);
-    message.modified_utc = static_cast<std::uint64_t>(query.int64(3));
-    message.sender_name = text(4);
-    message.sender_address = text(5);
-    message.message_class = text(6);
     query.reset();
     return message;
 }
@@ -450,14 +444,12 @@ bool SmsSession::set_sms_read(const EntryId& id, bool read) {
         log_stream() << "No message in set_sms_read\n";
         return false;
     }
-    auto flags = read_flags(*message);
-    if (!flags)
-        return false;
-    if (((*flags & message_flag::read) != 0) == read)
+    std::uint32_t flags = *read_flags(*message);
+    if (((flags & message_flag::read) != 0) == read)
         return true;
     std::lock_guard lock(m_database->mutex());
     SqliteStatement update(m_database->sqlite(), "UPDATE messages SET flags = ? WHERE id = ?");
-    update.bind(1, static_cast<std::int64_t>(*flags ^ message_flag::read)).bind(2, message->row);
+    update.bind(1, static_cast<std::int64_t>(flags ^ message_flag::read)).bind(2, message->row);
     if (!update.run() || m_database->sqlite().changes() != 1) {
         log_stream() << "Unable to set read, code:" << 1 << "\n";
         return false;

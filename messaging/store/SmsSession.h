@@ -92,7 +92,6 @@ private:
     void read_recipients(const std::vector<std::pair<std::int64_t, EntryId>>& sent_rows);
 
     platform::DeviceDatabase* m_database = nullptr;
-    bool m_initialised = false;
     std::int64_t m_store_id = 0;
     std::array<Folder, folder_count> m_folders;
     std::optional<platform::TimeZoneInformation> m_zone;

@@ -2,7 +2,6 @@
 // text and SMS markers and then submitted to the outbox, where the device's
 // transport takes it.
 
-#include <chrono>
 #include <mutex>
 
 #include "messaging/store/PropertyTags.h"
@@ -10,22 +9,12 @@
 #include "messaging/store/StoreWriter.h"
 #include "platform/DeviceDatabase.h"
 #include "platform/Sqlite.h"
+#include "runtime/DateTime.h"
 #include "runtime/Log.h"
 
 namespace parlex {
 
 using platform::SqliteStatement;
-
-namespace {
-
-// Now as a file time (100 ns since 1601), UTC.
-std::uint64_t now_file_time() {
-    using namespace std::chrono;
-    auto since_unix = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    return static_cast<std::uint64_t>(since_unix) * 10 + 116444736000000000ULL;
-}
-
-}  // namespace
 
 // All steps run in one transaction: a step that fails leaves no half-made
 // message behind in drafts (such a message, without recipients or text,
@@ -42,7 +31,8 @@ bool SmsSession::create_and_submit(const std::vector<std::u16string>& numbers, s
                            "INSERT INTO messages (entry_id, folder_id, flags, status, modified, message_class)"
                            " VALUES (?, ?, 0, 0, ?, ?)");
     create.bind_blob(1, id.bytes()).bind(2, m_folders[folder_index(FolderKind::Drafts)].id);
-    create.bind(3, static_cast<std::int64_t>(now_file_time())).bind(4, std::u16string_view(sms_message_class));
+    create.bind(3, static_cast<std::int64_t>(DateTime::now_file_time()));
+    create.bind(4, std::u16string_view(sms_message_class));
     if (id.empty() || !create.run()) {
         log_stream() << "CreateMessage failed\n";
         return false;

@@ -23,6 +23,48 @@ std::optional<std::u16string> optional_text(SqliteStatement& statement, int colu
     return statement.text(column);
 }
 
+// The two statements that read one stored message, prepared once for
+// every message a listing reads.
+struct RowReader {
+    explicit RowReader(platform::SqliteDatabase& db)
+        : message(db,
+                  "SELECT m.id, f.kind, m.flags, m.status, m.subject, m.modified, m.sender_name,"
+                  " m.sender_address, m.message_class, m.sms_unicode FROM messages m"
+                  " JOIN folders f ON f.id = m.folder_id WHERE m.entry_id = ?"),
+          recipients(db, "SELECT display_name, address FROM recipients WHERE message_id = ? ORDER BY position") {}
+
+    std::optional<StoredRow> read(const EntryId& id) {
+        message.bind_blob(1, id.bytes());
+        if (message.step() != SqliteStatement::Step::Row) {
+            message.reset();
+            return std::nullopt;
+        }
+        StoredRow row;
+        row.id = id;
+        std::int64_t message_row = message.int64(0);
+        row.folder = static_cast<FolderKind>(message.int64(1));
+        NewMessage& m = row.message;
+        m.folder = row.folder;
+        m.flags = static_cast<std::uint32_t>(message.int64(2));
+        m.status = static_cast<std::uint32_t>(message.int64(3));
+        m.subject = optional_text(message, 4);
+        m.modified_utc = static_cast<std::uint64_t>(message.int64(5));
+        m.sender_name = optional_text(message, 6);
+        m.sender_address = optional_text(message, 7);
+        m.message_class = optional_text(message, 8);
+        m.sms_unicode = !message.is_null(9);
+        message.reset();
+        recipients.bind(1, message_row);
+        while (recipients.step() == SqliteStatement::Step::Row)
+            m.recipients.push_back({recipients.text(0), recipients.text(1)});
+        recipients.reset();
+        return row;
+    }
+
+    SqliteStatement message;
+    SqliteStatement recipients;
+};
+
 }  // namespace
 
 std::int64_t StoreWriter::sms_store() {
@@ -153,37 +195,7 @@ EntryId StoreWriter::add(const NewMessage& message) {
     return id;
 }
 
-std::optional<StoredRow> StoreWriter::find(const EntryId& id) {
-    SqliteStatement query(m_db,
-                          "SELECT m.id, f.kind, m.flags, m.status, m.subject, m.modified, m.sender_name,"
-                          " m.sender_address, m.message_class, m.sms_unicode FROM messages m"
-                          " JOIN folders f ON f.id = m.folder_id WHERE m.entry_id = ?");
-    query.bind_blob(1, id.bytes());
-    if (query.step() != SqliteStatement::Step::Row)
-        return std::nullopt;
-    StoredRow row;
-    row.id = id;
-    std::int64_t message_row = query.int64(0);
-    row.folder = static_cast<FolderKind>(query.int64(1));
-    NewMessage& m = row.message;
-    m.folder = row.folder;
-    m.flags = static_cast<std::uint32_t>(query.int64(2));
-    m.status = static_cast<std::uint32_t>(query.int64(3));
-    m.subject = optional_text(query, 4);
-    m.modified_utc = static_cast<std::uint64_t>(query.int64(5));
-    m.sender_name = optional_text(query, 6);
-    m.sender_address = optional_text(query, 7);
-    m.message_class = optional_text(query, 8);
-    m.sms_unicode = !query.is_null(9);
-    query.reset();
-    SqliteStatement recipients(m_db,
-                               "SELECT display_name, address FROM recipients WHERE message_id = ? ORDER BY position");
-    recipients.bind(1, message_row);
-    while (recipients.step() == SqliteStatement::Step::Row)
-        m.recipients.push_back({recipients.text(0), recipients.text(1)});
-    recipients.reset();
-    return row;
-}
+std::optional<StoredRow> StoreWriter::find(const EntryId& id) { return RowReader(m_db).read(id); }
 
 EntryId StoreWriter::move_as_copy(const EntryId& id, FolderKind to) {
     auto row = find(id);
@@ -194,15 +206,6 @@ EntryId StoreWriter::move_as_copy(const EntryId& id, FolderKind to) {
     if (copy.empty() || !remove(id))
         return {};
     return copy;
-}
-
-bool StoreWriter::move(const EntryId& id, FolderKind to) {
-    std::int64_t folder = folder_id(to);
-    if (folder == 0)
-        return false;
-    SqliteStatement update(m_db, "UPDATE messages SET folder_id = ? WHERE entry_id = ?");
-    update.bind(1, folder).bind_blob(2, id.bytes());
-    return update.run() && m_db.changes() == 1;
 }
 
 bool StoreWriter::remove(const EntryId& id) {
@@ -219,8 +222,9 @@ std::vector<StoredRow> StoreWriter::list(FolderKind kind) {
     while (query.step() == SqliteStatement::Step::Row)
         ids.emplace_back(query.blob_view(0));
     query.reset();
+    RowReader reader(m_db);
     for (auto& id : ids) {
-        if (auto row = find(id))
+        if (auto row = reader.read(id))
             rows.push_back(std::move(*row));
     }
     return rows;

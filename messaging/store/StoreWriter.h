@@ -58,8 +58,6 @@ public:
     // The message's copy in another folder under a new identifier, as the
     // transport moves a sent message from the outbox; the original goes.
     EntryId move_as_copy(const EntryId& id, FolderKind to);
-    // Moves the message keeping its identifier (submit: drafts to outbox).
-    bool move(const EntryId& id, FolderKind to);
     bool remove(const EntryId& id);
     std::optional<StoredRow> find(const EntryId& id);
     std::vector<StoredRow> list(FolderKind kind);

@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -30,15 +29,6 @@ const char* const usage =
 
 const std::set<std::string> valued = {"--first", "--last", "--company", "--mobile", "--business",
                                       "--home",  "--email", "--web",    "--field"};
-
-bool parse_id(const std::string& text, std::int32_t& out) {
-    char* end = nullptr;
-    long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value <= 0 || value > 0x7FFFFFFF)
-        return false;
-    out = static_cast<std::int32_t>(value);
-    return true;
-}
 
 void set_or_clear(ContactRecord& contact, std::int32_t kind, const std::string& value) {
     if (value.empty())
@@ -97,8 +87,12 @@ int run_contacts(const std::vector<std::string>& args) {
     if (words.size() != wanted)
         return fail("contacts " + action + ": wrong number of arguments (see parlex-device contacts --help)");
     std::int32_t id = 0;
-    if ((action == "edit" || action == "remove") && !parse_id(words[0], id))
-        return fail("contacts " + action + ": \"" + words[0] + "\" is not a contact identifier");
+    if (action == "edit" || action == "remove") {
+        auto number = parse_number(words[0], 1, 0x7FFFFFFF);
+        if (!number)
+            return fail("contacts " + action + ": \"" + words[0] + "\" is not a contact identifier");
+        id = static_cast<std::int32_t>(*number);
+    }
 
     VCardReader reader;
     if (action == "import") {

@@ -116,16 +116,7 @@ bool fill_demo_device(platform::Platform& device, std::string& error) {
         }
     }
     // The delivery report of the last message to Bob.
-    NewMessage report;
-    report.folder = FolderKind::Inbox;
-    report.flags = message_flag::read;
-    report.status = sms_message_status;
-    report.subject = u"Message to +14155550177 delivered";
-    report.modified_utc = now - 2 * hour + minute;
-    report.sender_name = u"Delivery report";
-    report.sender_address = u"";
-    report.message_class = delivery_report_class;
-    if (!add(report) || !transaction.commit()) {
+    if (!add(DeviceNetwork::delivery_report(u"+14155550177", now - 2 * hour + minute)) || !transaction.commit()) {
         error = "cannot add the demo messages: " + database.sqlite().error();
         return false;
     }

@@ -1,6 +1,8 @@
 #include "tools/device/DeviceTool.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/Unicode.h"
 
@@ -11,6 +13,9 @@ std::vector<VerbInfo>& table() {
     static std::vector<VerbInfo> verbs;
     return verbs;
 }
+
+volatile std::sig_atomic_t g_stop = 0;
+void on_signal(int) { g_stop = 1; }
 }  // namespace
 
 Verb::Verb(VerbInfo info) { table().push_back(std::move(info)); }
@@ -36,5 +41,20 @@ bool wants_help(const std::vector<std::string>& args) {
             return true;
     return false;
 }
+
+std::optional<long> parse_number(const std::string& text, long low, long high) {
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+void stop_on_interrupt() {
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+}
+
+bool stop_requested() { return g_stop != 0; }
 
 }  // namespace parlex::device_tool

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,13 @@ std::string one_line(const std::u16string& text);
 
 // True when args asks for help.
 bool wants_help(const std::vector<std::string>& args);
+
+// The decimal number the whole text spells, when it lies from low to high.
+std::optional<long> parse_number(const std::string& text, long low, long high);
+
+// Makes SIGINT and SIGTERM ask a verb that runs until interrupted to stop;
+// stop_requested tells whether one has arrived since.
+void stop_on_interrupt();
+bool stop_requested();
 
 }  // namespace parlex::device_tool

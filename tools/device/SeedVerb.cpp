@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 
 #include "messaging/settings/DeviceNetwork.h"
@@ -12,26 +11,19 @@ namespace parlex::device_tool {
 
 namespace {
 
-bool parse_count(const std::string& text, int limit, int& out) {
-    char* end = nullptr;
-    long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < 0 || value > limit)
-        return false;
-    out = static_cast<int>(value);
-    return true;
-}
-
 int run_seed(const std::vector<std::string>& args) {
     VerbOptions options;
     if (!options.parse(args, {"--chats", "--messages"}, {}) || !options.positional().empty())
         return fail("seed: " + (options.error().empty() ? "unexpected words" : options.error()) +
                     " (see parlex-device seed --help)");
-    int chats = 0;
-    int messages = 0;
-    if (!parse_count(options.value("--chats").value_or(""), 1000000, chats) || chats < 1)
+    auto chats_value = parse_number(options.value("--chats").value_or(""), 1, 1000000);
+    if (!chats_value)
         return fail("seed: say --chats N with N from 1 to 1000000");
-    if (!parse_count(options.value("--messages").value_or(""), 10000000, messages))
+    auto messages_value = parse_number(options.value("--messages").value_or(""), 0, 10000000);
+    if (!messages_value)
         return fail("seed: say --messages M with M from 0 to 10000000");
+    int chats = static_cast<int>(*chats_value);
+    int messages = static_cast<int>(*messages_value);
     auto device = open_device();
     if (!device)
         return 1;

@@ -1,5 +1,4 @@
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <thread>
@@ -13,9 +12,6 @@
 namespace parlex::device_tool {
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-void on_signal(int) { g_stop = 1; }
 
 // What the demo correspondent answers, in turn.
 const char16_t* const answers[] = {
@@ -39,13 +35,12 @@ int run_simulate(const std::vector<std::string>& args) {
         return 1;
     DeviceNetwork network(*device);
     NotificationBroker broker(*device);
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
+    stop_on_interrupt();
     std::deque<PendingAnswer> pending;
     std::size_t next_answer = 0;
     std::printf("simulating the phone network; interrupt to stop\n");
     std::fflush(stdout);
-    while (!g_stop) {
+    while (!stop_requested()) {
         std::vector<Party> recipients;
         int moved = network.transport_once(&recipients);
         if (moved < 0)

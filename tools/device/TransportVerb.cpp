@@ -1,5 +1,4 @@
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -12,9 +11,6 @@
 namespace parlex::device_tool {
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-void on_signal(int) { g_stop = 1; }
 
 int run_transport(const std::vector<std::string>& args) {
     VerbOptions options;
@@ -34,9 +30,8 @@ int run_transport(const std::vector<std::string>& args) {
         std::printf("%d sent\n", moved);
         return 0;
     }
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
-    while (!g_stop) {
+    stop_on_interrupt();
+    while (!stop_requested()) {
         int moved = network.transport_once();
         if (moved < 0)
             return fail("transport: the store could not be changed: " + device->database().sqlite().error());
