@@ -3,6 +3,14 @@
 namespace parlex {
 
 void PrefetchTable::clear() {
+    // The room a poll needs is kept; the room of a whole store's first
+    // load is given back.
+    if (m_entries.capacity() > kept_capacity) {
+        std::vector<std::pair<EntryId, StoredMessage>>().swap(m_entries);
+        std::vector<Slot>().swap(m_slots);
+        std::vector<bool>().swap(m_taken);
+        return;
+    }
     m_entries.clear();
     m_slots.clear();
     m_taken.clear();

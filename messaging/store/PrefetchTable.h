@@ -42,6 +42,8 @@ private:
     void rebuild(std::size_t size);
     void grow();
 
+    static constexpr std::size_t kept_capacity = 4096;
+
     std::vector<std::pair<EntryId, StoredMessage>> m_entries;
     std::vector<Slot> m_slots;
     std::vector<bool> m_taken;

@@ -274,12 +274,14 @@ bool SmsSession::read_window(Folder& folder, std::int32_t position, std::int32_t
     std::vector<std::pair<std::int64_t, EntryId>> sent_rows;
     std::int64_t edge_row = 0;
     std::int64_t front_row = 0;  // row id of the first row read
-    // A scan that reads the whole folder brings all of it into the table.
-    // A first load reads every folder in turn: room for all of them at once
-    // spares moving the messages already held each time the next folder
-    // starts (the folder counts are read once per snapshot anyway).
-    if (m_in_snapshot && below_row == 0 && backwards) {
-        std::size_t room = m_prefetched_size_hint + static_cast<std::size_t>(count);
+    // A scan that has grown to full windows is reading the whole folder,
+    // and will bring all of it into the table. A first load reads every
+    // folder in turn: room for all of them at once spares moving the
+    // messages already held each time the table would grow (the folder
+    // counts are read once per snapshot anyway). A poll looks at a few rows
+    // and never gets here: the table stays small for it.
+    if (m_in_snapshot && backwards && rows == window_rows) {
+        std::size_t room = m_prefetched_size_hint + static_cast<std::size_t>(position + rows);
         for (Folder& other : m_folders) {
             std::int64_t other_count = 0;
             std::int64_t other_changes = 0;
