@@ -15,6 +15,8 @@ struct Picture {
     GuidePoints guides{};
     int scale_shift = 0;
     Size size;
+    // A byte a skin's picture value carries along; drawing does not read it.
+    int flag = 0;
 
     bool empty() const { return !bitmap || size.width <= 0 || size.height <= 0; }
     // Fills the rectangle of the position and size with the picture.
