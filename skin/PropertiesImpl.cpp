@@ -1,5 +1,6 @@
 #include "skin/PropertiesImpl.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -120,8 +121,14 @@ void PropertiesImpl::make_fonts() {
     defaults.scale = 1 << m_scale_shift;
     std::size_t count = m_file.header().font_count;
     m_fonts.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        m_fonts.push_back(std::make_shared<FontRep>(parse_font_desc(m_file.font_description(i), defaults)));
+    for (std::size_t i = 0; i < count; ++i) {
+        FontDesc font = parse_font_desc(m_file.font_description(i), defaults);
+        // The description is the skin's, and the skin is a file anyone can
+        // replace: a size beyond any screen would only overflow the height
+        // arithmetic and ask the rasteriser for glyphs of gigabytes.
+        font.size = std::clamp(font.size, -max_font_size, max_font_size);
+        m_fonts.push_back(std::make_shared<FontRep>(std::move(font)));
+    }
 }
 
 void PropertiesImpl::swap(PropertiesImpl& other) noexcept {

@@ -23,6 +23,8 @@ class PropertiesImpl {
 public:
     // Skin files are a few hundred kilobytes; a larger file is not read.
     static constexpr std::uint32_t max_file_size = 64u << 20;
+    // Font sizes in points are kept within this many either way.
+    static constexpr int max_font_size = 512;
 
     // An empty skin: no header.
     PropertiesImpl() = default;

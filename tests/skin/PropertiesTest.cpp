@@ -76,6 +76,13 @@ ScreenInfo screen(int dpi) {
     return info;
 }
 
+// Loading logs and reads files through the device, even when a test gives
+// the bytes itself.
+class PropertiesTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::device(); }
+};
+
 class RecordingListener : public SkinListener {
 public:
     explicit RecordingListener(std::vector<int>& calls, int id) : m_calls(calls), m_id(id) {}
@@ -86,7 +93,7 @@ private:
     int m_id;
 };
 
-TEST(PropertiesTest, LoadsASkinFileAndLogsEachStep) {
+TEST_F(PropertiesTest, LoadsASkinFileAndLogsEachStep) {
     std::u16string path = install(form_skin());
     Properties properties;
     test::set_log(false);
@@ -114,7 +121,7 @@ TEST(PropertiesTest, LoadsASkinFileAndLogsEachStep) {
     }
 }
 
-TEST(PropertiesTest, GettersReturnValuesOrTheCallersDefault) {
+TEST_F(PropertiesTest, GettersReturnValuesOrTheCallersDefault) {
     Properties properties;
     ASSERT_TRUE(properties.load_skin(install(form_skin()), screen(96)));
     SkinElement form = properties.find_element(u"Form");
@@ -155,7 +162,7 @@ TEST(PropertiesTest, GettersReturnValuesOrTheCallersDefault) {
     EXPECT_EQ(properties.get_integer(SkinElement{}, u"text", 9), 9);
 }
 
-TEST(PropertiesTest, A192DpiScreenDoublesPointsPicturesAndFontsOnly) {
+TEST_F(PropertiesTest, A192DpiScreenDoublesPointsPicturesAndFontsOnly) {
     Properties properties;
     ASSERT_TRUE(properties.load_skin(install(form_skin()), screen(192)));
     EXPECT_EQ(properties.scale_shift(), 1);
@@ -182,7 +189,17 @@ TEST(PropertiesTest, A192DpiScreenDoublesPointsPicturesAndFontsOnly) {
     EXPECT_EQ(at_191.scale_shift(), 0);
 }
 
-TEST(PropertiesTest, AFailedLoadKeepsTheEarlierSkinAndCallsNoListener) {
+TEST_F(PropertiesTest, FontSizesBeyondAnyScreenAreKeptWithinBounds) {
+    TestSkin skin = form_skin();
+    skin.fonts = {u"99999999 0 0 0 DejaVu Sans", u"-99999999"};
+    Properties properties;
+    ASSERT_TRUE(properties.load_skin(install(skin), screen(192)));
+    SkinElement form = properties.find_element(u"Form");
+    EXPECT_EQ(properties.get_font(form, u"font", nullptr)->description().size, PropertiesImpl::max_font_size);
+    EXPECT_EQ(properties.get_font(form, u"small", nullptr)->description().size, -PropertiesImpl::max_font_size);
+}
+
+TEST_F(PropertiesTest, AFailedLoadKeepsTheEarlierSkinAndCallsNoListener) {
     struct Case {
         const char* what;
         std::function<std::u16string()> make;  // returns the path to load
@@ -243,7 +260,7 @@ TEST(PropertiesTest, AFailedLoadKeepsTheEarlierSkinAndCallsNoListener) {
     }
 }
 
-TEST(PropertiesTest, ALoadReplacesTheSkinAndKeepsListenersAndTexts) {
+TEST_F(PropertiesTest, ALoadReplacesTheSkinAndKeepsListenersAndTexts) {
     Properties properties;
     std::vector<int> calls;
     RecordingListener first(calls, 1);
@@ -267,7 +284,7 @@ TEST(PropertiesTest, ALoadReplacesTheSkinAndKeepsListenersAndTexts) {
     EXPECT_EQ(properties.language_file(), u"%app_path%/english.lng");
 }
 
-TEST(PropertiesTest, AListenerAddedDuringAReloadWaitsForTheNextOne) {
+TEST_F(PropertiesTest, AListenerAddedDuringAReloadWaitsForTheNextOne) {
     Properties properties;
     std::vector<int> calls;
     RecordingListener late(calls, 2);
@@ -291,7 +308,7 @@ TEST(PropertiesTest, AListenerAddedDuringAReloadWaitsForTheNextOne) {
     EXPECT_EQ(calls, (std::vector<int>{1, 1, 2}));
 }
 
-TEST(PropertiesTest, LookupTextFallsBackToTheKey) {
+TEST_F(PropertiesTest, LookupTextFallsBackToTheKey) {
     Properties properties;
     EXPECT_EQ(properties.lookup_text(u"Cancel"), u"Cancel");
     properties.set_texts({{u"Cancel", u"Отмена"}, {u"Help_link", u""}}, u"russian.lng");
@@ -300,7 +317,7 @@ TEST(PropertiesTest, LookupTextFallsBackToTheKey) {
     EXPECT_EQ(properties.lookup_text(u"Send"), u"Send");
 }
 
-TEST(PropertiesTest, AnEmptyPropertiesObjectFindsNothing) {
+TEST_F(PropertiesTest, AnEmptyPropertiesObjectFindsNothing) {
     Properties properties;
     EXPECT_FALSE(properties.loaded());
     EXPECT_FALSE(properties.find_element(u"Form"));
