@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ public:
     // Identifiers as text, for the device tool: lower-case hex.
     static std::string to_hex(const EntryId& id);
     static std::optional<EntryId> from_hex(const std::string& text);
+    // Whether the bytes have the form of the identifiers this store hands
+    // out, for checking identifiers that come from outside the store.
+    static bool well_formed(std::span<const std::uint8_t> id);
 
 private:
     EntryId entry_id_for(std::uint64_t number);
