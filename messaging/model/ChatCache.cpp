@@ -250,12 +250,16 @@ public:
         }
         return true;
     }
-    bool slice(std::int32_t length, EntryId& out) {
-        if (m_size - m_position < length)
-            return false;
-        out = m_buffer.slice(m_position, length);
+    // The next length bytes, not taken yet; fewer when fewer remain.
+    std::span<const std::uint8_t> next(std::int64_t length) const {
+        return {m_data + m_position, static_cast<std::size_t>(std::min<std::int64_t>(length, remaining()))};
+    }
+    // Takes the next length bytes, which the caller made sure remain, as
+    // an identifier sharing the buffer.
+    EntryId slice(std::int32_t length) {
+        EntryId id = m_buffer.slice(m_position, length);
         m_position += length;
-        return true;
+        return id;
     }
 
 private:
@@ -388,13 +392,12 @@ bool ChatModel::load_cache() {
         for (std::int64_t i = 0; i < count; ++i) {
             std::int64_t folder = 0;
             std::int64_t length = 0;
-            EntryId id;
             if (!in.integer(2, folder) || folder < 0 || folder > 3 || !in.integer(2, length) || length < 1 ||
-                !in.slice(static_cast<std::int32_t>(length), id))
+                in.remaining() < length)
                 return false;
-            if (!StoreWriter::well_formed(id.bytes()))
+            if (!StoreWriter::well_formed(in.next(length)))
                 return damaged();
-            chat->messages.emplace_back(std::move(id), static_cast<FolderKind>(folder));
+            chat->messages.emplace_back(in.slice(static_cast<std::int32_t>(length)), static_cast<FolderKind>(folder));
             ++per_folder[static_cast<std::size_t>(folder)];
         }
         m_chats.push_back(std::move(chat));
@@ -421,9 +424,13 @@ bool ChatModel::cache_matches_store() {
     for (FolderKind kind : {FolderKind::Inbox, FolderKind::Sent, FolderKind::Drafts})
         if (!cache_folder_matches_store(kind))
             return false;
+    auto outside_outbox = [](const SmsRecord& record) { return record.folder != FolderKind::Outbox; };
     for (const auto& chat : m_chats) {
-        const SmsRecord& oldest = std::as_const(chat->messages).front();
-        SmsRecord stored(oldest.id, oldest.folder);
+        const RecordList& records = std::as_const(chat->messages);
+        auto oldest = std::find_if(records.begin(), records.end(), outside_outbox);
+        if (oldest == records.end())
+            continue;
+        SmsRecord stored(oldest->id, oldest->folder);
         if (!ensure_read(*m_session, stored) || !record_makes_chat(stored, *chat))
             return false;
     }

@@ -1,6 +1,5 @@
 #include "messaging/store/StoreWriter.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "platform/Sqlite.h"
@@ -109,13 +108,6 @@ EntryId StoreWriter::entry_id_for(std::uint64_t number) {
     for (int i = 0; i < 7; ++i)
         bytes[11 - i] = static_cast<std::uint8_t>(number >> (8 * i));
     return EntryId(bytes);
-}
-
-bool StoreWriter::well_formed(std::span<const std::uint8_t> id) {
-    if (id.size() != 12 || (id[0] | id[1] | id[2] | id[3]) != 0)
-        return false;
-    // Message numbers start at 1.
-    return std::any_of(id.begin() + 5, id.end(), [](std::uint8_t byte) { return byte != 0; });
 }
 
 bool StoreWriter::seed(int chats, int messages, std::uint64_t first_time_utc) {
