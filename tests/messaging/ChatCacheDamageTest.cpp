@@ -160,6 +160,25 @@ TEST_F(ChatCacheDamageTest, EveryDamageGivesTheListTheStoreGives) {
     }
 }
 
+// The transport moves a message from the outbox to sent while no program
+// runs: the file is still good, and the update moves the message itself.
+TEST_F(ChatCacheDamageTest, AMessageThatLeftTheOutboxSinceTheSaveKeepsTheFile) {
+    EntryId queued = sent({u"+1 555 000 0009"}, u"queued", at(10), FolderKind::Outbox);
+    auto saved = chats_from(std::nullopt);
+    Bytes file = read_cache();
+    {
+        std::lock_guard lock(m_device->database().mutex());
+        platform::SqliteTransaction transaction(db());
+        ASSERT_FALSE(StoreWriter(db()).move_as_copy(queued, FolderKind::Sent).empty());
+        ASSERT_TRUE(transaction.commit());
+    }
+    auto expected = chats_from(std::nullopt);
+    ASSERT_NE(expected, saved);
+    bool kept = false;
+    EXPECT_EQ(chats_from(file, &kept), expected);
+    EXPECT_TRUE(kept);
+}
+
 // A save written over the old file in place and stopped after any number
 // of bytes left the new file's start before the old file's rest.
 TEST_F(ChatCacheDamageTest, AnOldFileOverwrittenPartlyGivesTheListTheStoreGives) {
