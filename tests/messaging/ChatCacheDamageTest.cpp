@@ -112,6 +112,19 @@ protected:
         return lines;
     }
 
+    // How many times the log says that a cache file was dropped.
+    int rebuilds() {
+        std::ifstream in(m_root / "Temp" / "Parlex.exe.txt", std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        std::string text;
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text += bytes[i];
+        int count = 0;
+        for (std::size_t at = 0; (at = text.find(", rebuilding\n", at)) != std::string::npos; ++at)
+            ++count;
+        return count;
+    }
+
     Bytes m_before;
     Bytes m_after;
     std::vector<std::string> m_expected;
@@ -153,10 +166,13 @@ TEST_F(ChatCacheDamageTest, EveryDamageGivesTheListTheStoreGives) {
          }), false},
         {"a record count beyond the file", changed([&](Bytes& f) { put32(f, blocks[0].count, 1000); }), false},
     };
+    m_device->registry().set(u"HKEY_CURRENT_USER\\Software\\Korva", u"Log", platform::RegistryValue::of_dword(1));
     for (const Case& c : cases) {
         bool kept = false;
+        int logged = rebuilds();
         EXPECT_EQ(chats_from(c.file, &kept), m_expected) << c.what;
         EXPECT_EQ(kept, c.kept) << c.what;
+        EXPECT_EQ(rebuilds() - logged, c.kept ? 0 : 1) << c.what;
     }
 }
 
