@@ -9,6 +9,7 @@
 
 #include "messaging/model/ChatModel.h"
 #include "runtime/File.h"
+#include "tests/messaging/CacheFile.h"
 
 namespace parlex::testing {
 namespace {
@@ -79,15 +80,6 @@ protected:
     }
 
     static std::u16string number(int c) { return u"+7 916 000 00 0" + std::u16string(1, char16_t(u'0' + c)); }
-    std::filesystem::path cache_file() { return host_path_of(u"%app_path%/cache", true); }
-    Bytes read_cache() {
-        std::ifstream in(cache_file(), std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-    void write_cache(const Bytes& bytes) {
-        std::ofstream out(cache_file(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
 
     // The chat list a start makes from the cache file (none: no file), one
     // line per chat with everything a screen shows or reads the store by.

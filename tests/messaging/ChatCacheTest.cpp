@@ -6,6 +6,7 @@
 #include "messaging/model/ChatModel.h"
 #include "messaging/store/StoreWriter.h"
 #include "runtime/File.h"
+#include "tests/messaging/CacheFile.h"
 
 namespace parlex::testing {
 namespace {
@@ -14,15 +15,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 class ChatCacheTest : public MessagingFixture {
 protected:
-    std::filesystem::path cache_file() { return host_path_of(u"%app_path%/cache", true); }
-    Bytes read_cache() {
-        std::ifstream in(cache_file(), std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-    void write_cache(const Bytes& bytes) {
-        std::ofstream out(cache_file(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
     static void append(Bytes& out, std::uint64_t value, int size) {
         for (int i = 0; i < size; ++i)
             out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
