@@ -442,24 +442,46 @@ bool ChatModel::cache_folder_matches_store(FolderKind kind) {
     auto stored = m_session->all_ids(kind);
     if (!stored)
         return false;
-    std::size_t found = 0;
-    bool before_newest_known = false;
+    // The store numbers its messages as it adds them, so its table order is
+    // nearly always the identifier order already, and the two sorted lists
+    // are compared in one pass.
+    const std::vector<EntryId>* in_order = &*stored;
+    std::vector<EntryId> sorted;
+    if (!std::is_sorted(stored->begin(), stored->end())) {
+        sorted = *stored;
+        sort_entry_ids(sorted);
+        in_order = &sorted;
+    }
+    std::vector<EntryId> unnamed;  // stored, but not in the file
+    auto next_known = known.begin();
+    for (const EntryId& id : *in_order) {
+        if (next_known != known.end() && *next_known < id)
+            return false;  // in the file, but not stored
+        if (next_known == known.end() || id < *next_known) {
+            unnamed.push_back(id);
+            continue;
+        }
+        // The copies of a message to several people share its identifier.
+        while (next_known != known.end() && *next_known == id)
+            ++next_known;
+    }
+    if (next_known != known.end())
+        return false;
+    if (unnamed.empty())
+        return true;
+    // What the file does not name must come after the last message it
+    // names, where the update looks for new messages.
+    bool before_named = false;
     for (auto it = stored->rbegin(); it != stored->rend(); ++it) {
-        if (std::binary_search(known.begin(), known.end(), *it)) {
-            ++found;
-            before_newest_known = true;
+        if (!std::binary_search(unnamed.begin(), unnamed.end(), *it)) {
+            before_named = true;
             continue;
         }
         SmsRecord lost(*it, kind);
-        if (before_newest_known && ensure_read(*m_session, lost))
+        if (before_named && ensure_read(*m_session, lost))
             return false;
     }
-    // The copies of a message to several people share its identifier.
-    std::size_t distinct = 0;
-    for (std::size_t i = 0; i < known.size(); ++i)
-        if (i == 0 || !(known[i] == known[i - 1]))
-            ++distinct;
-    return found == distinct;
+    return true;
 }
 
 void ChatModel::rebuild_known_ids() {
