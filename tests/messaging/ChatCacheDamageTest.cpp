@@ -187,6 +187,17 @@ TEST_F(ChatCacheDamageTest, AMessageThatLeftTheOutboxSinceTheSaveKeepsTheFile) {
     EXPECT_TRUE(kept);
 }
 
+// A message that cannot be read is in no chat, with or without the file.
+TEST_F(ChatCacheDamageTest, AMessageThatCannotBeReadKeepsTheFile) {
+    receive(u"", u"from nobody", at(10));
+    receive(number(4), u"after it", at(11));
+    auto expected = chats_from(std::nullopt);
+    ASSERT_EQ(expected.size(), m_expected.size());
+    bool kept = false;
+    EXPECT_EQ(chats_from(read_cache(), &kept), expected);
+    EXPECT_TRUE(kept);
+}
+
 // A save written over the old file in place and stopped after any number
 // of bytes left the new file's start before the old file's rest.
 TEST_F(ChatCacheDamageTest, AnOldFileOverwrittenPartlyGivesTheListTheStoreGives) {
