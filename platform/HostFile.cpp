@@ -1,8 +1,14 @@
 #include "platform/HostFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace parlex::platform {
@@ -127,5 +133,62 @@ std::int64_t HostFile::size() const {
 }
 
 bool HostFile::flush() { return m_fd >= 0 && fsync(m_fd) == 0; }
+
+namespace {
+
+// Writes every byte of the pieces, as few calls as the system allows.
+bool write_pieces(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
+    std::vector<iovec> vectors;
+    vectors.reserve(pieces.size());
+    for (auto piece : pieces)
+        if (!piece.empty())
+            vectors.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+    std::size_t next = 0;
+    while (next < vectors.size()) {
+        int count = static_cast<int>(std::min<std::size_t>(vectors.size() - next, IOV_MAX));
+        ssize_t put = ::writev(fd, vectors.data() + next, count);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        // Steps over what went out, leaving the rest of a piece cut short.
+        auto left = static_cast<std::size_t>(put);
+        while (next < vectors.size() && left >= vectors[next].iov_len)
+            left -= vectors[next++].iov_len;
+        if (left > 0) {
+            vectors[next].iov_base = static_cast<std::uint8_t*>(vectors[next].iov_base) + left;
+            vectors[next].iov_len -= left;
+        }
+    }
+    return true;
+}
+
+// A rename reaches the disk with its folder.
+void sync_folder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool replace_file(const std::filesystem::path& path, std::span<const std::span<const std::uint8_t>> pieces) {
+    // A name of its own for every writer: two processes saving at once
+    // each rename a whole file, and the last one stays.
+    std::string temporary = path.string() + ".XXXXXX";
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool written = write_pieces(fd, pieces) && fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    sync_folder(path.parent_path());
+    return true;
+}
 
 }  // namespace parlex::platform

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 
 namespace parlex::platform {
 
@@ -35,5 +36,14 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Replaces the file at path as a whole with the pieces' bytes, one after
+// another. The bytes go to a new file in the same folder, which reaches the
+// disk before it is renamed over the old file; the folder is then flushed
+// too. Whoever opens the path, and whatever stops this process, finds the
+// old file or the new one, never a mix of both. On any failure the old file
+// stays as it was and the new one is removed. A symbolic link at the path
+// is itself replaced, never followed.
+bool replace_file(const std::filesystem::path& path, std::span<const std::span<const std::uint8_t>> pieces);
 
 }  // namespace parlex::platform

@@ -94,6 +94,11 @@ bool delete_file(std::u16string_view path) {
     return !host.empty() && ::unlink(host.c_str()) == 0;
 }
 
+bool replace_file(std::u16string_view path, std::span<const std::span<const std::uint8_t>> pieces) {
+    std::string host = host_path_of(path, true);
+    return !host.empty() && platform::replace_file(host, pieces);
+}
+
 FileStatus file_status(std::u16string_view path) {
     FileStatus status;
     status.path = std::u16string(path);

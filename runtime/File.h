@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,10 @@ inline constexpr std::int32_t file_attribute_directory = 0x10;
 inline constexpr std::int32_t file_attribute_normal = 0x80;
 
 bool delete_file(std::u16string_view path);
+// Writes the file anew as a whole from the pieces' bytes, without ever
+// leaving a file that is partly old and partly new: a failure, or the
+// process ending half-way, leaves the old file as it was.
+bool replace_file(std::u16string_view path, std::span<const std::span<const std::uint8_t>> pieces);
 FileStatus file_status(std::u16string_view path);
 // Creates the directory and every missing parent, logging each attempt.
 void create_directory(std::u16string_view path);

@@ -212,6 +212,18 @@ void BM_CacheLoad(benchmark::State& state) {
     }
 }
 
+// A start with the cache file: the load, its check against the store and
+// the first update, which finds nothing new.
+void BM_CachedStart(benchmark::State& state) {
+    auto device = open(cached_device());
+    for (auto _ : state) {
+        auto start = Clock::now();
+        ChatModel model;
+        model.load_chats(nullptr);
+        state.SetIterationTime(seconds_since(start));
+    }
+}
+
 // The peer: one read of the file and a walk over its blocks into
 // (folder, identifier slice) pairs.
 void BM_CacheMinimalParse(benchmark::State& state) {
@@ -283,6 +295,7 @@ BENCHMARK(BM_SqliteScan)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CacheMinimalParse)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CacheLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CachedStart)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelBytesPerRecord)->Iterations(1);
 
 }  // namespace
@@ -299,6 +312,9 @@ int main(int argc, char** argv) {
     goals.time_at_most("poll_idle_growth", "BM_PollIdleLarge", "BM_PollIdleSmall", 1.5);
     goals.time_at_most("first_load_vs_sqlite_scan", "BM_FirstLoad", "BM_SqliteScan", 4.0);
     goals.time_at_most("cache_load_vs_minimal_parse", "BM_CacheLoad", "BM_CacheMinimalParse", 3.0);
+    // Checking the file against the store must leave a start with the file
+    // far cheaper than one that reads every message.
+    goals.time_at_most("cached_start_vs_first_load", "BM_CachedStart", "BM_FirstLoad", 0.6);
     goals.time_at_most("new_message_growth", "BM_NewMessageLarge", "BM_NewMessageSmall", 2.0);
     goals.figure_at_most("model_bytes_per_record", g_bytes_per_record, 160);
     // The measured figures behind the ratios, least seconds per iteration.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "fuzz/messaging/FuzzDevice.h"
@@ -51,9 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         model->clear_chats();
         return 0;
     }
+    // An accepted file holds what a save could have written: one chat per
+    // key, no more unread messages than messages.
+    std::set<std::u16string> keys;
     for (int i = 0; i < model->chat_count(); ++i) {
         const parlex::Chat& chat = model->chat(i);
-        if (chat.key.empty() || chat.messages.empty())
+        if (chat.key.empty() || chat.messages.empty() || !keys.insert(chat.key).second || chat.unread < 0 ||
+            static_cast<std::size_t>(chat.unread) > chat.messages.size())
             std::abort();
         for (auto& record : chat.messages)
             if (record.id.empty())

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include "messaging/model/ChatModel.h"
+#include "messaging/store/StoreWriter.h"
 #include "runtime/File.h"
 #include "runtime/Log.h"
 #include "runtime/Stopwatch.h"
@@ -20,12 +20,8 @@ namespace {
 constexpr char16_t cache_path[] = u"%app_path%/cache";
 constexpr std::int32_t cache_version = 1;
 constexpr std::int32_t max_records = 20000;
-
-// The file is written in pieces of this size; a piece the file does not
-// take whole ends all writing. (The handheld wrote 4 KiB at a time; the
-// file of a large store is written after every update, and a few large
-// writes cost far less than hundreds of small ones. The bytes are the same.)
-constexpr std::size_t write_piece = 65536;
+// The smallest record block: folder, length and a one-byte identifier.
+constexpr std::int64_t min_record_block = 5;
 
 // Serialized size of a string with its length prefix.
 std::size_t string_size(const std::u16string& text) {
@@ -216,6 +212,7 @@ public:
     explicit CacheReader(const EntryId& buffer) : m_buffer(buffer), m_data(buffer.data()), m_size(buffer.length()) {}
 
     bool at_end() const { return m_position >= m_size; }
+    std::int64_t remaining() const { return m_size - m_position; }
     bool integer(std::int32_t size, std::int64_t& out) {
         if (m_size - m_position < size)
             return false;
@@ -253,12 +250,16 @@ public:
         }
         return true;
     }
-    bool slice(std::int32_t length, EntryId& out) {
-        if (m_size - m_position < length)
-            return false;
-        out = m_buffer.slice(m_position, length);
+    // The next length bytes, not taken yet; fewer when fewer remain.
+    std::span<const std::uint8_t> next(std::int64_t length) const {
+        return {m_data + m_position, static_cast<std::size_t>(std::min<std::int64_t>(length, remaining()))};
+    }
+    // Takes the next length bytes, which the caller made sure remain, as
+    // an identifier sharing the buffer.
+    EntryId slice(std::int32_t length) {
+        EntryId id = m_buffer.slice(m_position, length);
         m_position += length;
-        return true;
+        return id;
     }
 
 private:
@@ -268,6 +269,23 @@ private:
     std::int32_t m_position = 0;
 };
 
+// Whether the record, filed as the update files it, makes this chat: a
+// message of the user's to several people makes one chat for each.
+bool record_makes_chat(const SmsRecord& record, const Chat& chat) {
+    auto makes = [&chat](const SmsRecord& one) {
+        auto made = ChatModel::chat_from_record(one);
+        return made->key == chat.key && made->number == chat.number;
+    };
+    const auto& recipients = record.content().recipients;
+    if (record.folder == FolderKind::Inbox || recipients.size() < 2)
+        return makes(record);
+    return std::any_of(recipients.begin(), recipients.end(), [&](const Party& recipient) {
+        SmsRecord copy = record;
+        copy.edit().recipients = {recipient};
+        return makes(copy);
+    });
+}
+
 }  // namespace
 
 void ChatModel::save_cache() {
@@ -276,16 +294,6 @@ void ChatModel::save_cache() {
         delete_file(cache_path);
         return;
     }
-    // The file is overwritten in place and cut to its new length at the
-    // end, rather than emptied first: freeing and reallocating the blocks
-    // of a large file costs the file system several times more than
-    // writing over them, and the file is written after every update. The
-    // bytes are those of a file written anew; a failed write cuts the file
-    // where the writing stopped, so that what is left is what got through.
-    File file(cache_path, FileMode::ReadWrite);
-    if (!file.is_open())
-        return;
-
     ImageWriter out(m_cache_image);
     out.integer(cache_version, 4);
     std::size_t records = 0;
@@ -295,67 +303,34 @@ void ChatModel::save_cache() {
         out.chat(*chat);
         records += chat->messages.size();
     }
-
-    // Small pieces are gathered in a buffer, large ones go to the file
-    // straight from where they are. Success is logged once every write but
-    // the last went through; a write the file does not take whole ends all
-    // writing.
-    std::uint32_t old_size = file.size();
-    bool ok = true;
-    std::vector<std::pair<const std::uint8_t*, std::size_t>> pieces;
+    std::vector<std::span<const std::uint8_t>> pieces;
     out.each_piece([&](const std::uint8_t* bytes, std::size_t size) { pieces.emplace_back(bytes, size); });
-    std::vector<std::uint8_t> staging;
-    staging.reserve(write_piece);
-    auto write = [&](const std::uint8_t* bytes, std::size_t size, bool last) {
-        if (!ok)
-            return;
-        if (last)
-            log_stream() << "save_cache success:" << chat_count() << " chats\n";
-        ok = file.write(bytes, static_cast<std::uint32_t>(size)) == size;
-    };
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        auto [bytes, size] = pieces[i];
-        if (size < write_piece / 4) {
-            if (staging.size() + size > write_piece) {
-                write(staging.data(), staging.size(), false);
-                staging.clear();
-            }
-            staging.insert(staging.end(), bytes, bytes + size);
-            continue;
-        }
-        if (!staging.empty()) {
-            write(staging.data(), staging.size(), false);
-            staging.clear();
-        }
-        write(bytes, size, i + 1 == pieces.size());
-    }
-    if (!staging.empty())
-        write(staging.data(), staging.size(), true);
-    std::uint32_t end = file.position();
-    if (end != old_size) {
-        std::error_code ignored;
-        std::filesystem::resize_file(host_path_of(cache_path, true), end, ignored);
-    }
-    file.close();
+
+    // The file is written anew beside the old one and takes its place only
+    // once it is whole: a save that fails or is cut short, even by the end
+    // of the process, leaves the last good file, never a mix of two.
+    if (!replace_file(cache_path, pieces))
+        return;
+    log_stream() << "save_cache success:" << chat_count() << " chats\n";
 
     // After a save that wrote most records field by field (the first after
     // a load from the store), the records take their identifiers from the
     // bytes just written, so that later saves find them in place. The old
     // identifiers' bytes stay with whoever else holds them.
-    if (ok && out.loose_records() > 1024 && out.loose_records() * 2 > records) {
+    if (out.loose_records() > 1024 && out.loose_records() * 2 > records)
         adopt_cache_image(pieces);
-    }
 }
 
-void ChatModel::adopt_cache_image(const std::vector<std::pair<const std::uint8_t*, std::size_t>>& pieces) {
+void ChatModel::adopt_cache_image(std::span<const std::span<const std::uint8_t>> pieces) {
     std::size_t total = 0;
-    for (auto& piece : pieces)
-        total += piece.second;
+    for (auto piece : pieces)
+        total += piece.size();
     EntryId image = EntryId::with_size(total);
     std::uint8_t* to = image.mutable_data();
-    for (auto [bytes, size] : pieces) {
-        std::memcpy(to, bytes, size);
-        to += size;
+    for (auto piece : pieces) {
+        if (!piece.empty())
+            std::memcpy(to, piece.data(), piece.size());
+        to += piece.size();
     }
     std::size_t at = 4;
     for (auto& chat : m_chats) {
@@ -384,6 +359,14 @@ bool ChatModel::load_cache() {
     std::int64_t version = 0;
     if (!in.integer(4, version) || version != cache_version)
         return false;
+    // Beyond its layout, the file is checked for everything a save could
+    // not have written: a damaged file that still parses would otherwise
+    // show a wrong chat list on every start.
+    auto damaged = [] {
+        log_stream() << "load_cache: damaged, rebuilding\n";
+        return false;
+    };
+    std::unordered_set<std::u16string_view> keys;
     std::array<std::size_t, folder_count> per_folder{};
     while (!in.at_end()) {
         auto chat = std::make_unique<Chat>();
@@ -402,15 +385,19 @@ bool ChatModel::load_cache() {
             log_stream() << "load_cache counter:" << static_cast<long long>(counted ? count : 0) << "\n";
             return false;
         }
+        if (count > in.remaining() / min_record_block || unread < 0 || unread > count ||
+            !keys.insert(chat->key).second)
+            return damaged();
         chat->messages.reserve(static_cast<std::size_t>(count));
         for (std::int64_t i = 0; i < count; ++i) {
             std::int64_t folder = 0;
             std::int64_t length = 0;
-            EntryId id;
             if (!in.integer(2, folder) || folder < 0 || folder > 3 || !in.integer(2, length) || length < 1 ||
-                !in.slice(static_cast<std::int32_t>(length), id))
+                in.remaining() < length)
                 return false;
-            chat->messages.emplace_back(std::move(id), static_cast<FolderKind>(folder));
+            if (!StoreWriter::well_formed(in.next(length)))
+                return damaged();
+            chat->messages.emplace_back(in.slice(static_cast<std::int32_t>(length)), static_cast<FolderKind>(folder));
             ++per_folder[static_cast<std::size_t>(folder)];
         }
         m_chats.push_back(std::move(chat));
@@ -419,6 +406,81 @@ bool ChatModel::load_cache() {
         m_known[static_cast<std::size_t>(k)].reserve(per_folder[static_cast<std::size_t>(k)]);
     rebuild_known_ids();
     log_stream() << "load_cache success:" << chat_count() << " chats time:" << stopwatch.lap() << "\n";
+    return true;
+}
+
+// The update after a load looks for new messages only at the end of each
+// folder, where the store puts them, and never looks at a filed message
+// again. So whatever the file got wrong would stay wrong for good: a file
+// restored from an older state or cut at a chat boundary lacks messages, an
+// identifier with a changed byte names a message that is not there, a
+// number with a changed digit files the chat under another key. Every
+// message the file names must still be stored, every stored message
+// before the newest the file names must be in the file (unless it cannot
+// be read, as then no chat holds it), and each chat must be the chat its
+// oldest message makes. The outbox is left out: the update itself takes
+// the messages that left it out of their chats.
+bool ChatModel::cache_matches_store() {
+    for (FolderKind kind : {FolderKind::Inbox, FolderKind::Sent, FolderKind::Drafts})
+        if (!cache_folder_matches_store(kind))
+            return false;
+    auto outside_outbox = [](const SmsRecord& record) { return record.folder != FolderKind::Outbox; };
+    for (const auto& chat : m_chats) {
+        const RecordList& records = std::as_const(chat->messages);
+        auto oldest = std::find_if(records.begin(), records.end(), outside_outbox);
+        if (oldest == records.end())
+            continue;
+        SmsRecord stored(oldest->id, oldest->folder);
+        if (!ensure_read(*m_session, stored) || !record_makes_chat(stored, *chat))
+            return false;
+    }
+    return true;
+}
+
+bool ChatModel::cache_folder_matches_store(FolderKind kind) {
+    const auto& known = m_known[static_cast<std::size_t>(folder_index(kind))];
+    auto stored = m_session->all_ids(kind);
+    if (!stored)
+        return false;
+    // The store numbers its messages as it adds them, so its table order is
+    // nearly always the identifier order already, and the two sorted lists
+    // are compared in one pass.
+    const std::vector<EntryId>* in_order = &*stored;
+    std::vector<EntryId> sorted;
+    if (!std::is_sorted(stored->begin(), stored->end())) {
+        sorted = *stored;
+        sort_entry_ids(sorted);
+        in_order = &sorted;
+    }
+    std::vector<EntryId> unnamed;  // stored, but not in the file
+    auto next_known = known.begin();
+    for (const EntryId& id : *in_order) {
+        if (next_known != known.end() && *next_known < id)
+            return false;  // in the file, but not stored
+        if (next_known == known.end() || id < *next_known) {
+            unnamed.push_back(id);
+            continue;
+        }
+        // The copies of a message to several people share its identifier.
+        while (next_known != known.end() && *next_known == id)
+            ++next_known;
+    }
+    if (next_known != known.end())
+        return false;
+    if (unnamed.empty())
+        return true;
+    // What the file does not name must come after the last message it
+    // names, where the update looks for new messages.
+    bool before_named = false;
+    for (auto it = stored->rbegin(); it != stored->rend(); ++it) {
+        if (!std::binary_search(unnamed.begin(), unnamed.end(), *it)) {
+            before_named = true;
+            continue;
+        }
+        SmsRecord lost(*it, kind);
+        if (before_named && ensure_read(*m_session, lost))
+            return false;
+    }
     return true;
 }
 

@@ -27,6 +27,10 @@ ChatModel::ChatModel() {
     if (!load_cache()) {
         log_stream() << "load_cache failed\n";
         clear_chats();
+    } else if (!cache_matches_store()) {
+        // The first update then reads every stored message, as without a file.
+        log_stream() << "load_cache: stale, rebuilding\n";
+        clear_chats();
     }
     apply_messaging_settings();
     set_app_notification(message_notification_name, message_command_line());

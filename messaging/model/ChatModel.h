@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -110,8 +111,11 @@ private:
     void scan_folder(FolderKind kind, std::vector<EntryId>& found);
     void refresh_outbox(std::vector<EntryId> new_outbox, bool notify);
     void rebuild_known_ids();
+    // Whether the chats loaded from the cache file still tell what the store holds.
+    bool cache_matches_store();
+    bool cache_folder_matches_store(FolderKind kind);
     // Points every record's identifier into the cache bytes just written.
-    void adopt_cache_image(const std::vector<std::pair<const std::uint8_t*, std::size_t>>& pieces);
+    void adopt_cache_image(std::span<const std::span<const std::uint8_t>> pieces);
 
     std::vector<ChatListener*> m_listeners;
     std::unique_ptr<SmsSession> m_session;

@@ -244,6 +244,29 @@ EntryId SmsSession::get_id(FolderKind kind, std::int32_t position) {
     return folder.rows[static_cast<std::size_t>(position - folder.first)];
 }
 
+std::optional<std::vector<EntryId>> SmsSession::all_ids(FolderKind kind) {
+    Folder& folder = m_folders[folder_index(kind)];
+    std::vector<EntryId> ids;
+    if (folder.id == 0)
+        return ids;
+    std::lock_guard lock(m_database->mutex());
+    SqliteStatement query(m_database->sqlite(), "SELECT entry_id FROM messages WHERE folder_id = ? ORDER BY id");
+    query.bind(1, folder.id);
+    EntryIdPacker packer(window_rows);
+    Step step;
+    while ((step = query.step()) == Step::Row) {
+        // A buffer for each window's worth of identifiers, as a scan packs them.
+        if (!ids.empty() && ids.size() % window_rows == 0)
+            packer = EntryIdPacker(window_rows);
+        ids.push_back(packer.add(query.blob_view(0)));
+    }
+    if (step != Step::Done) {
+        log_stream() << "QueryRows failed\n";
+        return std::nullopt;
+    }
+    return ids;
+}
+
 // Reads up to size identifiers (at most a thousand) from the position on. The table is
 // walked from whichever end is nearer, so that the usual look at the last
 // positions of a large folder costs as little as on a small one.

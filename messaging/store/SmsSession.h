@@ -44,6 +44,9 @@ public:
     std::int32_t get_length(FolderKind kind);
     // Identifier at a table position (0-based); empty on any failure.
     EntryId get_id(FolderKind kind, std::int32_t position);
+    // Every identifier of the folder in table position order (a folder that
+    // is not open holds none); none on any failure.
+    std::optional<std::vector<EntryId>> all_ids(FolderKind kind);
 
     // The message's properties, or none when it cannot be opened.
     std::optional<StoredMessage> open_message(const EntryId& id);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,19 @@ public:
     // Identifiers as text, for the device tool: lower-case hex.
     static std::string to_hex(const EntryId& id);
     static std::optional<EntryId> from_hex(const std::string& text);
+    // Whether the bytes have the form of the identifiers this store hands
+    // out (see entry_id_for), for checking identifiers that come from
+    // outside the store. Cheap enough for every record of a cache file.
+    static bool well_formed(std::span<const std::uint8_t> id) {
+        if (id.size() != 12)
+            return false;
+        std::uint32_t flags = 0;
+        std::uint64_t store_and_number = 0;
+        std::memcpy(&flags, id.data(), 4);
+        std::memcpy(&store_and_number, id.data() + 4, 8);
+        // Message numbers start at 1; the store's byte comes first.
+        return flags == 0 && (store_and_number & ~std::uint64_t{0xFF}) != 0;
+    }
 
 private:
     EntryId entry_id_for(std::uint64_t number);

@@ -6,6 +6,7 @@
 #include "messaging/model/ChatModel.h"
 #include "messaging/store/StoreWriter.h"
 #include "runtime/File.h"
+#include "tests/messaging/CacheFile.h"
 
 namespace parlex::testing {
 namespace {
@@ -14,15 +15,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 class ChatCacheTest : public MessagingFixture {
 protected:
-    std::filesystem::path cache_file() { return host_path_of(u"%app_path%/cache", true); }
-    Bytes read_cache() {
-        std::ifstream in(cache_file(), std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-    void write_cache(const Bytes& bytes) {
-        std::ofstream out(cache_file(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
     static void append(Bytes& out, std::uint64_t value, int size) {
         for (int i = 0; i < size; ++i)
             out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -45,14 +37,31 @@ protected:
         return out;
     }
     static Bytes version() { return {1, 0, 0, 0}; }
+    // An identifier of the store's form with the given message number.
+    static Bytes id(std::uint64_t number) {
+        Bytes bytes = {0, 0, 0, 0, 1};
+        for (int i = 6; i >= 0; --i)
+            bytes.push_back(static_cast<std::uint8_t>(number >> (8 * i)));
+        return bytes;
+    }
+    // Loads a file without a store behind it into a model made before the
+    // file was written: the chats it holds, or -1 when it is rejected.
+    int load_file(ChatModel& model, const Bytes& file) {
+        model.clear_chats();
+        write_cache(file);
+        if (model.load_cache())
+            return model.chat_count();
+        model.clear_chats();
+        return -1;
+    }
 };
 
 TEST_F(ChatCacheTest, WritesTheLayoutByteForByte) {
     ChatModel model;
     Bytes long_name_prefix = {0xFE, 200, 0};
     Bytes expected = version();
-    Bytes a = chat_block({3}, u"Ann", u"+7916", 2, {{0, {0xAA, 0xBB}}, {1, {0x01}}});
-    Bytes b = chat_block(long_name_prefix, std::u16string(200, u'я'), u"", 0, {{3, {0x05, 0x06, 0x07}}});
+    Bytes a = chat_block({3}, u"Ann", u"+7916", 2, {{0, id(0xAABB)}, {1, id(0x01)}});
+    Bytes b = chat_block(long_name_prefix, std::u16string(200, u'я'), u"", 0, {{3, id(0x050607)}});
     expected.insert(expected.end(), a.begin(), a.end());
     expected.insert(expected.end(), b.begin(), b.end());
     write_cache(expected);
@@ -70,17 +79,16 @@ TEST_F(ChatCacheTest, WritesTheLayoutByteForByte) {
 // file; whatever changed since must come out as a fresh write would put it.
 TEST_F(ChatCacheTest, SaveAfterChangesWritesWhatAFreshWriteWould) {
     Bytes file = version();
-    for (const Bytes& block : {chat_block({0xFF, 3}, u"Ann", u"+7916", 2, {{0, {0xAA, 0xBB}}, {1, {0x01}}}),
-                               chat_block({3}, u"Bob", u"+7917", 0, {{0, {0x10}}, {2, {0x11, 0x12}}, {3, {0x13}}}),
-                               chat_block({3}, u"Cid", u"+7918", 1, {{1, {0x20, 0x21, 0x22}}})})
+    for (const Bytes& block : {chat_block({0xFF, 3}, u"Ann", u"+7916", 2, {{0, id(0xAABB)}, {1, id(0x01)}}),
+                               chat_block({3}, u"Bob", u"+7917", 0, {{0, id(0x10)}, {2, id(0x1112)}, {3, id(0x13)}}),
+                               chat_block({3}, u"Cid", u"+7918", 1, {{1, id(0x202122)}})})
         file.insert(file.end(), block.begin(), block.end());
-    write_cache(file);
     ChatModel model;
-    ASSERT_EQ(model.chat_count(), 3);
+    ASSERT_EQ(load_file(model, file), 3);
     Chat& ann = model.chat(0);
     Chat& bob = model.chat(1);
     ann.unread = 3;
-    ann.messages.emplace_back(EntryId(Bytes{0x30, 0x31}), FolderKind::Sent);
+    ann.messages.emplace_back(EntryId(id(0x3031)), FolderKind::Sent);
     bob.messages[1].folder = FolderKind::Outbox;
     model.remove_message(bob, 2);
     model.save_cache();
@@ -88,9 +96,9 @@ TEST_F(ChatCacheTest, SaveAfterChangesWritesWhatAFreshWriteWould) {
     // Ann's name prefix comes out in its shortest form.
     Bytes expected = version();
     for (const Bytes& block :
-         {chat_block({3}, u"Ann", u"+7916", 3, {{0, {0xAA, 0xBB}}, {1, {0x01}}, {1, {0x30, 0x31}}}),
-          chat_block({3}, u"Bob", u"+7917", 0, {{0, {0x10}}, {3, {0x11, 0x12}}}),
-          chat_block({3}, u"Cid", u"+7918", 1, {{1, {0x20, 0x21, 0x22}}})})
+         {chat_block({3}, u"Ann", u"+7916", 3, {{0, id(0xAABB)}, {1, id(0x01)}, {1, id(0x3031)}}),
+          chat_block({3}, u"Bob", u"+7917", 0, {{0, id(0x10)}, {3, id(0x1112)}}),
+          chat_block({3}, u"Cid", u"+7918", 1, {{1, id(0x202122)}})})
         expected.insert(expected.end(), block.begin(), block.end());
     EXPECT_EQ(read_cache(), expected);
 
@@ -99,9 +107,9 @@ TEST_F(ChatCacheTest, SaveAfterChangesWritesWhatAFreshWriteWould) {
     model.remove_message(ann, 1);
     model.save_cache();
     Bytes shorter = version();
-    for (const Bytes& block : {chat_block({3}, u"Ann", u"+7916", 3, {{0, {0xAA, 0xBB}}}),
-                               chat_block({3}, u"Bob", u"+7917", 0, {{0, {0x10}}, {3, {0x11, 0x12}}}),
-                               chat_block({3}, u"Cid", u"+7918", 1, {{1, {0x20, 0x21, 0x22}}})})
+    for (const Bytes& block : {chat_block({3}, u"Ann", u"+7916", 3, {{0, id(0xAABB)}}),
+                               chat_block({3}, u"Bob", u"+7917", 0, {{0, id(0x10)}, {3, id(0x1112)}}),
+                               chat_block({3}, u"Cid", u"+7918", 1, {{1, id(0x202122)}})})
         shorter.insert(shorter.end(), block.begin(), block.end());
     EXPECT_EQ(read_cache(), shorter);
 
@@ -109,12 +117,12 @@ TEST_F(ChatCacheTest, SaveAfterChangesWritesWhatAFreshWriteWould) {
     // the next save notices through any writable access.
     Chat& cid = model.chat(2);
     cid.messages[0].folder = FolderKind::Drafts;
-    bob.messages.front() = SmsRecord(EntryId(Bytes{0x40}), FolderKind::Inbox);
+    bob.messages.front() = SmsRecord(EntryId(id(0x40)), FolderKind::Inbox);
     model.save_cache();
     Bytes changed = version();
-    for (const Bytes& block : {chat_block({3}, u"Ann", u"+7916", 3, {{0, {0xAA, 0xBB}}}),
-                               chat_block({3}, u"Bob", u"+7917", 0, {{0, {0x40}}, {3, {0x11, 0x12}}}),
-                               chat_block({3}, u"Cid", u"+7918", 1, {{2, {0x20, 0x21, 0x22}}})})
+    for (const Bytes& block : {chat_block({3}, u"Ann", u"+7916", 3, {{0, id(0xAABB)}}),
+                               chat_block({3}, u"Bob", u"+7917", 0, {{0, id(0x40)}, {3, id(0x1112)}}),
+                               chat_block({3}, u"Cid", u"+7918", 1, {{2, id(0x202122)}})})
         changed.insert(changed.end(), block.begin(), block.end());
     EXPECT_EQ(read_cache(), changed);
     model.save_cache();
@@ -146,12 +154,11 @@ TEST_F(ChatCacheTest, LengthPrefixes) {
                           {40000, {0xFD, 0x40, 0x9C, 0x00}}};
     for (auto& c : cases) {
         Bytes file = version();
-        Bytes block = chat_block(c.prefix, std::u16string(c.length, u'x'), u"1", 0, {{0, {1}}});
+        Bytes block = chat_block(c.prefix, std::u16string(c.length, u'x'), u"1", 0, {{0, id(0x01)}});
         file.insert(file.end(), block.begin(), block.end());
-        write_cache(file);
         {
             ChatModel model;
-            ASSERT_EQ(model.chat_count(), 1) << c.length;
+            ASSERT_EQ(load_file(model, file), 1) << c.length;
             EXPECT_EQ(model.chat(0).name.size(), c.length);
             std::filesystem::remove(cache_file());
             model.save_cache();
@@ -161,20 +168,20 @@ TEST_F(ChatCacheTest, LengthPrefixes) {
 }
 
 TEST_F(ChatCacheTest, RejectsDefectsAsAWhole) {
-    Bytes good = chat_block({1}, u"A", u"5", 0, {{0, {1, 2}}});
+    Bytes good = chat_block({1}, u"A", u"5", 0, {{0, id(0x0102)}});
     auto with = [&](Bytes tail) {
         Bytes file = version();
         file.insert(file.end(), good.begin(), good.end());
         file.insert(file.end(), tail.begin(), tail.end());
         return file;
     };
-    Bytes ff_prefix = chat_block({0xFF, 0x05}, u"Hello", u"6", 0, {{1, {3}}});
+    Bytes ff_prefix = chat_block({0xFF, 0x05}, u"Hello", u"6", 0, {{1, id(0x03)}});
     struct Case {
         const char* what;
         Bytes file;
         int chats;  // -1: rejected
     };
-    Bytes truncated = with(chat_block({1}, u"B", u"7", 0, {{0, {4, 5, 6}}}));
+    Bytes truncated = with(chat_block({1}, u"B", u"7", 0, {{0, id(0x040506)}}));
     truncated.pop_back();
     const Case cases[] = {
         {"version only", version(), 0},
@@ -182,16 +189,14 @@ TEST_F(ChatCacheTest, RejectsDefectsAsAWhole) {
         {"fb prefix", with({0xFB, 1, 0, 0, 0, 0}), -1},
         {"wrong version", Bytes{2, 0, 0, 0}, -1},
         {"cut inside a record", truncated, -1},
-        {"bad folder", with(chat_block({1}, u"B", u"7", 0, {{4, {1}}})), -1},
+        {"bad folder", with(chat_block({1}, u"B", u"7", 0, {{4, id(0x01)}})), -1},
         {"empty identifier", with(chat_block({1}, u"B", u"7", 0, {{0, {}}})), -1},
         {"zero count", with(chat_block({1}, u"B", u"7", 0, {})), -1},
-        {"empty key", with(chat_block({0}, u"", u"", 0, {{0, {9}}})), -1},
+        {"empty key", with(chat_block({0}, u"", u"", 0, {{0, id(0x09)}})), -1},
     };
-    for (auto& c : cases) {
-        write_cache(c.file);
-        ChatModel model;
-        EXPECT_EQ(model.chat_count(), std::max(c.chats, 0)) << c.what;
-    }
+    ChatModel model;
+    for (auto& c : cases)
+        EXPECT_EQ(load_file(model, c.file), c.chats) << c.what;
 }
 
 TEST_F(ChatCacheTest, ModelRoundTripAndEdgeCases) {

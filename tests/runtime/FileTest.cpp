@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <span>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,6 +122,30 @@ TEST(FileTest, DevicePathsNeverLeaveTheDevice) {
     }
     EXPECT_TRUE(std::filesystem::exists(device.root() / "outside.txt"));
     EXPECT_FALSE(std::filesystem::exists(device.root().parent_path() / "outside.txt"));
+}
+
+// A replaced file is whole, old or new; a link in its place is replaced,
+// and what it pointed to is left alone.
+TEST(FileTest, ReplaceWritesAWholeNewFile) {
+    testing::TestDevice device;
+    auto folder = device.root() / "Program Files" / "Parlex";
+    std::filesystem::create_directories(folder);
+    auto outside = testing::make_temp_dir("parlex-replace") / "elsewhere";
+    { std::ofstream(outside) << "not ours"; }
+    std::filesystem::create_symlink(outside, folder / "cache");
+
+    const std::uint8_t head[] = {'n', 'e', 'w'};
+    const std::uint8_t tail[] = {' ', 'f', 'i', 'l', 'e'};
+    const std::span<const std::uint8_t> pieces[] = {head, {}, tail};
+    ASSERT_TRUE(replace_file(u"%app_path%/cache", pieces));
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / "cache"));
+    EXPECT_EQ(testing::read_file(folder / "cache"), "new file");
+    EXPECT_EQ(testing::read_file(outside), "not ours");
+    std::filesystem::remove_all(outside.parent_path());
+
+    // A missing folder is not made for the new file.
+    EXPECT_FALSE(replace_file(u"/Missing/cache", pieces));
+    EXPECT_FALSE(std::filesystem::exists(device.root() / "Missing"));
 }
 
 }  // namespace
