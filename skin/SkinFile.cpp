@@ -125,13 +125,18 @@ private:
         std::array<std::uint16_t, skin_section_count + 1> bounds{};
         for (std::size_t i = 0; i < bounds.size(); ++i)
             bounds[i] = u16(p + 2 * i);
+        // All bounds in order first: then the last one inside the file holds
+        // every section inside it.
+        for (int s = 0; s < skin_section_count; ++s) {
+            std::size_t size = skin_entry_size(static_cast<SkinSection>(s));
+            if (bounds[s + 1] < bounds[s] || (bounds[s + 1] - bounds[s]) % size != 0)
+                return fail("section " + std::to_string(s) + " has bad bounds" + at(record));
+        }
         if (!fits(record, bounds.back()))
             return fail("sections run past the end of the file" + at(record));
         for (int s = 0; s < skin_section_count; ++s) {
             auto section = static_cast<SkinSection>(s);
             std::size_t size = skin_entry_size(section);
-            if (bounds[s + 1] < bounds[s] || (bounds[s + 1] - bounds[s]) % size != 0)
-                return fail("section " + std::to_string(s) + " has bad bounds" + at(record));
             const std::uint8_t* previous = nullptr;
             for (std::size_t e = bounds[s]; e < bounds[s + 1]; e += size) {
                 const std::uint8_t* entry = p + e;

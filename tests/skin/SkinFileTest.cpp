@@ -143,7 +143,8 @@ struct Damage {
 // The entry and record of the top-level element `index` of sample_skin().
 std::uint32_t entry_of(const test::TestSkinLayout& layout, std::size_t index) { return layout.tree_entries[index]; }
 std::uint32_t record_of(const test::TestSkinLayout& layout, std::size_t index) { return entry_of(layout, index) + 12; }
-constexpr std::size_t panel = 1;  // index in sample_skin().elements
+constexpr std::size_t panel = 1;  // indexes in sample_skin().elements
+constexpr std::size_t alert = 3;
 
 TEST(SkinFileTest, StructuralViolationsMakeTheFileDamaged) {
     const Damage cases[] = {
@@ -162,6 +163,13 @@ TEST(SkinFileTest, StructuralViolationsMakeTheFileDamaged) {
          [](auto& l) { test::patch32(l.bytes, record_of(l, panel) + 16, record_of(l, panel)); }},
         {"child count past the end", [](auto& l) { test::patch16(l.bytes, record_of(l, panel) + 14, 0xFFFF); }},
         {"section end past the end", [](auto& l) { test::patch16(l.bytes, record_of(l, panel) + 12, 0xFFF0); }},
+        {"a middle section bound past the end while the last one is inside",
+         [](auto& l) {
+             // Alert's record ends the file and has empty sections.
+             std::size_t at = record_of(l, alert);
+             ASSERT_EQ(at + 16, l.bytes.size());
+             test::patch16(l.bytes, at + 2, 16 + 8 * 100);
+         }},
         {"section bounds out of order", [](auto& l) { test::patch16(l.bytes, record_of(l, panel) + 2, 0); }},
         {"section not a whole number of entries",
          [](auto& l) {
