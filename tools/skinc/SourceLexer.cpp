@@ -13,6 +13,12 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_word_start(char c) { return is_letter(c) || c == '_' || c == '#'; }
 bool is_word_part(char c) { return is_word_start(c) || is_digit(c) || c == '.' || c == '-'; }
 
+// Values beyond any field of a skin file are kept just beyond 32 bits, so
+// a range check still sees them as too large and nothing overflows.
+constexpr std::int64_t number_ceiling = std::int64_t{1} << 40;
+
+}  // namespace
+
 int hex_value(char c) {
     if (is_digit(c))
         return c - '0';
@@ -23,19 +29,17 @@ int hex_value(char c) {
     return -1;
 }
 
-// Values beyond any field of a skin file are kept just beyond 32 bits, so
-// a range check still sees them as too large and nothing overflows.
-constexpr std::int64_t number_ceiling = std::int64_t{1} << 40;
-
-}  // namespace
-
 std::string SourceError::text() const {
     if (where.line <= 0)
         return file + ": " + message;
     return file + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) + ": " + message;
 }
 
-SourceLexer::SourceLexer(std::string_view text, std::string file) : m_text(text), m_file(std::move(file)) {}
+SourceLexer::SourceLexer(std::string_view text, std::string file) : m_text(text), m_file(std::move(file)) {
+    // Some editors start UTF-8 files with a byte-order mark; it is not text.
+    if (m_text.substr(0, 3) == "\xEF\xBB\xBF")
+        m_offset = 3;
+}
 
 SourceError SourceLexer::error_at(SourcePosition where, std::string message) const {
     return SourceError{m_file, where, std::move(message)};

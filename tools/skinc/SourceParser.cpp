@@ -393,16 +393,7 @@ SourceResult<PropertyValue> Parser::parse_picture() {
 
 SourceResult<PropertyValue> Parser::parse_colour() {
     const std::string& text = m_token.text;
-    auto hex = [&](std::size_t at) -> int {
-        char c = text[at];
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
+    auto hex = [&](std::size_t at) { return hex_value(text[at]); };
     std::uint8_t channels[3] = {0, 0, 0};
     bool valid = text.size() == 7;
     for (std::size_t i = 0; valid && i < 3; ++i) {

@@ -94,6 +94,10 @@ TEST(SkinRoundTrip, OrderOfTopLevelElementsAndPropertiesDoesNotMatter) {
     EXPECT_EQ(compiled(forward), compiled(backward));
 }
 
+TEST(SkinRoundTrip, ByteOrderMarkAndWindowsLineEndsAreNotText) {
+    EXPECT_EQ(compiled("\xEF\xBB\xBF" "A: node {\r\n  id = a\r\n}\r\n"), compiled("A: node {\n  id = a\n}\n"));
+}
+
 TEST(SkinRoundTrip, ValuesReadBackThroughTheReader) {
     SkinFile file(compiled(complete_source));
     ASSERT_TRUE(file.valid()) << file.problem();
@@ -193,6 +197,51 @@ TEST(SkinRoundTrip, EmptySourceIsTheSmallestSkin) {
     SkinFile file(bytes);
     EXPECT_TRUE(file.valid());
     EXPECT_EQ(file.header().root_offset, -1);
+}
+
+}  // namespace
+}  // namespace parlex
+
+namespace parlex {
+namespace {
+
+// Limits a source cannot reach through the parser (its property names come
+// from the framework's short table), checked where the file is laid out.
+TEST(SkinWriterLimits, PropertyNamesMustEndWithinTheFirst64KiB) {
+    skinc::SkinSource source{"big.src", {}, {}};
+    skinc::SourceElement element;
+    element.name = u"A";
+    for (int i = 0; i < 2000; ++i) {
+        std::u16string name = u"a_rather_long_property_name_";
+        for (char c : std::to_string(i))
+            name.push_back(static_cast<char16_t>(c));
+        element.properties.push_back(skinc::SourceProperty{name, {1, 1}, std::int32_t{i}});
+    }
+    source.elements.push_back(element);
+    auto written = skinc::write_skin(source);
+    ASSERT_FALSE(written.ok());
+    EXPECT_NE(written.error().message.find("first 64 KiB"), std::string::npos) << written.error().text();
+    element.properties.resize(1000);
+    source.elements.front() = element;
+    EXPECT_TRUE(skinc::write_skin(source).ok());
+}
+
+TEST(SkinWriterLimits, AtMost65536DifferentStrings) {
+    skinc::SkinSource source{"big.src", {}, {}};
+    for (int i = 0; i < 32769; ++i) {
+        skinc::SourceElement element;
+        for (char c : "E" + std::to_string(i))
+            element.name.push_back(static_cast<char16_t>(c));
+        element.where = {i + 1, 1};
+        element.properties.push_back(skinc::SourceProperty{u"id", {i + 1, 5}, u"i" + element.name});
+        element.properties.push_back(skinc::SourceProperty{u"text", {i + 1, 9}, u"t" + element.name});
+        source.elements.push_back(std::move(element));
+    }
+    auto written = skinc::write_skin(source);
+    ASSERT_FALSE(written.ok());
+    EXPECT_NE(written.error().message.find("65536 different strings"), std::string::npos);
+    source.elements.pop_back();
+    EXPECT_TRUE(skinc::write_skin(source).ok());
 }
 
 }  // namespace
