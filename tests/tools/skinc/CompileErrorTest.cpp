@@ -1,0 +1,146 @@
+// Mistakes in a skin source stop the real program with the place of the
+// mistake as FILE:LINE:COLUMN, a non-zero exit and no skin file written.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/TestDevice.h"
+#include "tests/tools/skinc/SkincTestFiles.h"
+
+extern char** environ;
+
+namespace parlex {
+namespace {
+
+using testing::TemporaryFolder;
+
+struct ProgramRun {
+    int status = -1;
+    std::string errors;
+};
+
+// Runs parlex-skinc with the words, without a shell; its standard error
+// goes to a file of the folder.
+ProgramRun run_skinc(const TemporaryFolder& folder, std::vector<std::string> words) {
+    std::filesystem::path errors = folder / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    words.insert(words.begin(), PARLEX_SKINC_PROGRAM);
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ProgramRun run;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.errors = testing::read_file(errors);
+    return run;
+}
+
+std::string repeated(const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+std::string many_pictures(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += "picture p" + std::to_string(i) + "\n";
+    return out;
+}
+
+struct ErrorCase {
+    const char* name;
+    std::string source;
+    const char* place;    // "LINE:COLUMN"
+    const char* message;  // a part of the message
+};
+
+const std::vector<ErrorCase>& error_cases() {
+    static const std::vector<ErrorCase> cases = {
+        {"unknown_property", "FormMain {\n  colour = #ffffff\n}\n", "2:3", "unknown property 'colour'"},
+        {"point_given_a_string", "A { design_size = \"big\" }", "1:19", "takes a point"},
+        {"integer_given_a_colour", "A { cache = #000000 }", "1:13", "takes an integer"},
+        {"colour_given_a_number", "A { color = 255 }", "1:13", "takes a colour"},
+        {"font_given_a_word", "A { font = bold }", "1:12", "takes a font"},
+        {"picture_given_a_number", "A { src = 3 }", "1:11", "takes a picture"},
+        {"duplicate_property", "A {\n  id = a\n  id = b\n}", "3:3", "duplicate property 'id' (first at 2:3)"},
+        {"type_twice", "A: node {\n  type = text\n}", "2:3", "duplicate property 'type' (first at 1:4)"},
+        {"duplicate_element", "A { }\nB { }\nA { }", "3:1", "duplicate element 'A' (first at 1:1)"},
+        {"duplicate_picture", "picture p\npicture p", "2:9", "duplicate picture 'p'"},
+        {"point_beyond_16_bits", "A { design_size = 10 32768 }", "1:22", "out of range"},
+        {"negative_point_beyond_16_bits", "A { border_min = -32769 0 }", "1:18", "out of range"},
+        {"integer_beyond_32_bits", "A { cache = 2147483648 }", "1:13", "out of range"},
+        {"guide_beyond_16_bits", "picture p\nA { src = p (0 0) (1 1) (2 2) (65536 3) }", "2:32", "out of range"},
+        {"guides_going_back", "picture p\nA { src = p (0 0) (4 4) (3 5) (8 8) }", "2:25", "must not go back"},
+        {"flag_beyond_8_bits", "picture p\nA { src = p (0 0) (0 0) (1 1) (1 1) flag 256 }", "2:42", "out of range"},
+        {"picture_not_declared", "A { src = p (0 0) (0 0) (1 1) (1 1) }", "1:11", "picture 'p' is not declared"},
+        {"too_many_pictures", many_pictures(257), "257:9", "more than 256 pictures"},
+        {"unknown_anchor", "A { anchor_x = MINSIDE }", "1:16", "does not take 'MINSIDE'"},
+        {"unknown_widget_type", "A: panel { }", "1:4", "unknown widget type 'panel'"},
+        {"unknown_child_type", "A {\n  lable { }\n}", "2:3", "unknown widget type 'lable'"},
+        {"unknown_key", "A: button { bind_key = Return }", "1:24", "does not take 'Return'"},
+        {"short_colour", "A { color = #12345 }", "1:13", "#rrggbb"},
+        {"open_string", "A { text = \"open\n}", "1:12", "string is not closed"},
+        {"open_comment", "A { }\n/* never closed", "2:1", "comment is not closed"},
+        {"open_element", "A: node {\n  id = a\n", "1:1", "element is not closed"},
+        {"text_outside_quotes", "A { text = Привет }", "1:12", "must be ASCII"},
+        {"nul_in_string", "A { text = \"a\\u0000\" }", "1:14", "U+0000"},
+        {"top_level_type_without_colon", "A node { }", "1:3", "expected ':'"},
+        {"nested_too_deep", "A " + repeated("{ ", 70) + repeated("} ", 70), "1:131", "nest deeper than 64"},
+        {"record_over_64_kib", "A: node {\n" + repeated("{ }\n", 16400) + "}", "1:1", "at most 65535"},
+    };
+    return cases;
+}
+
+class CompileError : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CompileError, StopsWithThePlaceAndWritesNothing) {
+    const ErrorCase& error = GetParam();
+    TemporaryFolder folder;
+    std::filesystem::path source = folder.write("a.src", error.source);
+    ProgramRun run = run_skinc(folder, {"compile", source.string(), "-o", (folder / "a.skin").string()});
+    EXPECT_EQ(run.status, 1);
+    std::string place = source.string() + ":" + error.place + ": ";
+    EXPECT_EQ(run.errors.rfind(place, 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find(error.message), std::string::npos) << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder / "a.skin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CompileError, ::testing::ValuesIn(error_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CompileUsage, MisusedCommandLineExitsWithUsageStatus) {
+    TemporaryFolder folder;
+    const std::vector<std::vector<std::string>> misuses = {
+        {}, {"build", "a.src"}, {"compile", "a.src"}, {"compile", "a.src", "-o", "a.skin", "--scale", "3"}, {"dump"}};
+    for (const auto& words : misuses) {
+        ProgramRun run = run_skinc(folder, words);
+        EXPECT_EQ(run.status, 2) << ::testing::PrintToString(words);
+        EXPECT_NE(run.errors.find("usage: parlex-skinc"), std::string::npos);
+    }
+}
+
+TEST(CompileUsage, DumpRefusesFilesThatAreNoSkinOrDamaged) {
+    TemporaryFolder folder;
+    std::filesystem::path text = folder.write("text.skin", "not a skin at all, but longer than a header " + repeated("x", 80));
+    ProgramRun run = run_skinc(folder, {"dump", text.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("is not a skin file"), std::string::npos) << run.errors;
+}
+
+}  // namespace
+}  // namespace parlex

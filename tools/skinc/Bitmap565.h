@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace parlex::skinc {
+
+// A 16-bit bitmap file of RGB565 pixels (rows top first in `pixels`), as the
+// skin loader reads it: the file and information headers, the three colour
+// masks of a 5-6-5 bitfield bitmap, then the rows bottom first, each padded
+// to four bytes.
+std::vector<std::uint8_t> encode_bitmap_565(int width, int height, std::span<const std::uint16_t> pixels);
+
+}  // namespace parlex::skinc
