@@ -31,58 +31,64 @@ bool Properties::adopt(PropertiesImpl& fresh, std::u16string_view path) {
     return true;
 }
 
+namespace {
+
+// The value of the property made by `make` from its entry index, or the
+// fallback when there is no element or it lacks the property.
+template <typename Value, typename Make>
+Value value_or(SkinElement element, SkinSection section, std::u16string_view name, Value fallback, Make make) {
+    std::ptrdiff_t at = element ? element.find(section, name) : -1;
+    return at < 0 ? std::move(fallback) : make(static_cast<std::size_t>(at));
+}
+
+}  // namespace
+
 std::int32_t Properties::get_integer(SkinElement element, std::u16string_view name, std::int32_t fallback) const {
-    std::ptrdiff_t at = element ? element.find(SkinSection::Integer, name) : -1;
-    return at < 0 ? fallback : element.integer_at(static_cast<std::size_t>(at));
+    return value_or(element, SkinSection::Integer, name, fallback,
+                    [&](std::size_t at) { return element.integer_at(at); });
 }
 
 std::shared_ptr<FontRep> Properties::get_font(SkinElement element, std::u16string_view name,
                                               std::shared_ptr<FontRep> fallback) const {
-    std::ptrdiff_t at = element ? element.find(SkinSection::Font, name) : -1;
-    if (at < 0)
-        return fallback;
-    return m_skin.fonts()[static_cast<std::size_t>(element.font_at(static_cast<std::size_t>(at)))];
+    return value_or(element, SkinSection::Font, name, std::move(fallback), [&](std::size_t at) {
+        return m_skin.fonts()[static_cast<std::size_t>(element.font_at(at))];
+    });
 }
 
 Point Properties::get_point(SkinElement element, std::u16string_view name, Point fallback) const {
-    std::ptrdiff_t at = element ? element.find(SkinSection::Point, name) : -1;
-    if (at < 0)
-        return fallback;
-    SkinPoint point = element.point_at(static_cast<std::size_t>(at));
-    int shift = m_skin.scale_shift();
-    return Point{point.x * (1 << shift), point.y * (1 << shift)};
+    return value_or(element, SkinSection::Point, name, fallback, [&](std::size_t at) {
+        SkinPoint point = element.point_at(at);
+        int scale = 1 << m_skin.scale_shift();
+        return Point{point.x * scale, point.y * scale};
+    });
 }
 
 std::u16string Properties::get_string(SkinElement element, std::u16string_view name,
                                       std::u16string_view fallback) const {
-    std::ptrdiff_t at = element ? element.find(SkinSection::String, name) : -1;
-    if (at < 0)
-        return std::u16string(fallback);
-    return m_skin.strings()[element.string_at(static_cast<std::size_t>(at))];
+    return value_or(element, SkinSection::String, name, std::u16string(fallback),
+                    [&](std::size_t at) { return m_skin.strings()[element.string_at(at)]; });
 }
 
 Picture Properties::get_picture(SkinElement element, std::u16string_view name, Picture fallback) const {
-    std::ptrdiff_t at = element ? element.find(SkinSection::Picture, name) : -1;
-    if (at < 0)
-        return fallback;
-    SkinPictureRef ref = element.picture_at(static_cast<std::size_t>(at));
-    int shift = m_skin.scale_shift();
-    Picture picture;
-    picture.bitmap = m_skin.bitmaps()[ref.index];
-    for (std::size_t i = 0; i < picture.guides.size(); ++i)
-        picture.guides[i] = Point{ref.coordinates[2 * i] << shift, ref.coordinates[2 * i + 1] << shift};
-    picture.scale_shift = shift;
-    picture.size = Size{picture.guides[3].x - picture.guides[0].x, picture.guides[3].y - picture.guides[0].y};
-    picture.flag = ref.flag;
-    return picture;
+    return value_or(element, SkinSection::Picture, name, std::move(fallback), [&](std::size_t at) {
+        SkinPictureRef ref = element.picture_at(at);
+        int shift = m_skin.scale_shift();
+        Picture picture;
+        picture.bitmap = m_skin.bitmaps()[ref.index];
+        for (std::size_t i = 0; i < picture.guides.size(); ++i)
+            picture.guides[i] = Point{ref.coordinates[2 * i] << shift, ref.coordinates[2 * i + 1] << shift};
+        picture.scale_shift = shift;
+        picture.size = Size{picture.guides[3].x - picture.guides[0].x, picture.guides[3].y - picture.guides[0].y};
+        picture.flag = ref.flag;
+        return picture;
+    });
 }
 
 Rgba Properties::get_colour(SkinElement element, std::u16string_view name, Rgba fallback) const {
-    std::ptrdiff_t at = element ? element.find(SkinSection::Colour, name) : -1;
-    if (at < 0)
-        return fallback;
-    SkinColour colour = element.colour_at(static_cast<std::size_t>(at));
-    return Rgba{colour.red, colour.green, colour.blue, 255};
+    return value_or(element, SkinSection::Colour, name, fallback, [&](std::size_t at) {
+        SkinColour colour = element.colour_at(at);
+        return Rgba{colour.red, colour.green, colour.blue, 255};
+    });
 }
 
 void Properties::add_listener(SkinListener* listener) { m_listeners.push_back(listener); }

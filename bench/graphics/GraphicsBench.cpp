@@ -16,6 +16,7 @@
 
 #include <pixman.h>
 
+#include "bench/support/BenchDevice.h"
 #include "bench/support/BenchRunner.h"
 
 #include "graphics/Bitmap.h"
@@ -200,17 +201,10 @@ BENCHMARK(BM_text_uncached);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Fonts log through the device, so the benchmarks run on a headless one.
-    std::string pattern = (std::filesystem::temp_directory_path() / "parlex-bench-XXXXXX").string();
-    const char* root = mkdtemp(pattern.data());
-    platform::PlatformOptions options;
-    options.device_root = root ? root : pattern;
-    options.data_dir = options.device_root / "data";
-    options.backend = platform::BackendKind::Headless;
-    std::filesystem::path device_root = options.device_root;
     parlex::bench::RatioReporter reporter(parlex::bench::RatioReporter::Clock::Cpu);
     {
-        platform::Platform device(std::move(options));
+        // Fonts log through the device, so the benchmarks run on a headless one.
+        parlex::bench::BenchDevice device;
         // A run of a few seconds.
         if (!parlex::bench::run_benchmarks(argc, argv, reporter, "0.02", 9))
             return 2;
@@ -228,8 +222,5 @@ int main(int argc, char** argv) {
     goals.speed_at_least("blit_translucent_half_vs_pixman", "BM_pixman_over_half", "BM_blit_translucent_half", 2.0);
     goals.speed_at_least("three_band_vs_blit", "BM_blit_opaque", "BM_three_band", 0.7);
     goals.speed_at_least("text_cached_vs_uncached", "BM_text_uncached", "BM_text_cached", 10.0);
-    int status = goals.finish();
-    std::error_code ignored;
-    std::filesystem::remove_all(device_root, ignored);
-    return status;
+    return goals.finish();
 }

@@ -6,16 +6,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/support/BenchDevice.h"
 #include "bench/support/BenchRunner.h"
-#include "platform/Platform.h"
 #include "skin/Properties.h"
 #include "tests/skin/TestSkinWriter.h"
 
@@ -124,17 +122,10 @@ BENCHMARK(BM_std_map_lookup);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Loading a skin logs through the device, so the benchmark runs on a headless one.
-    std::string pattern = (std::filesystem::temp_directory_path() / "parlex-bench-XXXXXX").string();
-    const char* root = mkdtemp(pattern.data());
-    platform::PlatformOptions options;
-    options.device_root = root ? root : pattern;
-    options.data_dir = options.device_root / "data";
-    options.backend = platform::BackendKind::Headless;
-    std::filesystem::path device_root = options.device_root;
     parlex::bench::RatioReporter reporter(parlex::bench::RatioReporter::Clock::Cpu);
     {
-        platform::Platform device(std::move(options));
+        // Loading a skin logs through the device, so the benchmark runs on a headless one.
+        parlex::bench::BenchDevice device;
         lookups();
         if (!parlex::bench::run_benchmarks(argc, argv, reporter, "0.02", 9))
             return 2;
@@ -143,8 +134,5 @@ int main(int argc, char** argv) {
     // Our time over the peer's must stay at or below the maximum.
     parlex::bench::GoalCheck goals(reporter);
     goals.time_at_most("skin_lookup_vs_std_map", "BM_skin_lookup", "BM_std_map_lookup", 1.5);
-    int status = goals.finish();
-    std::error_code ignored;
-    std::filesystem::remove_all(device_root, ignored);
-    return status;
+    return goals.finish();
 }

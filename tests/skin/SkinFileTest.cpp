@@ -145,6 +145,11 @@ std::uint32_t entry_of(const test::TestSkinLayout& layout, std::size_t index) { 
 std::uint32_t record_of(const test::TestSkinLayout& layout, std::size_t index) { return entry_of(layout, index) + 12; }
 constexpr std::size_t panel = 1;  // indexes in sample_skin().elements
 constexpr std::size_t alert = 3;
+// The offset of the first entry of a section of a top-level element's record.
+std::size_t first_entry(const test::TestSkinLayout& layout, std::size_t index, int section) {
+    std::size_t bound = record_of(layout, index) + 2 * static_cast<std::size_t>(section);
+    return record_of(layout, index) + (layout.bytes[bound] | (layout.bytes[bound + 1] << 8));
+}
 
 TEST(SkinFileTest, StructuralViolationsMakeTheFileDamaged) {
     const Damage cases[] = {
@@ -176,43 +181,21 @@ TEST(SkinFileTest, StructuralViolationsMakeTheFileDamaged) {
              std::size_t at = record_of(l, panel) + 2;
              test::patch16(l.bytes, at, static_cast<std::uint16_t>(l.bytes[at] + (l.bytes[at + 1] << 8) - 4));
          }},
-        {"property name past the end", [](auto& l) {
-             std::size_t record = record_of(l, panel);
-             std::size_t integers = record + (l.bytes[record] | (l.bytes[record + 1] << 8));
-             test::patch16(l.bytes, integers, 0xFFFF);
-         }},
+        {"property name past the end", [](auto& l) { test::patch16(l.bytes, first_entry(l, panel, 0), 0xFFFF); }},
         {"properties out of name order", [](auto& l) {
-             std::size_t record = record_of(l, panel);
-             std::size_t integers = record + (l.bytes[record] | (l.bytes[record + 1] << 8));
+             std::size_t integers = first_entry(l, panel, 0);
              std::swap_ranges(l.bytes.begin() + static_cast<std::ptrdiff_t>(integers),
                               l.bytes.begin() + static_cast<std::ptrdiff_t>(integers + 2),
                               l.bytes.begin() + static_cast<std::ptrdiff_t>(integers + 8));
          }},
         {"the same property twice", [](auto& l) {
-             std::size_t record = record_of(l, panel);
-             std::size_t integers = record + (l.bytes[record] | (l.bytes[record + 1] << 8));
+             std::size_t integers = first_entry(l, panel, 0);
              test::patch16(l.bytes, integers + 8, static_cast<std::uint16_t>(l.bytes[integers] | (l.bytes[integers + 1] << 8)));
          }},
-        {"font index past the fonts", [](auto& l) {
-             std::size_t record = record_of(l, panel);
-             std::size_t fonts = record + (l.bytes[record + 2] | (l.bytes[record + 3] << 8));
-             test::patch32(l.bytes, fonts + 4, 2);
-         }},
-        {"negative font index", [](auto& l) {
-             std::size_t record = record_of(l, panel);
-             std::size_t fonts = record + (l.bytes[record + 2] | (l.bytes[record + 3] << 8));
-             test::patch32(l.bytes, fonts + 4, 0xFFFFFFFF);
-         }},
-        {"string index past the strings", [](auto& l) {
-             std::size_t record = record_of(l, panel);
-             std::size_t strings = record + (l.bytes[record + 6] | (l.bytes[record + 7] << 8));
-             test::patch16(l.bytes, strings + 2, 4);
-         }},
-        {"picture index past the pictures", [](auto& l) {
-             std::size_t record = record_of(l, panel);
-             std::size_t pictures = record + (l.bytes[record + 8] | (l.bytes[record + 9] << 8));
-             l.bytes[pictures + 18] = 1;
-         }},
+        {"font index past the fonts", [](auto& l) { test::patch32(l.bytes, first_entry(l, panel, 1) + 4, 2); }},
+        {"negative font index", [](auto& l) { test::patch32(l.bytes, first_entry(l, panel, 1) + 4, 0xFFFFFFFF); }},
+        {"string index past the strings", [](auto& l) { test::patch16(l.bytes, first_entry(l, panel, 3) + 2, 4); }},
+        {"picture index past the pictures", [](auto& l) { l.bytes[first_entry(l, panel, 4) + 18] = 1; }},
     };
     const std::vector<std::uint8_t> good = test::write_test_skin(sample_skin()).bytes;
     ASSERT_TRUE(SkinFile(good).valid());
