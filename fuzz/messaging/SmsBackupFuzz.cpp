@@ -33,14 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
     std::int64_t before = message_count(db);
-    parlex::SmsBackup::ImportCounts counts;
-    std::string error;
-    bool ok = parlex::SmsBackup::import_file(db, path, counts, error);
+    auto counts = parlex::SmsBackup::import_file(db, path);
     std::int64_t after = message_count(db);
-    if (ok) {
-        if (!error.empty() || after - before != counts.messages)
+    if (counts) {
+        if (!counts.error().empty() || after - before != counts->messages)
             std::abort();
-    } else if (error.rfind(path + ":", 0) != 0 || after != before) {
+    } else if (counts.error().rfind(path + ":", 0) != 0 || after != before) {
         std::abort();
     }
     // Every input starts from an empty store.
