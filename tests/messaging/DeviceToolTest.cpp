@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,49 +40,46 @@ protected:
 
     // Runs parlex-device with the words, without a shell, on this test's device.
     ToolRun run(std::vector<std::string> words) {
-        auto out_path = m_root / "out.txt";
         auto err_path = m_root / "err.txt";
-        pid_t child = ::fork();
-        if (child == 0) {
-            ::setenv("PARLEX_DEVICE", (m_root / "device").c_str(), 1);
-            FILE* out = std::freopen(out_path.c_str(), "w", stdout);
-            FILE* err = std::freopen(err_path.c_str(), "w", stderr);
-            (void)out;
-            (void)err;
-            std::vector<char*> argv;
-            std::string program = PARLEX_DEVICE_TOOL;
-            argv.push_back(program.data());
-            for (auto& word : words)
-                argv.push_back(word.data());
-            argv.push_back(nullptr);
-            ::execv(program.c_str(), argv.data());
-            ::_exit(127);
-        }
-        ToolRun result;
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream out(out_path), err(err_path);
-        result.out.assign(std::istreambuf_iterator<char>(out), {});
-        result.err.assign(std::istreambuf_iterator<char>(err), {});
+        int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        pid_t child = start(words, err);
+        ::close(err);
+        ToolRun result = finish(child);
+        std::ifstream in(err_path);
+        result.err.assign(std::istreambuf_iterator<char>(in), {});
         return result;
     }
 
     // As run, with standard error on a terminal (a pseudo-terminal the
-    // test reads); out is still a file.
+    // test reads).
     ToolRun run_on_terminal(std::vector<std::string> words) {
         int terminal = -1, side = -1;
         if (::openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0)
             return {};
+        ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
+        pid_t child = start(words, side);
+        ::close(side);
+        std::string err;
+        char buffer[4096];
+        // The terminal answers an error once the tool has ended and closed it.
+        for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+            err.append(buffer, static_cast<std::size_t>(got));
+        ::close(terminal);
+        ToolRun result = finish(child);
+        result.err = std::move(err);
+        return result;
+    }
+
+    // Starts the tool with standard output to out.txt and standard error
+    // to the descriptor.
+    pid_t start(std::vector<std::string>& words, int err) {
         auto out_path = m_root / "out.txt";
         pid_t child = ::fork();
         if (child == 0) {
             ::setenv("PARLEX_DEVICE", (m_root / "device").c_str(), 1);
             FILE* out = std::freopen(out_path.c_str(), "w", stdout);
             (void)out;
-            ::dup2(side, STDERR_FILENO);
-            ::close(side);
-            ::close(terminal);
+            ::dup2(err, STDERR_FILENO);
             std::vector<char*> argv;
             std::string program = PARLEX_DEVICE_TOOL;
             argv.push_back(program.data());
@@ -91,17 +89,16 @@ protected:
             ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
-        ::close(side);
+        return child;
+    }
+
+    // Waits for the tool; its status and standard output.
+    ToolRun finish(pid_t child) {
         ToolRun result;
-        char buffer[4096];
-        // The terminal answers an error once the tool has ended and closed it.
-        for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
-            result.err.append(buffer, static_cast<std::size_t>(got));
-        ::close(terminal);
         int status = 0;
         ::waitpid(child, &status, 0);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream out(out_path);
+        std::ifstream out(m_root / "out.txt");
         result.out.assign(std::istreambuf_iterator<char>(out), {});
         return result;
     }
