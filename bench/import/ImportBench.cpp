@@ -180,7 +180,10 @@ void BM_SqliteInsertLarge(benchmark::State& state) {
                     state.SkipWithError("the peer's insert failed");
                     return;
                 }
-                if (!r.received && !recipient.bind(1, db.last_insert_rowid()).bind(2, std::u16string_view(r.address)).run()) {
+                if (r.received)
+                    continue;
+                recipient.bind(1, db.last_insert_rowid()).bind(2, std::u16string_view(r.address));
+                if (!recipient.run()) {
                     state.SkipWithError("the peer's recipient insert failed");
                     return;
                 }

@@ -1,13 +1,27 @@
 #include "tools/device/ProgressLine.h"
 
 #include <cstdio>
+#include <utility>
 #include <unistd.h>
 
 namespace parlex::device_tool {
 
 namespace {
+
 // Often enough to look alive, seldom enough to cost nothing.
 constexpr auto redraw_every = std::chrono::milliseconds(200);
+
+// The text drawn for a state: "importing 4500 of 10000 messages, 1500 a second".
+std::string text(const std::string& what, const std::string& unit, std::size_t done, std::size_t total,
+                 double seconds) {
+    if (total == 0)
+        return what + ": reading the file";
+    std::string line = what + " " + std::to_string(done) + " of " + std::to_string(total) + " " + unit;
+    if (seconds > 0)
+        line += ", " + std::to_string(static_cast<long long>(static_cast<double>(done) / seconds)) + " a second";
+    return line;
+}
+
 }  // namespace
 
 ProgressLine::ProgressLine(std::string what, std::string unit)
@@ -16,16 +30,6 @@ ProgressLine::ProgressLine(std::string what, std::string unit)
       m_terminal(::isatty(STDERR_FILENO) == 1),
       m_start(std::chrono::steady_clock::now()),
       m_last(m_start) {}
-
-std::string ProgressLine::text(const std::string& what, const std::string& unit, std::size_t done, std::size_t total,
-                               double seconds) {
-    if (total == 0)
-        return what + ": reading the file";
-    std::string line = what + " " + std::to_string(done) + " of " + std::to_string(total) + " " + unit;
-    if (seconds > 0)
-        line += ", " + std::to_string(static_cast<long long>(static_cast<double>(done) / seconds)) + " a second";
-    return line;
-}
 
 void ProgressLine::show(std::size_t done, std::size_t total) {
     if (!m_terminal)

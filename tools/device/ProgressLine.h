@@ -23,10 +23,6 @@ public:
     // Erases the line, so that the verb's own output starts on a clean line.
     void clear();
 
-    // The text drawn for a state: "importing 4500 of 10000 messages, 1500 a second".
-    static std::string text(const std::string& what, const std::string& unit, std::size_t done, std::size_t total,
-                            double seconds);
-
 private:
     std::string m_what;
     std::string m_unit;
