@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/Expected.h"
 
 namespace parlex::platform {
 
@@ -32,6 +36,16 @@ public:
     std::int64_t position() const;
     std::int64_t size() const;
     bool flush();
+
+    // A whole outside file (an import, a vCard file), or why it cannot be
+    // read: "PATH: cannot be read: " and the system's reason (no such
+    // file, permission denied, is a directory). Outside files are read
+    // without the sharing rule, as any other program would read them.
+    static Expected<std::string> read_all(const std::filesystem::path& path);
+    // Creates or truncates the file and writes the bytes; the count
+    // written, or "PATH: cannot be written: " and the system's reason (no
+    // space left, is a directory).
+    static Expected<std::size_t> write_all(const std::filesystem::path& path, std::string_view bytes);
 
 private:
     int m_fd = -1;

@@ -1,6 +1,7 @@
 // A backup file is made by another program on another phone: any bytes
 // must import whole or be refused with the file, the line and the reason,
-// and a refused file must leave the store as it was.
+// and a refused file must leave the store as it was; a file imported once
+// adds nothing when it is imported again.
 
 #include <cstdint>
 #include <cstdlib>
@@ -33,14 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
     std::int64_t before = message_count(db);
-    parlex::SmsBackup::ImportCounts counts;
-    std::string error;
-    bool ok = parlex::SmsBackup::import_file(db, path, counts, error);
+    auto counts = parlex::SmsBackup::import_file(db, path);
     std::int64_t after = message_count(db);
-    if (ok) {
-        if (!error.empty() || after - before != counts.messages)
+    if (counts) {
+        if (!counts.error().empty() || after - before != counts->messages)
             std::abort();
-    } else if (error.rfind(path + ":", 0) != 0 || after != before) {
+        // A second import of the same file finds every message stored.
+        auto again = parlex::SmsBackup::import_file(db, path);
+        if (!again || again->messages != 0 || again->duplicates != counts->messages || message_count(db) != after)
+            std::abort();
+    } else if (counts.error().rfind(path + ":", 0) != 0 || after != before) {
         std::abort();
     }
     // Every input starts from an empty store.

@@ -19,28 +19,50 @@ std::string upper(std::string_view text) {
     return out;
 }
 
-struct PhysicalLine {
-    int number;
-    std::string text;
-};
+// The physical lines of the file one at a time, as views into it, so that
+// a file of many short lines costs no memory of its own.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view bytes) : m_bytes(bytes) {}
 
-std::vector<PhysicalLine> split_lines(std::string_view bytes) {
-    std::vector<PhysicalLine> lines;
-    int number = 1;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        std::size_t stop = end == std::string_view::npos ? bytes.size() : end;
-        std::string_view line = bytes.substr(start, stop - start);
+    bool at_end() const { return m_at >= m_bytes.size(); }
+    // The next line, without taking it; empty at the end.
+    std::string_view peek() const { return line_at(m_at).first; }
+    // Takes the next line; number() is then its number, from 1.
+    std::string_view next() {
+        auto [line, after] = line_at(m_at);
+        m_at = after;
+        ++m_number;
+        return line;
+    }
+    int number() const { return m_number; }
+    // The next line is the continuation of a folded one: it starts with a
+    // space or a tab.
+    bool continues() const {
+        std::string_view line = peek();
+        return !at_end() && !line.empty() && (line[0] == ' ' || line[0] == '\t');
+    }
+
+private:
+    // The line starting at the offset without its line break, and the
+    // offset of the line after it.
+    std::pair<std::string_view, std::size_t> line_at(std::size_t from) const {
+        if (from >= m_bytes.size())
+            return {{}, m_bytes.size()};
+        std::size_t end = m_bytes.find('\n', from);
+        std::size_t stop = end == std::string_view::npos ? m_bytes.size() : end;
+        std::string_view line = m_bytes.substr(from, stop - from);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        lines.push_back({number++, std::string(line)});
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
+        return {line, end == std::string_view::npos ? m_bytes.size() : end + 1};
     }
-    return lines;
-}
+
+    std::string_view m_bytes;
+    std::size_t m_at = 0;
+    int m_number = 0;
+};
+
+bool blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
 struct Property {
     std::string name;                // upper case, group removed
@@ -230,19 +252,23 @@ bool VCardReader::read(std::string_view bytes) {
     if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
         static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF)
         bytes.remove_prefix(3);
-    auto lines = split_lines(bytes);
+    LineCursor lines(bytes);
     std::optional<ContactRecord> card;
     std::u16string formatted_name;
     bool has_name = false;
     int card_line = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        int number = lines[i].number;
-        std::string line = lines[i].text;
+    while (!lines.at_end()) {
+        std::string_view first = lines.next();
+        int number = lines.number();
+        // Blank lines are passed over without a copy: a file may hold
+        // millions of them.
+        if (blank(first) && !lines.continues())
+            continue;
+        std::string line(first);
         // Folded continuation lines start with a space or a tab.
-        while (i + 1 < lines.size() && !lines[i + 1].text.empty() &&
-               (lines[i + 1].text[0] == ' ' || lines[i + 1].text[0] == '\t'))
-            line += lines[++i].text.substr(1);
-        if (line.find_first_not_of(" \t") == std::string::npos)
+        while (lines.continues())
+            line += lines.next().substr(1);
+        if (blank(line))
             continue;
         std::size_t colon = name_end(line);
         if (colon == std::string::npos)
@@ -250,9 +276,9 @@ bool VCardReader::read(std::string_view bytes) {
         Property p = parse_property(line, colon);
         // A quoted-printable value ending in "=" goes on in the next line.
         if (p.encoding == "QUOTED-PRINTABLE") {
-            while (!p.raw.empty() && p.raw.back() == '=' && i + 1 < lines.size()) {
+            while (!p.raw.empty() && p.raw.back() == '=' && !lines.at_end()) {
                 p.raw.pop_back();
-                p.raw += lines[++i].text;
+                p.raw += lines.next();
             }
         }
         if (p.name == "BEGIN") {
@@ -301,6 +327,10 @@ bool VCardReader::read(std::string_view bytes) {
         if (!text)
             return fail(number, p.charset.empty() || p.charset == "UTF-8" ? "text that is not valid UTF-8"
                                                                          : "text not valid in " + p.charset);
+        // The contacts store and every screen end a text at a NUL, so a
+        // value holding one would be cut short without a word.
+        if (text->find(u'\0') != std::u16string::npos)
+            return fail(number, "a NUL character in the value of \"" + p.name + "\"");
         auto parts = split_and_unescape(*text);
         const std::u16string& value = parts.front();
         if (p.name == "N") {

@@ -5,21 +5,11 @@
 #include <algorithm>
 
 #include "messaging/model/ChatModel.h"
+#include "messaging/model/ContactNames.h"
 #include "platform/Unicode.h"
 #include "runtime/Log.h"
 
 namespace parlex {
-
-namespace {
-
-struct LabelledKind {
-    std::int32_t kind;
-    const char16_t* label;
-};
-constexpr LabelledKind labelled_kinds[] = {
-    {contact_kind::mobile, u"mobile"}, {contact_kind::business_tel, u"business"}, {contact_kind::home_tel, u"home"}};
-
-}  // namespace
 
 void ChatModel::load_contacts() {
     for (auto& contact : m_contact_store->read_all())
@@ -28,19 +18,9 @@ void ChatModel::load_contacts() {
 }
 
 bool ChatModel::add_contact_numbers(const ContactRecord& contact) {
-    std::u16string name = contact.display_name();
-    if (name.empty())
+    if (contact.display_name().empty())
         return false;
-    for (auto& labelled : labelled_kinds) {
-        const ContactField* field = contact.field(labelled.kind);
-        PhoneEntry entry;
-        entry.name = name;
-        entry.number = field ? field->value : std::u16string();
-        entry.label = labelled.label;
-        entry.key = chat_key(entry.number);
-        entry.contact = contact.contact;
-        if (entry.key.empty())
-            continue;
+    for (auto& entry : ContactNames::entries_of(contact)) {
         auto it = std::find_if(m_numbers.begin(), m_numbers.end(), [&](auto& e) { return e.key == entry.key; });
         if (it != m_numbers.end())
             *it = std::move(entry);

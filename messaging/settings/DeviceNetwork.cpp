@@ -123,7 +123,9 @@ int DeviceNetwork::transport_once(std::vector<Party>* recipients) {
     for (auto& row : writer.list(FolderKind::Outbox)) {
         NewMessage sent = row.message;
         sent.folder = FolderKind::Sent;
-        sent.flags = (sent.flags & ~message_flag::unsent) | message_flag::from_me;
+        // A sent message is one the user has read: the composer submits it
+        // unread, and the sent folder must not list it as new.
+        sent.flags = (sent.flags & ~message_flag::unsent) | message_flag::from_me | message_flag::read;
         sent.modified_utc = now_file_time();
         if (writer.add(sent).empty() || !writer.remove(row.id))
             return -1;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+
+#include "platform/Expected.h"
 
 namespace parlex::platform {
 class SqliteDatabase;
@@ -15,23 +19,40 @@ namespace parlex {
 class SmsBackup {
 public:
     struct ImportCounts {
-        int messages = 0;
+        int messages = 0;      // stored by this import
+        int duplicates = 0;    // already in the store, so left out
         int skipped_mms = 0;
     };
+    // Told how many of the file's messages have been dealt with so far, of
+    // how many; answering false stops the import, which then stores
+    // nothing.
+    using Progress = std::function<bool(std::size_t done, std::size_t total)>;
+
     // Reads the whole file before writing anything, and writes it in one
     // transaction: a file with any defect imports nothing. The error names
-    // the file, the line and the reason.
-    static bool import_file(platform::SqliteDatabase& db, const std::string& path, ImportCounts& counts,
-                            std::string& error);
+    // the file, the line and the reason. A message the store already holds
+    // (same folder, address, time to the millisecond and text) is counted
+    // as a duplicate and not stored again, so importing a backup twice
+    // adds nothing the second time.
+    static platform::Expected<ImportCounts> import_file(platform::SqliteDatabase& db, const std::string& path,
+                                                        const Progress& progress = {});
 
     struct ExportCounts {
-        int messages = 0;
-        int skipped_reports = 0;
+        int messages = 0;          // stored messages written
+        int elements = 0;          // "sms" elements: one per recipient of a message sent to several
+        int skipped_reports = 0;   // delivery reports, which the format has no place for
+        int skipped_without_recipient = 0;  // messages of the user's with nobody to send them to
     };
+    // The contact's display name for a number, or empty when it belongs to
+    // no contact.
+    using ContactName = std::function<std::u16string(const std::u16string& number)>;
+
     // Writes every stored message (one element per recipient of a message
-    // the user sent); delivery reports have no place in the format.
-    static bool export_file(platform::SqliteDatabase& db, const std::string& path, ExportCounts& counts,
-                            std::string& error);
+    // the user sent); delivery reports have no place in the format. The
+    // contact name of an element is the contact's, then the name the store
+    // keeps, then "(Unknown)".
+    static platform::Expected<ExportCounts> export_file(platform::SqliteDatabase& db, const std::string& path,
+                                                        const ContactName& contact_name = {});
 };
 
 }  // namespace parlex

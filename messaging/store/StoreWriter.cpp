@@ -67,6 +67,16 @@ struct RowReader {
 
 }  // namespace
 
+StoreWriter::StoreWriter(platform::SqliteDatabase& db) : m_db(db) {}
+
+StoreWriter::~StoreWriter() = default;
+
+SqliteStatement& StoreWriter::prepared(std::unique_ptr<SqliteStatement>& statement, const char* sql) {
+    if (!statement)
+        statement = std::make_unique<SqliteStatement>(m_db, sql);
+    return *statement;
+}
+
 std::int64_t StoreWriter::sms_store() {
     if (m_store >= 0)
         return m_store;
@@ -83,18 +93,24 @@ std::int64_t StoreWriter::sms_store() {
 }
 
 std::int64_t StoreWriter::folder_id(FolderKind kind) {
+    std::int64_t& known = m_folders[static_cast<std::size_t>(folder_index(kind))];
+    if (known != 0)
+        return known;
     SqliteStatement query(m_db, "SELECT id FROM folders WHERE store_id = ? AND kind = ?");
     query.bind(1, sms_store()).bind(2, static_cast<int>(kind));
-    std::int64_t id = query.step() == SqliteStatement::Step::Row ? query.int64(0) : 0;
+    known = query.step() == SqliteStatement::Step::Row ? query.int64(0) : 0;
     query.reset();
-    return id;
+    return known;
 }
 
 EntryId StoreWriter::new_entry_id() {
-    SqliteStatement next(m_db, "UPDATE stores SET next_entry = next_entry + 1 WHERE id = ? RETURNING next_entry - 1");
+    SqliteStatement& next = prepared(
+        m_next_entry, "UPDATE stores SET next_entry = next_entry + 1 WHERE id = ? RETURNING next_entry - 1");
     next.bind(1, sms_store());
-    if (next.step() != SqliteStatement::Step::Row)
+    if (next.step() != SqliteStatement::Step::Row) {
+        next.reset();
         return {};
+    }
     auto number = static_cast<std::uint64_t>(next.int64(0));
     next.reset();
     return entry_id_for(number);
@@ -165,9 +181,10 @@ EntryId StoreWriter::add(const NewMessage& message) {
     EntryId id = new_entry_id();
     if (id.empty())
         return {};
-    SqliteStatement insert(m_db,
-                           "INSERT INTO messages (entry_id, folder_id, flags, status, subject, modified, sender_name,"
-                           " sender_address, message_class, sms_unicode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    SqliteStatement& insert =
+        prepared(m_insert_message,
+                 "INSERT INTO messages (entry_id, folder_id, flags, status, subject, modified, sender_name,"
+                 " sender_address, message_class, sms_unicode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.bind_blob(1, id.bytes()).bind(2, folder).bind(3, static_cast<std::int64_t>(message.flags));
     insert.bind(4, static_cast<std::int64_t>(message.status));
     bind_optional(insert, 5, message.subject);
@@ -182,9 +199,10 @@ EntryId StoreWriter::add(const NewMessage& message) {
     if (!insert.run())
         return {};
     std::int64_t row = m_db.last_insert_rowid();
-    SqliteStatement recipient(m_db,
-                              "INSERT INTO recipients (message_id, position, recipient_type, address_type,"
-                              " display_name, address) VALUES (?, ?, 1, 'SMS', ?, ?)");
+    SqliteStatement& recipient =
+        prepared(m_insert_recipient,
+                 "INSERT INTO recipients (message_id, position, recipient_type, address_type,"
+                 " display_name, address) VALUES (?, ?, 1, 'SMS', ?, ?)");
     int position = 0;
     for (auto& party : message.recipients) {
         recipient.bind(1, row).bind(2, position++).bind(3, std::u16string_view(party.name));

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +15,7 @@
 
 namespace parlex::platform {
 class SqliteDatabase;
+class SqliteStatement;
 }
 
 namespace parlex {
@@ -44,7 +47,10 @@ struct StoredRow {
 // than one row expects to run inside the caller's transaction.
 class StoreWriter {
 public:
-    explicit StoreWriter(platform::SqliteDatabase& db) : m_db(db) {}
+    explicit StoreWriter(platform::SqliteDatabase& db);
+    ~StoreWriter();
+    StoreWriter(const StoreWriter&) = delete;
+    StoreWriter& operator=(const StoreWriter&) = delete;
 
     // The store whose display name contains "SMS" (the first such), or 0.
     std::int64_t sms_store();
@@ -55,7 +61,9 @@ public:
     // chats, alternately received (read) and sent, one minute apart. One
     // transaction; false when it failed.
     bool seed(int chats, int messages, std::uint64_t first_time_utc);
-    // Inserts the message with a fresh identifier; empty on failure.
+    // Inserts the message with a fresh identifier; empty on failure. The
+    // statements are prepared once per writer, so that an import of many
+    // messages costs little more than the rows it inserts.
     EntryId add(const NewMessage& message);
     // The message's copy in another folder under a new identifier, as the
     // transport moves a sent message from the outbox; the original goes.
@@ -86,8 +94,14 @@ public:
 
 private:
     EntryId entry_id_for(std::uint64_t number);
+    platform::SqliteStatement& prepared(std::unique_ptr<platform::SqliteStatement>& statement, const char* sql);
+
     platform::SqliteDatabase& m_db;
     std::int64_t m_store = -1;
+    std::array<std::int64_t, folder_count> m_folders{};  // 0 until looked up
+    std::unique_ptr<platform::SqliteStatement> m_next_entry;
+    std::unique_ptr<platform::SqliteStatement> m_insert_message;
+    std::unique_ptr<platform::SqliteStatement> m_insert_recipient;
 };
 
 }  // namespace parlex

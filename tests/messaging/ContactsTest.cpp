@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "messaging/model/ChatModel.h"
+#include "messaging/model/ContactNames.h"
 
 namespace parlex::testing {
 namespace {
@@ -98,6 +99,34 @@ TEST_F(ContactsTest, MatchingNamesChatsAndFollowsChanges) {
     EXPECT_EQ(model.chat(0).name, u"Daniel");
     EXPECT_EQ(model.chat(0).label, u"business");
     EXPECT_EQ(recorder.events, (std::vector<std::pair<int, int>>{{2, 0}}));
+}
+
+TEST_F(ContactsTest, NamesForNumbersMatchAsChatsDo) {
+    // Each number gets the name the chat model would give its chat.
+    const std::vector<ContactRecord> contacts = {
+        person(u"Dan", u"", u"", {{1, u"84957654321"}}),
+        person(u"Eve", u"", u"", {{0, u"7654321"}, {3, u"+1 (650) 555-0110"}}),
+        person(u"", u"", u"", {{0, u"+1 555 0100"}}),
+        person(u"Zoe", u"", u"", {{2, u"+1 555 0199"}}),
+    };
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"+7 495 765-43-21", u"Eve"},  // shared by Dan and Eve: the later one
+        {u"6505550110", u"Eve"},        // a home number, written another way
+        {u"+15550100", u""},            // the contact without a name adds nothing
+        {u"+15550199", u""},            // a second business number is not in the list
+        {u"MyBank", u""},
+    };
+    ContactNames names(contacts);
+    ChatModel model;
+    for (auto& contact : contacts)
+        model.add_contact_numbers(contact);
+    for (auto& [number, name] : cases) {
+        EXPECT_EQ(names.name_of(number), name) << platform::utf16_to_utf8(number);
+        std::u16string key = chat_key(number);
+        auto entry = std::find_if(model.number_list().begin(), model.number_list().end(),
+                                  [&](auto& e) { return !key.empty() && e.key == key; });
+        EXPECT_EQ(entry == model.number_list().end() ? u"" : entry->name, name);
+    }
 }
 
 TEST_F(ContactsTest, MarkedKeyAndEntryOrder) {

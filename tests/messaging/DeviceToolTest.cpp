@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,15 +40,46 @@ protected:
 
     // Runs parlex-device with the words, without a shell, on this test's device.
     ToolRun run(std::vector<std::string> words) {
-        auto out_path = m_root / "out.txt";
         auto err_path = m_root / "err.txt";
+        int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        pid_t child = start(words, err);
+        ::close(err);
+        ToolRun result = finish(child);
+        std::ifstream in(err_path);
+        result.err.assign(std::istreambuf_iterator<char>(in), {});
+        return result;
+    }
+
+    // As run, with standard error on a terminal (a pseudo-terminal the
+    // test reads).
+    ToolRun run_on_terminal(std::vector<std::string> words) {
+        int terminal = -1, side = -1;
+        if (::openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0)
+            return {};
+        ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
+        pid_t child = start(words, side);
+        ::close(side);
+        std::string err;
+        char buffer[4096];
+        // The terminal answers an error once the tool has ended and closed it.
+        for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+            err.append(buffer, static_cast<std::size_t>(got));
+        ::close(terminal);
+        ToolRun result = finish(child);
+        result.err = std::move(err);
+        return result;
+    }
+
+    // Starts the tool with standard output to out.txt and standard error
+    // to the descriptor.
+    pid_t start(std::vector<std::string>& words, int err) {
+        auto out_path = m_root / "out.txt";
         pid_t child = ::fork();
         if (child == 0) {
             ::setenv("PARLEX_DEVICE", (m_root / "device").c_str(), 1);
             FILE* out = std::freopen(out_path.c_str(), "w", stdout);
-            FILE* err = std::freopen(err_path.c_str(), "w", stderr);
             (void)out;
-            (void)err;
+            ::dup2(err, STDERR_FILENO);
             std::vector<char*> argv;
             std::string program = PARLEX_DEVICE_TOOL;
             argv.push_back(program.data());
@@ -56,13 +89,17 @@ protected:
             ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
+        return child;
+    }
+
+    // Waits for the tool; its status and standard output.
+    ToolRun finish(pid_t child) {
         ToolRun result;
         int status = 0;
         ::waitpid(child, &status, 0);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream out(out_path), err(err_path);
+        std::ifstream out(m_root / "out.txt");
         result.out.assign(std::istreambuf_iterator<char>(out), {});
-        result.err.assign(std::istreambuf_iterator<char>(err), {});
         return result;
     }
 
@@ -118,6 +155,57 @@ TEST_F(DeviceToolTest, DeliverStartsTheRegistrationOnce) {
     EXPECT_EQ(content, "message\n");
 }
 
+TEST_F(DeviceToolTest, DemoHistoryExportsAndListsWhatItHolds) {
+    ASSERT_EQ(run({"init", "--demo"}).status, 0);
+    ToolRun list = run({"list"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    // The report names the number it reports on.
+    EXPECT_NE(list.out.find("\tread,report\tfrom +14155550177 (Delivery report)\t"), std::string::npos) << list.out;
+
+    auto out = (m_root / "out.xml").string();
+    ToolRun exported = run({"export", out});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    // The group message to three people is one message and three elements.
+    EXPECT_EQ(exported.out, "14 messages exported as 16 sms elements (one per recipient), 1 delivery report left out\n");
+    std::ifstream in(out);
+    std::string xml((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(xml.find("(Unknown)"), std::string::npos);
+    // A number written in the national form still finds its contact.
+    std::size_t national = xml.find("address=\"89165551234\"");
+    ASSERT_NE(national, std::string::npos);
+    std::string element = xml.substr(national, xml.find("/>", national) - national);
+    EXPECT_NE(element.find("contact_name=\"Дмитрий Соколов\""), std::string::npos) << element;
+
+    ToolRun again = run({"import", out});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "0 messages imported, 16 messages already in the store skipped, 0 mms skipped\n");
+    EXPECT_TRUE(again.err.empty()) << "no progress line without a terminal: " << again.err;
+}
+
+TEST_F(DeviceToolTest, ASentMessageIsRead) {
+    ASSERT_EQ(run({"init"}).status, 0);
+    ASSERT_EQ(run({"send", "--to", "+15550001", "--text", "hello"}).status, 0);
+    ASSERT_EQ(run({"transport", "--once"}).status, 0);
+    ToolRun sent = run({"list", "sent"});
+    EXPECT_NE(sent.out.find("\tread\tto +15550001\thello\n"), std::string::npos) << sent.out;
+}
+
+TEST_F(DeviceToolTest, ImportShowsProgressOnATerminal) {
+    ASSERT_EQ(run({"init"}).status, 0);
+    auto backup = m_root / "backup.xml";
+    {
+        std::ofstream xml(backup);
+        xml << "<?xml version='1.0' encoding='UTF-8'?>\n<smses>\n";
+        for (int i = 0; i < 600; ++i)
+            xml << "<sms address=\"+1555000" << i % 7 << "\" date=\"" << i << "\" type=\"1\" body=\"b\" />\n";
+        xml << "</smses>\n";
+    }
+    ToolRun r = run_on_terminal({"import", backup.string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("\rimporting 600 of 600 messages"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "600 messages imported, 0 messages already in the store skipped, 0 mms skipped\n");
+}
+
 TEST_F(DeviceToolTest, BadInputIsRefused) {
     ASSERT_EQ(run({"init"}).status, 0);
     struct Case {
@@ -132,10 +220,15 @@ TEST_F(DeviceToolTest, BadInputIsRefused) {
         {{"delete", "zz"}, "is not an identifier"},
         {{"list", "trash"}, "unknown folder"},
         {{"import", (m_root / "missing.xml").string()}, "cannot be read"},
+        // File errors name the file and the system's reason, and end as
+        // errors, never as an abort.
+        {{"import", m_root.string()}, m_root.string() + ": cannot be read: Is a directory; nothing imported"},
+        {{"contacts", "import", m_root.string()}, m_root.string() + ": cannot be read: Is a directory"},
+        {{"export", "/dev/full"}, "/dev/full: cannot be written: No space left on device"},
     };
     for (auto& c : cases) {
         ToolRun r = run(c.words);
-        EXPECT_NE(r.status, 0) << c.words[0];
+        EXPECT_EQ(r.status, 1) << c.words[0];
         EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
     }
     {

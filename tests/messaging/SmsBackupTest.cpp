@@ -9,6 +9,8 @@
 namespace parlex::testing {
 namespace {
 
+using namespace std::literals;
+
 class SmsBackupTest : public MessagingFixture {
 protected:
     std::string write(const std::string& name, const std::string& body) {
@@ -28,11 +30,10 @@ const std::string good =
     " contact_name=\"(Unknown)\" />\n";
 
 TEST_F(SmsBackupTest, ImportsAndExportsTheSameChats) {
-    SmsBackup::ImportCounts counts;
-    std::string error;
-    ASSERT_TRUE(SmsBackup::import_file(db(), write("in.xml", good), counts, error)) << error;
-    EXPECT_EQ(counts.messages, 2);
-    EXPECT_EQ(counts.skipped_mms, 1);
+    auto counts = SmsBackup::import_file(db(), write("in.xml", good));
+    ASSERT_TRUE(counts) << counts.error();
+    EXPECT_EQ(counts->messages, 2);
+    EXPECT_EQ(counts->skipped_mms, 1);
     auto rows = StoreWriter(db()).list(FolderKind::Inbox);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].message.subject, u"Привет & \U0001F600");
@@ -51,14 +52,15 @@ TEST_F(SmsBackupTest, ImportsAndExportsTheSameChats) {
     ASSERT_EQ(before.size(), 1u);
     EXPECT_EQ(std::get<3>(before[0]), 2u);
 
-    SmsBackup::ExportCounts exported;
     auto out = (m_root / "out.xml").string();
-    ASSERT_TRUE(SmsBackup::export_file(db(), out, exported, error)) << error;
-    EXPECT_EQ(exported.messages, 2);
+    auto exported = SmsBackup::export_file(db(), out);
+    ASSERT_TRUE(exported) << exported.error();
+    EXPECT_EQ(exported->messages, 2);
     platform::SqliteStatement clear(db(), "DELETE FROM messages");
     ASSERT_TRUE(clear.run());
     delete_file(u"%app_path%/cache");
-    ASSERT_TRUE(SmsBackup::import_file(db(), out, counts, error)) << error;
+    counts = SmsBackup::import_file(db(), out);
+    ASSERT_TRUE(counts) << counts.error();
     EXPECT_EQ(json(), before);
 }
 
@@ -80,15 +82,116 @@ TEST_F(SmsBackupTest, AMalformedRecordImportsNothing) {
         {"  <sms address=\"1\" date=\"1\" type=\"1\" />\n", ":6: an sms without a body"},
         {"  <sms address=\"1\" date=\"1\" type=\"1\" body=\"b\" read=\"2\" />\n", ":6: an sms whose read"},
         {"  <sms address=\"1\" date=\"1\" type=\"1\" body=\"b\"\n", ":"},
+        // A NUL would end the text where it stands.
+        {"  <sms address=\"1\" date=\"1\" type=\"1\" body=\"ab&#0;cd\" />\n", ":6: a NUL character"},
+        {"  <sms address=\"1\" date=\"1\" type=\"1\" body=\"ab&#x00;cd\" />\n", ":6: a NUL character"},
+        {std::string("  <sms address=\"1\" date=\"1\" type=\"1\" body=\"ab\0cd\" />\n"sv),
+         ":6: a NUL character"},
     };
     for (auto& c : cases) {
         auto path = write("bad.xml", good + c.record);
-        SmsBackup::ImportCounts counts;
-        std::string error;
-        EXPECT_FALSE(SmsBackup::import_file(db(), path, counts, error)) << c.record;
-        EXPECT_EQ(error.rfind(path + c.error, 0), 0u) << error;
+        auto counts = SmsBackup::import_file(db(), path);
+        EXPECT_FALSE(counts) << c.record;
+        EXPECT_EQ(counts.error().rfind(path + c.error, 0), 0u) << counts.error();
         EXPECT_EQ(stored(), 0u);
     }
+}
+
+TEST_F(SmsBackupTest, NumericReferencesThatAreNotNulStay) {
+    auto counts = SmsBackup::import_file(
+        db(), write("refs.xml", "  <sms address=\"1\" date=\"1\" type=\"1\" body=\"&#10;&#x30;&#100;\" />\n"));
+    ASSERT_TRUE(counts) << counts.error();
+    EXPECT_EQ(StoreWriter(db()).list(FolderKind::Inbox).at(0).message.subject, u"\n0d");
+}
+
+TEST_F(SmsBackupTest, TheLineOfADefectDeepInALargeFile) {
+    std::string body;
+    for (int i = 0; i < 5000; ++i)
+        body += "  <sms address=\"1\" date=\"" + std::to_string(i) + "\" type=\"1\" body=\"b\" />\n";
+    body += "  <sms address=\"1\" date=\"1\" type=\"7\" body=\"b\" />\n";
+    auto path = write("large.xml", body);
+    auto counts = SmsBackup::import_file(db(), path);
+    EXPECT_EQ(counts.error(), path + ":5003: an sms without a type from 1 to 6");
+    EXPECT_EQ(stored(), 0u);
+}
+
+TEST_F(SmsBackupTest, ReimportingSkipsWhatTheStoreHolds) {
+    auto first = SmsBackup::import_file(db(), write("in.xml", good));
+    ASSERT_TRUE(first) << first.error();
+    auto again = SmsBackup::import_file(db(), write("in.xml", good));
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->messages, 0);
+    EXPECT_EQ(again->duplicates, 2);
+    EXPECT_EQ(stored(), 2u);
+
+    // Each differs from the stored received message in one part of the key.
+    const std::string differing[] = {
+        "<sms address=\"+7 916 555-12-35\" date=\"1714550400000\" type=\"1\" body=\"Привет &amp; &#55357;&#56832;\" />",
+        "<sms address=\"+7 916 555-12-34\" date=\"1714550400001\" type=\"1\" body=\"Привет &amp; &#55357;&#56832;\" />",
+        "<sms address=\"+7 916 555-12-34\" date=\"1714550400000\" type=\"2\" body=\"Привет &amp; &#55357;&#56832;\" />",
+        "<sms address=\"+7 916 555-12-34\" date=\"1714550400000\" type=\"1\" body=\"Привет &amp;\" />",
+    };
+    for (auto& element : differing) {
+        auto counts = SmsBackup::import_file(db(), write("one.xml", good + element + "\n"));
+        ASSERT_TRUE(counts) << counts.error();
+        EXPECT_EQ(counts->messages, 1) << element;
+        EXPECT_EQ(counts->duplicates, 2) << element;
+    }
+}
+
+TEST_F(SmsBackupTest, AnExportOfTheStoreImportsAsDuplicates) {
+    // Sent to two people at a time finer than the file's milliseconds: the
+    // export has an element per recipient, each matching the one message.
+    sent({u"+15550001", u"+15550002"}, u"to both", at(9) + 1234);
+    receive(u"+15550001", u"back", at(10), u"Ann");
+    auto out = (m_root / "out.xml").string();
+    auto exported = SmsBackup::export_file(db(), out);
+    ASSERT_TRUE(exported) << exported.error();
+    EXPECT_EQ(exported->messages, 2);
+    EXPECT_EQ(exported->elements, 3);
+    auto counts = SmsBackup::import_file(db(), out);
+    ASSERT_TRUE(counts) << counts.error();
+    EXPECT_EQ(counts->messages, 0);
+    EXPECT_EQ(counts->duplicates, 3);
+    EXPECT_EQ(stored(), 2u);
+}
+
+TEST_F(SmsBackupTest, StoppedImportStoresNothing) {
+    std::string body;
+    for (int i = 0; i < 1000; ++i)
+        body += "  <sms address=\"1\" date=\"" + std::to_string(i) + "\" type=\"1\" body=\"b\" />\n";
+    auto path = write("many.xml", body);
+    std::size_t last_done = 0, last_total = 0;
+    auto stopped = SmsBackup::import_file(db(), path, [&](std::size_t done, std::size_t total) {
+        last_done = done;
+        last_total = total;
+        return done < 600;
+    });
+    EXPECT_EQ(stopped.error(), path + ": interrupted");
+    EXPECT_EQ(last_total, 1000u);
+    EXPECT_GE(last_done, 600u);
+    EXPECT_EQ(stored(), 0u);
+
+    auto whole = SmsBackup::import_file(db(), path, [&](std::size_t done, std::size_t total) {
+        last_done = done;
+        return total == 1000 || total == 0;
+    });
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(last_done, 1000u);
+    EXPECT_EQ(stored(), 1000u);
+}
+
+TEST_F(SmsBackupTest, FileErrorsNameTheFileAndTheReason) {
+    std::filesystem::create_directories(m_root / "folder");
+    const std::pair<std::string, std::string> cases[] = {
+        {(m_root / "folder").string(), "cannot be read: Is a directory"},
+        {(m_root / "missing.xml").string(), "cannot be read: No such file or directory"},
+    };
+    for (auto& [path, reason] : cases)
+        EXPECT_EQ(SmsBackup::import_file(db(), path).error(), path + ": " + reason);
+    EXPECT_EQ(SmsBackup::export_file(db(), "/dev/full").error(), "/dev/full: cannot be written: No space left on device");
+    auto folder = (m_root / "folder").string();
+    EXPECT_EQ(SmsBackup::export_file(db(), folder).error(), folder + ": cannot be written: Is a directory");
 }
 
 }  // namespace

@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include "messaging/contacts/VCardReader.h"
 
 namespace parlex {
 namespace {
+
+using namespace std::literals;
+
+long peak_resident_kib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 TEST(VCardReaderTest, ReadsTheThreeVersions) {
     const std::string file =
@@ -62,6 +72,10 @@ TEST(VCardReaderTest, RefusesDefectsWithTheLine) {
         {"BEGIN:VCARD\nN;ENCODING=QUOTED-PRINTABLE:=ZZ\nEND:VCARD\n", "line 2: a broken quoted-printable"},
         {"BEGIN:VCARD\nVERSION:5.0\nEND:VCARD\n", "line 2: vCard version"},
         {"BEGIN:VCARD\nBEGIN:VCARD\n", "line 2: BEGIN:VCARD inside"},
+        // A NUL would end the name where it stands.
+        {"BEGIN:VCARD\nN;ENCODING=QUOTED-PRINTABLE:Ab=00cd;Z\nEND:VCARD\n", "line 2: a NUL character in the value of \"N\""},
+        {std::string("BEGIN:VCARD\n\nTEL;CELL:+1 555\0 0100\nEND:VCARD\n"sv),
+         "line 3: a NUL character in the value of \"TEL\""},
     };
     for (auto& c : cases) {
         VCardReader reader;
@@ -69,6 +83,23 @@ TEST(VCardReaderTest, RefusesDefectsWithTheLine) {
         EXPECT_EQ(reader.error().rfind(c.error, 0), 0u) << reader.error();
         EXPECT_TRUE(reader.contacts().empty());
     }
+}
+
+TEST(VCardReaderTest, ManyBlankLinesCostNoMemoryOfTheirOwn) {
+    // 16 MB of line breaks around a card folded over blank-looking lines:
+    // the reader's peak must stay near the size of the file it is given,
+    // not grow by an object per line.
+    std::string file(8 << 20, '\n');
+    file += "BEGIN:VCARD\r\nFN:Ann\r\n Lee\r\nTEL;CELL:+1\r\n\t555 0100\r\nEND:VCARD\r\n";
+    file.append(8 << 20, '\n');
+    long before = peak_resident_kib();
+    VCardReader reader;
+    ASSERT_TRUE(reader.read(file)) << reader.error();
+    long grown_kib = peak_resident_kib() - before;
+    ASSERT_EQ(reader.contacts().size(), 1u);
+    EXPECT_EQ(reader.contacts()[0].display_name(), u"AnnLee");
+    EXPECT_EQ(reader.contacts()[0].field(contact_kind::mobile)->value, u"+1555 0100");
+    EXPECT_LT(grown_kib, static_cast<long>(file.size() / 1024)) << "the reader grew by " << grown_kib << " KiB";
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 #include <cstdio>
 #include <mutex>
 
+#include "messaging/contacts/ContactStore.h"
+#include "messaging/model/ContactNames.h"
 #include "messaging/settings/NotificationBroker.h"
 #include "messaging/store/SmsBackup.h"
 #include "tools/device/DeviceTool.h"
 #include "tools/device/OpenDevice.h"
+#include "tools/device/ProgressLine.h"
 
 namespace parlex::device_tool {
 
 namespace {
+
+// The exit status of a verb stopped by the user, as a shell reports SIGINT.
+constexpr int exit_interrupted = 130;
 
 int run_import(const std::vector<std::string>& args) {
     if (args.size() != 1)
@@ -16,15 +22,27 @@ int run_import(const std::vector<std::string>& args) {
     auto device = open_device();
     if (!device)
         return 1;
-    SmsBackup::ImportCounts counts;
-    std::string error;
+    stop_on_interrupt();
+    platform::Expected<SmsBackup::ImportCounts> counts = SmsBackup::ImportCounts{};
     {
+        ProgressLine progress("importing", "messages");
         std::lock_guard lock(device->database().mutex());
-        if (!SmsBackup::import_file(device->database().sqlite(), args[0], counts, error))
-            return fail("import: " + error + "; nothing imported");
+        counts = SmsBackup::import_file(device->database().sqlite(), args[0], [&](std::size_t done, std::size_t total) {
+            progress.show(done, total);
+            return !stop_requested();
+        });
     }
+    if (!counts && stop_requested()) {
+        fail("import: interrupted; nothing imported");
+        return exit_interrupted;
+    }
+    if (!counts)
+        return fail("import: " + counts.error() + "; nothing imported");
     NotificationBroker(*device).publish_unread_count();
-    std::printf("%d messages imported, %d mms skipped\n", counts.messages, counts.skipped_mms);
+    std::printf("%s imported, %s already in the store skipped, %s skipped\n",
+                counted(counts->messages, "message", "messages").c_str(),
+                counted(counts->duplicates, "message", "messages").c_str(),
+                counted(counts->skipped_mms, "mms", "mms").c_str());
     return 0;
 }
 
@@ -34,12 +52,21 @@ int run_export(const std::vector<std::string>& args) {
     auto device = open_device();
     if (!device)
         return 1;
-    SmsBackup::ExportCounts counts;
-    std::string error;
+    ContactNames names(ContactStore(nullptr, &device->database(), nullptr).read_all());
     std::lock_guard lock(device->database().mutex());
-    if (!SmsBackup::export_file(device->database().sqlite(), args[0], counts, error))
-        return fail("export: " + error);
-    std::printf("%d messages exported, %d delivery reports left out\n", counts.messages, counts.skipped_reports);
+    auto counts = SmsBackup::export_file(device->database().sqlite(), args[0],
+                                         [&](const std::u16string& number) { return names.name_of(number); });
+    if (!counts)
+        return fail("export: " + counts.error());
+    // The file has an element per recipient, so its count can exceed the
+    // messages that list shows; say both.
+    std::string summary = counted(counts->messages, "message", "messages") + " exported as " +
+                          counted(counts->elements, "sms element", "sms elements") + " (one per recipient), " +
+                          counted(counts->skipped_reports, "delivery report", "delivery reports") + " left out";
+    if (counts->skipped_without_recipient > 0)
+        summary += ", " + counted(counts->skipped_without_recipient, "message", "messages") +
+                   " without a recipient left out";
+    std::printf("%s\n", summary.c_str());
     return 0;
 }
 
@@ -47,13 +74,17 @@ Verb import_verb({"import", "import an SMS Backup & Restore XML file",
                   "usage: parlex-device import FILE.xml\n"
                   "Adds the \"sms\" elements of an Android \"SMS Backup & Restore\" file to the store\n"
                   "(\"mms\" elements are skipped and counted). A file with a malformed record\n"
-                  "imports nothing; the error names the file, the line and the reason.\n",
+                  "imports nothing; the error names the file, the line and the reason. Messages\n"
+                  "the store already holds (same folder, number, time and text) are skipped, so\n"
+                  "importing a file twice adds nothing the second time. On a terminal a progress\n"
+                  "line shows how far it has come; an interrupt stops it with nothing imported.\n",
                   run_import});
 Verb export_verb({"export", "export the store as SMS Backup & Restore XML",
                   "usage: parlex-device export FILE.xml\n"
                   "Writes every stored message in the XML of Android's \"SMS Backup & Restore\":\n"
                   "one \"sms\" element per message, and per recipient of a message sent to several\n"
-                  "people. Delivery reports have no place in the format and are left out.\n",
+                  "people. A number that belongs to a contact gets the contact's name. Delivery\n"
+                  "reports have no place in the format and are left out.\n",
                   run_export});
 
 }  // namespace

@@ -1,9 +1,8 @@
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "messaging/contacts/ContactStore.h"
 #include "messaging/contacts/VCardReader.h"
+#include "platform/HostFile.h"
 #include "platform/Unicode.h"
 #include "tools/device/DeviceTool.h"
 #include "tools/device/OpenDevice.h"
@@ -96,11 +95,10 @@ int run_contacts(const std::vector<std::string>& args) {
 
     VCardReader reader;
     if (action == "import") {
-        std::ifstream in(words[0], std::ios::binary);
-        if (!in)
-            return fail("contacts import: cannot read " + words[0]);
-        std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        if (!reader.read(bytes))
+        auto bytes = platform::HostFile::read_all(words[0]);
+        if (!bytes)
+            return fail("contacts import: " + bytes.error() + "; nothing imported");
+        if (!reader.read(*bytes))
             return fail("contacts import: " + words[0] + ": " + reader.error() + "; nothing imported");
     }
     auto device = open_device();

@@ -35,6 +35,10 @@ std::string one_line(const std::u16string& text) {
     return line;
 }
 
+std::string counted(long long count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 bool wants_help(const std::vector<std::string>& args) {
     for (auto& arg : args)
         if (arg == "--help" || arg == "-h")

@@ -33,6 +33,9 @@ inline constexpr int exit_usage = 2;
 // and tabs become spaces.
 std::string one_line(const std::u16string& text);
 
+// A count with its noun, singular for one: "1 message", "16 messages".
+std::string counted(long long count, const char* one, const char* many);
+
 // True when args asks for help.
 bool wants_help(const std::vector<std::string>& args);
 

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "messaging/model/Chat.h"
 #include "messaging/settings/DeviceNetwork.h"
 #include "messaging/store/PropertyTags.h"
 #include "messaging/store/StoreWriter.h"
@@ -13,6 +14,10 @@ namespace parlex::device_tool {
 namespace {
 
 const char* const folder_names[] = {"inbox", "sent", "drafts", "outbox"};
+
+bool is_report(const NewMessage& m) {
+    return m.message_class == delivery_report_class || m.message_class == non_delivery_report_class;
+}
 
 int run_list(const std::vector<std::string>& args) {
     if (args.size() > 1)
@@ -39,14 +44,20 @@ int run_list(const std::vector<std::string>& args) {
                 for (auto& r : m.recipients)
                     party += (party.empty() ? u"to " : u",") + r.address;
             } else {
-                party = u"from " + m.sender_address.value_or(u"");
+                std::u16string address = m.sender_address.value_or(u"");
+                // A report comes from the network, not from a number: it
+                // names the number it reports on in its text, as its chat
+                // takes it.
+                if (address.empty() && is_report(m))
+                    address = extract_number(m.subject.value_or(u""));
+                party = u"from " + address;
                 if (m.sender_name && !m.sender_name->empty())
                     party += u" (" + *m.sender_name + u")";
             }
             std::printf("%s\t%s\t%s\t%s%s\t%s\t%s\n", StoreWriter::to_hex(row.id).c_str(),
                         folder_names[folder_index(kind)], DeviceNetwork::format_iso8601(m.modified_utc).c_str(),
                         (m.flags & message_flag::read) ? "read" : "unread",
-                        m.message_class == delivery_report_class ? ",report" : "", one_line(party).c_str(),
+                        is_report(m) ? ",report" : "", one_line(party).c_str(),
                         one_line(m.subject.value_or(u"")).c_str());
         }
     }
