@@ -194,6 +194,8 @@ SourceResult<bool> compile_skin_file(const CompileOptions& options) {
     if (!compiled)
         return compiled.error();
     std::filesystem::path folder = options.output.parent_path();
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, error);
     for (const auto& picture : compiled->pictures)
         if (auto written = write_file(folder / picture.file_name, picture.bytes, file); !written)
             return written;
