@@ -140,8 +140,10 @@ SourceResult<CompiledSkin> compile_skin(std::string_view text, const CompileOpti
     CompiledSkin compiled;
     for (std::size_t i = 0; i < source->pictures.size(); ++i) {
         const auto& declaration = source->pictures[i];
-        if (declaration.art.empty())
+        if (declaration.art.empty()) {
+            compiled.without_art.push_back(declaration);
             continue;
+        }
         auto picture = convert_picture(*source, declaration, (*levels)[i], options);
         if (!picture)
             return picture.error();
@@ -154,7 +156,7 @@ SourceResult<CompiledSkin> compile_skin(std::string_view text, const CompileOpti
     return compiled;
 }
 
-SourceResult<bool> compile_skin_file(const CompileOptions& options) {
+SourceResult<CompileReport> compile_skin_file(const CompileOptions& options) {
     std::string file = options.source.string();
     auto text = read_host_file(options.source, max_source_size);
     if (!text)
@@ -171,7 +173,15 @@ SourceResult<bool> compile_skin_file(const CompileOptions& options) {
             return SourceError{file, {}, written.error()};
     if (auto written = replace_host_file(options.output, compiled->skin); !written)
         return SourceError{file, {}, written.error()};
-    return true;
+    CompileReport report;
+    for (const auto& declaration : compiled->without_art) {
+        std::string bitmap = platform::utf16_to_utf8(declaration.name) + ".bmp";
+        if (!std::filesystem::exists(folder / bitmap, ignored))
+            report.warnings.push_back(SourceError{file, declaration.where,
+                                                  "warning: picture '" + platform::utf16_to_utf8(declaration.name) +
+                                                      "' has no art and there is no " + bitmap + " beside the skin"});
+    }
+    return report;
 }
 
 }  // namespace parlex::skinc

@@ -65,6 +65,8 @@ int run_compile(const std::vector<std::string>& args) {
         std::cerr << compiled.error().text() << "\n";
         return exit_failure;
     }
+    for (const auto& warning : compiled->warnings)
+        std::cerr << warning.text() << "\n";
     return 0;
 }
 
