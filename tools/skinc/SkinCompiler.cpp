@@ -1,6 +1,5 @@
 #include "tools/skinc/SkinCompiler.h"
 
-#include <fstream>
 #include <map>
 #include <optional>
 
@@ -12,6 +11,7 @@
 #include "tools/skinc/PixelConversion.h"
 #include "tools/skinc/SkinWriter.h"
 #include "tools/skinc/SourceParser.h"
+#include "tools/skinc/ToolFiles.h"
 
 namespace parlex::skinc {
 
@@ -120,29 +120,6 @@ SourceResult<ConvertedPicture> convert_picture(const SkinSource& source, const P
                             encode_bitmap_565(image->width, image->height, pixels)};
 }
 
-SourceResult<bool> write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
-                              const std::string& source_file) {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return SourceError{source_file, {}, "cannot write " + path.string()};
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return SourceError{source_file, {}, "cannot write " + path.string()};
-    }
-    return true;
-}
-
 }  // namespace
 
 SourceResult<std::vector<int>> picture_levels(const SkinSource& source) {
@@ -163,8 +140,10 @@ SourceResult<CompiledSkin> compile_skin(std::string_view text, const CompileOpti
     CompiledSkin compiled;
     for (std::size_t i = 0; i < source->pictures.size(); ++i) {
         const auto& declaration = source->pictures[i];
-        if (declaration.art.empty())
+        if (declaration.art.empty()) {
+            compiled.without_art.push_back(declaration);
             continue;
+        }
         auto picture = convert_picture(*source, declaration, (*levels)[i], options);
         if (!picture)
             return picture.error();
@@ -177,27 +156,32 @@ SourceResult<CompiledSkin> compile_skin(std::string_view text, const CompileOpti
     return compiled;
 }
 
-SourceResult<bool> compile_skin_file(const CompileOptions& options) {
+SourceResult<CompileReport> compile_skin_file(const CompileOptions& options) {
     std::string file = options.source.string();
-    std::error_code error;
-    auto size = std::filesystem::file_size(options.source, error);
-    if (error)
-        return SourceError{file, {}, "cannot read the source: " + error.message()};
-    if (size > max_source_size)
-        return SourceError{file, {}, "the source is larger than 16 MiB"};
-    std::ifstream in(options.source, std::ios::binary);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(size));
-    if (!in || static_cast<std::uintmax_t>(in.gcount()) != size)
-        return SourceError{file, {}, "cannot read the source"};
-    auto compiled = compile_skin(text, options);
+    auto text = read_host_file(options.source, max_source_size);
+    if (!text)
+        return SourceError{file, {}, text.error()};
+    auto compiled = compile_skin(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()), options);
     if (!compiled)
         return compiled.error();
     std::filesystem::path folder = options.output.parent_path();
+    std::error_code ignored;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ignored);
     for (const auto& picture : compiled->pictures)
-        if (auto written = write_file(folder / picture.file_name, picture.bytes, file); !written)
-            return written;
-    return write_file(options.output, compiled->skin, file);
+        if (auto written = replace_host_file(folder / picture.file_name, picture.bytes); !written)
+            return SourceError{file, {}, written.error()};
+    if (auto written = replace_host_file(options.output, compiled->skin); !written)
+        return SourceError{file, {}, written.error()};
+    CompileReport report;
+    for (const auto& declaration : compiled->without_art) {
+        std::string bitmap = platform::utf16_to_utf8(declaration.name) + ".bmp";
+        if (!std::filesystem::exists(folder / bitmap, ignored))
+            report.warnings.push_back(SourceError{file, declaration.where,
+                                                  "warning: picture '" + platform::utf16_to_utf8(declaration.name) +
+                                                      "' has no art and there is no " + bitmap + " beside the skin"});
+    }
+    return report;
 }
 
 }  // namespace parlex::skinc

@@ -24,6 +24,7 @@ struct ConvertedPicture {
 struct CompiledSkin {
     std::vector<std::uint8_t> skin;
     std::vector<ConvertedPicture> pictures;
+    std::vector<PictureDeclaration> without_art;  // their bitmaps come from elsewhere
 };
 
 // The level each declared picture is drawn with: the mode level of the
@@ -35,9 +36,16 @@ SourceResult<std::vector<int>> picture_levels(const SkinSource& source);
 // art paths are relative to the source's folder.
 SourceResult<CompiledSkin> compile_skin(std::string_view text, const CompileOptions& options);
 
+// What a successful compilation wants the designer to know: pictures
+// without art whose bitmap is not beside the skin (the skin does not load
+// until it is).
+struct CompileReport {
+    std::vector<SourceError> warnings;
+};
+
 // Reads the source, compiles it and writes the skin and bitmaps, each file
 // first under a temporary name and then renamed, so a failure never leaves
 // half a file.
-SourceResult<bool> compile_skin_file(const CompileOptions& options);
+SourceResult<CompileReport> compile_skin_file(const CompileOptions& options);
 
 }  // namespace parlex::skinc

@@ -2,17 +2,14 @@
 // binary skin file and its 16-bit bitmaps, and dumps a binary skin back to
 // a source.
 
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "skin/SkinFile.h"
 #include "tools/skinc/SkinCompiler.h"
 #include "tools/skinc/SkinDumper.h"
+#include "tools/skinc/ToolFiles.h"
 
 namespace {
 
@@ -68,6 +65,8 @@ int run_compile(const std::vector<std::string>& args) {
         std::cerr << compiled.error().text() << "\n";
         return exit_failure;
     }
+    for (const auto& warning : compiled->warnings)
+        std::cerr << warning.text() << "\n";
     return 0;
 }
 
@@ -75,19 +74,12 @@ int run_dump(const std::vector<std::string>& args) {
     if (args.size() != 1)
         return usage("dump needs one SKIN");
     const std::string& path = args[0];
-    std::error_code error;
-    auto size = std::filesystem::file_size(path, error);
-    if (error || size > max_skin_size) {
-        std::cerr << "parlex-skinc: cannot read " << path << "\n";
+    auto bytes = parlex::skinc::read_host_file(path, max_skin_size);
+    if (!bytes) {
+        std::cerr << "parlex-skinc: " << bytes.error() << "\n";
         return exit_failure;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() != size) {
-        std::cerr << "parlex-skinc: cannot read " << path << "\n";
-        return exit_failure;
-    }
-    parlex::SkinFile file(std::move(bytes));
+    parlex::SkinFile file(std::move(*bytes));
     if (file.status() == parlex::SkinFile::Status::NotASkin) {
         std::cerr << "parlex-skinc: " << path << " is not a skin file\n";
         return exit_failure;

@@ -134,6 +134,16 @@ TEST(CompileUsage, MisusedCommandLineExitsWithUsageStatus) {
     }
 }
 
+TEST(CompileUsage, PictureWithoutArtOrBitmapIsOnlyWarnedAbout) {
+    TemporaryFolder folder;
+    std::filesystem::path source = folder.write("a.src", "picture logo\npicture there\n");
+    folder.write("there.bmp", "made by another step");
+    ProgramRun run = run_skinc(folder, {"compile", source.string(), "-o", (folder / "a.skin").string()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, source.string() + ":1:9: warning: picture 'logo' has no art and there is no logo.bmp beside the skin\n");
+    EXPECT_TRUE(std::filesystem::exists(folder / "a.skin"));
+}
+
 TEST(CompileUsage, DumpRefusesFilesThatAreNoSkinOrDamaged) {
     TemporaryFolder folder;
     std::filesystem::path text = folder.write("text.skin", "not a skin at all, but longer than a header " + repeated("x", 80));

@@ -79,7 +79,8 @@ TEST(SkinRoundTrip, ProgramDumpsWhatItCompiled) {
     testing::TemporaryFolder folder;
     std::filesystem::path source = folder.write("complete.src", complete_source);
     std::string program = PARLEX_SKINC_PROGRAM;
-    std::string skin = (folder / "complete.skin").string();
+    // The skin's folder is made when it is missing.
+    std::string skin = (folder / "bin" / "complete.skin").string();
     std::string dumped = (folder / "dumped.src").string();
     std::string again = (folder / "again.skin").string();
     ASSERT_EQ(std::system((program + " compile " + source.string() + " -o " + skin).c_str()), 0);
