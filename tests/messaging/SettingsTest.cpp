@@ -10,6 +10,7 @@
 #include "messaging/settings/NotificationBroker.h"
 #include "messaging/settings/NotificationRegistry.h"
 #include "runtime/RegistryAccess.h"
+#include "tests/support/TestDevice.h"
 
 namespace parlex::testing {
 namespace {
@@ -78,13 +79,14 @@ TEST_F(SettingsTest, DeliverStartsTheRegisteredCommandLineOnce) {
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     NotificationRegistration registration;
     registration.name = u"test.message";
-    registration.command_line = u"\"" + platform::widen_utf8(script.string()) + u"\" message";
+    registration.command_line = u"\"\\Program Files\\Parlex\\Parlex.exe\" message";
     registration.key_path = unread_count_key;
     registration.value_name = unread_count_value;
     NotificationRegistry(&m_device->database()).add(registration);
 
     DeviceNetwork network(*m_device);
-    NotificationBroker broker(*m_device);
+    // The device's Parlex stands for the host program, here a recorder.
+    NotificationBroker broker(*m_device, script.string());
     ASSERT_FALSE(network.deliver({u"", u"+15550001"}, u"hi", at(1)).empty());
     EXPECT_EQ(broker.publish_unread_count(), 1);
     EXPECT_EQ(broker.publish_unread_count(), 0);  // unchanged: nothing starts
@@ -97,6 +99,47 @@ TEST_F(SettingsTest, DeliverStartsTheRegisteredCommandLineOnce) {
         std::getline(in, content);
     }
     EXPECT_EQ(content, "message");
+}
+
+TEST_F(SettingsTest, ARegistrationStartsNothingButThisDevicesParlex) {
+    auto marker = m_root / "started.txt";
+    auto script = m_root / "notified.sh";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\necho started >> '" << marker.string() << "'\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    // A program of the device itself, even one beside Parlex.exe, may be anything.
+    std::filesystem::copy_file(script, m_root / "Program Files" / "Parlex" / "other.exe");
+    const std::u16string script_path = platform::widen_utf8(script.string());
+    const std::u16string refused[] = {
+        u"\"" + script_path + u"\" message",
+        u"/bin/sh -c \"" + script_path + u"\"",
+        u"\"\\Program Files\\Parlex\\other.exe\" message",
+        u"\"\\Program Files\\Parlex\\..\\Parlex\\Parlex.exe\" message",
+        u"\\Program Files\\Parlex\\Parlex.exe",  // unquoted: the program is "\Program"
+        u"",
+    };
+    NotificationRegistry registry(&m_device->database());
+    int serial = 0;
+    for (const auto& line : refused) {
+        NotificationRegistration registration;
+        registration.name = u"refused." + platform::widen_utf8(std::to_string(serial++));
+        registration.command_line = line;
+        registration.key_path = unread_count_key;
+        registration.value_name = unread_count_value;
+        registry.add(registration);
+    }
+    m_device->registry().set(u"HKEY_CURRENT_USER\\Software\\Korva", u"Log", platform::RegistryValue::of_dword(1));
+    NotificationBroker broker(*m_device, script.string());
+    EXPECT_EQ(broker.set_value(unread_count_key, unread_count_value, 1), 0);
+    std::string log = testing::read_log(m_root / "Temp" / "Parlex.exe.txt");
+    for (int i = 0; i < serial; ++i)
+        EXPECT_NE(log.find("NotificationBroker: registration refused." + std::to_string(i) + " not started"),
+                  std::string::npos)
+            << log;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
 TEST_F(SettingsTest, TransportSendsAndReports) {
