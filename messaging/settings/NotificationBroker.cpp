@@ -1,5 +1,6 @@
 #include "messaging/settings/NotificationBroker.h"
 
+#include <cstdlib>
 #include <mutex>
 
 #include "messaging/settings/MessagingSettings.h"
@@ -52,7 +53,12 @@ std::vector<std::u16string> NotificationBroker::split_command_line(std::u16strin
     return words;
 }
 
-std::string NotificationBroker::default_host_program() { return platform::shell::sibling_program("parlex"); }
+std::string NotificationBroker::default_host_program() {
+    // A host setting, like the opener: the device's data never chooses it.
+    if (const char* program = std::getenv("PARLEX_PROGRAM"); program && *program)
+        return program;
+    return platform::shell::sibling_program("parlex");
+}
 
 std::string NotificationBroker::host_program(std::u16string_view program) const {
     // Never the device's own link or any other file of the device: those

@@ -22,7 +22,6 @@ namespace parlex {
 // logged.
 class NotificationBroker {
 public:
-    // The host program defaults to the "parlex" beside the running program.
     explicit NotificationBroker(platform::Platform& device, std::string host_program = default_host_program())
         : m_device(device), m_host_program(std::move(host_program)) {}
 
@@ -38,7 +37,7 @@ public:
     // The host program a command line's first word names: the host program
     // for the device's Parlex, empty for anything else.
     std::string host_program(std::u16string_view program) const;
-    // The program "parlex" of this build, beside the running program.
+    // PARLEX_PROGRAM, else the program "parlex" beside the running program.
     static std::string default_host_program();
 
 private:
