@@ -1,11 +1,35 @@
 #include "platform/DeviceDatabase.h"
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace parlex::platform {
 
+namespace {
+
+// SQLite follows links when it opens the database and its companion
+// files; in a device from somebody else a link there would make every
+// write land outside the device.
+bool database_files_are_own(const std::string& host_path, std::string& error) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::string path = host_path + suffix;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            error = path + " is " + (S_ISLNK(info.st_mode) ? "a symbolic link" : "not a plain file") +
+                    "; the device database and its companion files must be files of the device";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool DeviceDatabase::open(const std::string& host_path) {
     std::lock_guard lock(m_mutex);
+    if (!database_files_are_own(host_path, m_error))
+        return false;
     if (!m_db.open(host_path)) {
         m_error = "cannot open " + host_path + ": " + m_db.error();
         return false;

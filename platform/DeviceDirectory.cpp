@@ -1,5 +1,8 @@
 #include "platform/DeviceDirectory.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
@@ -68,7 +71,9 @@ fs::path DeviceDirectory::host_path(std::u16string_view device_path, Access acce
     fs::path device = m_root;
     for (auto& part : parts)
         device /= part;
-    if (access == Access::Write || !starts_with_app_folder(parts))
+    if (access == Access::Write)
+        return free_of_links(parts, LastComponent::MustNotBeLink) ? device : fs::path();
+    if (!starts_with_app_folder(parts))
         return device;
     std::error_code error;
     if (fs::exists(device, error))
@@ -79,6 +84,34 @@ fs::path DeviceDirectory::host_path(std::u16string_view device_path, Access acce
     if (fs::exists(shipped, error))
         return shipped;
     return device;
+}
+
+bool DeviceDirectory::free_of_links(const std::vector<std::string>& parts, LastComponent last) const {
+    fs::path at = m_root;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        at /= parts[i];
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0)
+            return errno == ENOENT;  // nothing below a missing component can be a link
+        bool final_part = i + 1 == parts.size();
+        if (S_ISLNK(info.st_mode) && !(final_part && last == LastComponent::MayBeLink))
+            return false;
+    }
+    return true;
+}
+
+bool DeviceDirectory::make_folders(const std::vector<std::string>& parts) const {
+    fs::path at = m_root;
+    for (const auto& part : parts) {
+        at /= part;
+        // mkdir never follows a link in the last component; lstat then
+        // tells a folder from a link that stood there already.
+        ::mkdir(at.c_str(), 0700);
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return false;
+    }
+    return true;
 }
 
 std::u16string DeviceDirectory::special_folder(int folder) {
@@ -100,16 +133,22 @@ bool DeviceDirectory::create_layout() const {
         return false;
     // A device holds somebody's messages and contacts: its owner only.
     fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::replace, error);
+    // A folder that is a link to elsewhere is left alone: writes through it
+    // are refused one by one, and the rest of the device stays usable.
     for (const char* folder : {"Temp", "Windows/StartUp", "Windows/Start Menu/Programs", "My Documents",
                                "Program Files/Parlex"})
-        fs::create_directories(m_root / folder, error);
-    return !error;
+        make_folders(components(widen_utf8(folder)));
+    return true;
 }
 
 bool DeviceDirectory::link_app_executable(const fs::path& host_executable) const {
-    fs::path link = host_path(app_path, Access::Write);
+    auto parts = components(app_path);
+    if (!make_folders({parts.begin(), parts.end() - 1}) || !free_of_links(parts, LastComponent::MayBeLink))
+        return false;
+    fs::path link = m_root;
+    for (const auto& part : parts)
+        link /= part;
     std::error_code error;
-    fs::create_directories(link.parent_path(), error);
     if (fs::is_symlink(link, error) && fs::read_symlink(link, error) == host_executable)
         return true;
     fs::remove(link, error);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace parlex::platform {
 
@@ -28,7 +29,10 @@ public:
     std::filesystem::path database_path() const { return m_root / "device.db"; }
 
     enum class Access { Read, Write };
-    // The host file behind a device path. ".." never leaves the device.
+    // The host file behind a device path. ".." never leaves the device. A
+    // device directory may come from somebody else, so a write is never
+    // sent through a symbolic link inside it: for Write the path is empty
+    // when one of its components below the root is a link.
     std::filesystem::path host_path(std::u16string_view device_path, Access access) const;
 
     // The device path of the program's executable.
@@ -44,6 +48,14 @@ public:
     bool link_app_executable(const std::filesystem::path& host_executable) const;
 
 private:
+    enum class LastComponent { MustNotBeLink, MayBeLink };
+    // True when no existing component of the path below the root is a
+    // symbolic link (the last one may be, when the caller replaces it).
+    bool free_of_links(const std::vector<std::string>& parts, LastComponent last) const;
+    // Creates the folders of a path below the root one by one, never
+    // through a link; false when one cannot be made or is not a folder.
+    bool make_folders(const std::vector<std::string>& parts) const;
+
     std::filesystem::path m_root;
     std::filesystem::path m_data_dir;
 };

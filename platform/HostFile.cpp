@@ -102,7 +102,9 @@ bool HostFile::open(const std::filesystem::path& path, Mode mode) {
     close();
     bool writes = mode != Mode::Read;
     // Writers open for reading too: a read lock needs a readable descriptor.
-    int flags = O_CLOEXEC | (writes ? O_RDWR | O_CREAT : O_RDONLY);
+    // A writer never follows a link: files of a device may come from
+    // somebody else, and a link must not make a write land outside it.
+    int flags = O_CLOEXEC | (writes ? O_RDWR | O_CREAT | O_NOFOLLOW : O_RDONLY);
     int fd = ::open(path.c_str(), flags, 0600);
     if (fd < 0)
         return false;

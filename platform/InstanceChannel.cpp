@@ -1,57 +1,24 @@
 #include "platform/InstanceChannel.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 namespace parlex::platform {
 
 namespace {
 
-// How long a peer may take to send its whole hand-over, and how long a
-// later start waits for the running instance's answer.
-constexpr int receive_timeout_ms = 2000;
+// How long a later start waits for the running instance to take its
+// connection and to answer, each.
 constexpr int answer_timeout_ms = 15000;
-
-bool fill_address(const std::filesystem::path& path, sockaddr_un& address) {
-    std::string text = path.string();
-    if (text.size() >= sizeof(address.sun_path))
-        return false;
-    std::memset(&address, 0, sizeof(address));
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-    return true;
-}
-
-// Reads exactly count bytes unless the peer stops, closes or times out.
-bool read_exactly(int fd, void* buffer, std::size_t count, int timeout_ms) {
-    auto* out = static_cast<char*>(buffer);
-    std::size_t got = 0;
-    while (got < count) {
-        pollfd wait{fd, POLLIN, 0};
-        int ready = poll(&wait, 1, timeout_ms);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return false;
-        ssize_t n = recv(fd, out + got, count - got, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 bool write_all(int fd, const void* buffer, std::size_t count) {
     auto* in = static_cast<const char*>(buffer);
@@ -67,121 +34,67 @@ bool write_all(int fd, const void* buffer, std::size_t count) {
     return true;
 }
 
+bool read_answer(int fd, std::uint8_t& answer) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer_timeout_ms);
+    for (;;) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd wait{fd, POLLIN, 0};
+        int ready = poll(&wait, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        ssize_t n = recv(fd, &answer, 1, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n == 1;
+    }
+}
+
+// A 64-bit FNV-1a digest: the same for a text in every build, unlike
+// std::hash, so the program and the device tool agree on a name.
+std::uint64_t stable_digest(const std::string& text) {
+    std::uint64_t digest = 14695981039346656037ULL;
+    for (unsigned char c : text) {
+        digest ^= c;
+        digest *= 1099511628211ULL;
+    }
+    return digest;
+}
+
+// A folder of this user's alone: made here with mode 0700, or found so.
+// Anything else (another owner, wider rights, a link) is refused, since
+// whoever controls the folder could stand in for the running instance.
+bool private_folder(const std::filesystem::path& folder, std::string& refusal) {
+    ::mkdir(folder.c_str(), 0700);
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        refusal = folder.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof(mode), "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        refusal = folder.string() + " is not a folder of this user's alone (" +
+                  (S_ISLNK(info.st_mode) ? std::string("a symbolic link") : std::string("mode ") + mode) +
+                  (info.st_uid != getuid() ? ", another owner" : "") + ")";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool InstanceLock::acquire(const std::filesystem::path& lock_file) {
-    release();
-    int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+bool socket_address(const std::filesystem::path& path, sockaddr_un& address) {
+    const std::string& text = path.native();
+    if (text.empty() || text.size() >= sizeof(address.sun_path))
         return false;
-    while (flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            ::close(fd);
-            return false;
-        }
-    }
-    m_fd = fd;
+    std::memset(&address, 0, sizeof(address));
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
     return true;
-}
-
-void InstanceLock::release() {
-    if (m_fd >= 0) {
-        flock(m_fd, LOCK_UN);
-        ::close(m_fd);
-        m_fd = -1;
-    }
-}
-
-bool InstanceServer::start(const std::filesystem::path& socket_path, Receiver receiver, Rejecter rejecter) {
-    stop();
-    sockaddr_un address{};
-    if (!fill_address(socket_path, address))
-        return false;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    // The caller holds the instance lock, so a socket file left here belongs
-    // to an instance that is gone.
-    ::unlink(socket_path.c_str());
-    mode_t old_mask = umask(0177);
-    int bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    umask(old_mask);
-    if (bound != 0 || chmod(socket_path.c_str(), 0600) != 0 || listen(fd, 8) != 0 || pipe2(m_wake, O_CLOEXEC) != 0) {
-        ::close(fd);
-        ::unlink(socket_path.c_str());
-        return false;
-    }
-    m_fd = fd;
-    m_path = socket_path;
-    m_receiver = std::move(receiver);
-    m_rejecter = std::move(rejecter);
-    m_thread = std::thread([this] { serve(); });
-    return true;
-}
-
-void InstanceServer::stop() {
-    if (m_fd < 0)
-        return;
-    char byte = 1;
-    [[maybe_unused]] auto ignored = ::write(m_wake[1], &byte, 1);
-    if (m_thread.joinable())
-        m_thread.join();
-    ::close(m_fd);
-    ::close(m_wake[0]);
-    ::close(m_wake[1]);
-    m_fd = -1;
-    m_wake[0] = m_wake[1] = -1;
-    ::unlink(m_path.c_str());
-}
-
-void InstanceServer::serve() {
-    for (;;) {
-        pollfd waits[2] = {{m_fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        if (poll(waits, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (waits[1].revents)
-            return;
-        if (!(waits[0].revents & POLLIN))
-            continue;
-        int client = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            continue;
-        serve_client(client);
-        ::close(client);
-    }
-}
-
-void InstanceServer::serve_client(int client) {
-    ucred peer{};
-    socklen_t length = sizeof(peer);
-    if (getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != getuid()) {
-        m_rejecter("hand-over from another user refused");
-        return;
-    }
-    std::vector<std::uint8_t> message(4);
-    if (!read_exactly(client, message.data(), 4, receive_timeout_ms)) {
-        m_rejecter("incomplete hand-over header");
-        return;
-    }
-    // The limit is checked before anything of that size is read or kept.
-    std::uint32_t bytes = hand_over_length(std::span<const std::uint8_t, 4>(message.data(), 4));
-    std::string reason;
-    if (bytes <= max_hand_over_bytes) {
-        message.resize(4 + static_cast<std::size_t>(bytes));
-        if (bytes > 0 && !read_exactly(client, message.data() + 4, bytes, receive_timeout_ms))
-            message.resize(4);
-    }
-    auto text = parse_hand_over(message, reason);
-    if (!text) {
-        m_rejecter(reason);
-        return;
-    }
-    m_receiver(std::move(*text));
-    std::uint8_t answer = 1;
-    write_all(client, &answer, 1);
 }
 
 std::uint32_t hand_over_length(std::span<const std::uint8_t, 4> header) {
@@ -214,14 +127,19 @@ std::optional<std::u16string> parse_hand_over(std::span<const std::uint8_t> mess
 
 HandOverResult hand_over(const std::filesystem::path& socket_path, std::u16string_view text) {
     sockaddr_un address{};
-    if (!fill_address(socket_path, address))
+    if (!socket_address(socket_path, address))
         return HandOverResult::NoInstance;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return HandOverResult::Failed;
+    // A connection waits while the instance's backlog is full; bound that
+    // wait as the answer's.
+    timeval limit{answer_timeout_ms / 1000, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        bool busy = errno == EAGAIN || errno == ETIMEDOUT;
         ::close(fd);
-        return HandOverResult::NoInstance;
+        return busy ? HandOverResult::Failed : HandOverResult::NoInstance;
     }
     std::size_t bytes = std::min<std::size_t>(text.size() * 2, max_hand_over_bytes);
     std::vector<std::uint8_t> message(4 + bytes);
@@ -234,28 +152,36 @@ HandOverResult hand_over(const std::filesystem::path& socket_path, std::u16strin
         message[5 + 2 * i] = static_cast<std::uint8_t>(text[i] >> 8);
     }
     std::uint8_t answer = 0;
-    bool ok = write_all(fd, message.data(), message.size()) && read_exactly(fd, &answer, 1, answer_timeout_ms);
+    bool ok = write_all(fd, message.data(), message.size()) && read_answer(fd, answer);
     ::close(fd);
     return ok && answer == 1 ? HandOverResult::Delivered : HandOverResult::Failed;
 }
 
-std::filesystem::path instance_socket_path(const std::filesystem::path& device_root, const std::string& name) {
-    std::filesystem::path direct = device_root / (name + ".socket");
-    if (direct.string().size() < sizeof(sockaddr_un::sun_path))
+std::filesystem::path instance_socket_path(const std::filesystem::path& device_root, const std::string& name,
+                                           std::string& refusal) {
+    // Every spelling of one device (relative, through a link) must find
+    // the same socket, so the place is decided on the canonical path.
+    std::error_code error;
+    std::filesystem::path root = std::filesystem::weakly_canonical(std::filesystem::absolute(device_root), error);
+    if (error)
+        root = std::filesystem::absolute(device_root);
+    std::filesystem::path direct = root / (name + ".socket");
+    if (direct.native().size() < sizeof(sockaddr_un::sun_path))
         return direct;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::filesystem::path folder = runtime && *runtime ? std::filesystem::path(runtime) / "parlex"
                                                        : std::filesystem::path("/tmp") /
                                                              ("parlex-" + std::to_string(getuid()));
-    ::mkdir(folder.c_str(), 0700);
-    // A shared folder such as /tmp: use it only if it is ours alone, never
-    // one that somebody else made (or linked) there first.
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-        (info.st_mode & 077) != 0)
-        return direct;
-    std::size_t hash = std::hash<std::string>{}(std::filesystem::absolute(device_root).string());
-    return folder / (name + "-" + std::to_string(hash) + ".socket");
+    char digest[17];
+    std::snprintf(digest, sizeof(digest), "%016llx", static_cast<unsigned long long>(stable_digest(root.native())));
+    std::filesystem::path path = folder / (name + "-" + digest + ".socket");
+    std::string reason;
+    if (path.native().size() >= sizeof(sockaddr_un::sun_path))
+        reason = path.string() + " is too long for a socket address";
+    else if (private_folder(folder, reason))
+        return path;
+    refusal = "no place for the hand-over socket: " + reason;
+    return {};
 }
 
 }  // namespace parlex::platform

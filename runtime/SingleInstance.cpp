@@ -1,5 +1,9 @@
 #include "runtime/SingleInstance.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "platform/InstanceChannel.h"
 #include "platform/MessageIds.h"
 #include "platform/Platform.h"
@@ -26,9 +30,9 @@ std::filesystem::path lock_path() {
     return device.root() / (platform::utf16_to_utf8(state().class_name) + ".lock");
 }
 
-std::filesystem::path socket_path() {
+std::filesystem::path socket_path(std::string& refusal) {
     return platform::instance_socket_path(platform::Platform::instance().device().root(),
-                                          platform::utf16_to_utf8(state().class_name));
+                                          platform::utf16_to_utf8(state().class_name), refusal);
 }
 
 }  // namespace
@@ -41,13 +45,19 @@ bool show_running_instance_open_bracket(const std::u16string& command_line, cons
     s.class_name = window_class_name(application_name);
     bool found = false;
     if (!s.lock.acquire(lock_path())) {
+        // Without the lock nothing would stop a second instance on this
+        // device, so this start ends rather than risk one.
         log_stream() << "Application::show_running_instance_open_bracket mutex==0\n";
-        return false;
+        std::fprintf(stderr, "parlex: cannot lock %s: %s; not starting a second instance on this device\n",
+                     lock_path().c_str(), std::strerror(errno));
+        return true;
     }
-    // Holding the lock, the socket is either served by a running instance
-    // or left over from one that is gone.
+    // Holding the start lock, the socket is either served by a running
+    // instance or left over from one that is gone.
     std::u16string text = command_line.empty() ? std::u16string(empty_command_line_text) : command_line;
-    switch (platform::hand_over(socket_path(), text)) {
+    std::string refusal;
+    std::filesystem::path path = socket_path(refusal);
+    switch (path.empty() ? platform::HandOverResult::NoInstance : platform::hand_over(path, text)) {
     case platform::HandOverResult::Delivered:
         log_stream() << "Application::EnumProc window found 1\n";
         found = true;
@@ -62,6 +72,14 @@ bool show_running_instance_open_bracket(const std::u16string& command_line, cons
     case platform::HandOverResult::NoInstance:
         break;
     }
+    // Whether another instance runs is the running lock's answer, wherever
+    // its socket is: one that takes no hand-overs still runs.
+    if (!found && !s.lock.claim_running()) {
+        log_stream() << "Application::show_running_instance_open_bracket running instance takes no hand-over\n";
+        std::fprintf(stderr, "parlex: Parlex already runs on this device and cannot be handed the command line%s%s\n",
+                     refusal.empty() ? "" : ": ", refusal.c_str());
+        found = true;
+    }
     if (found)
         s.lock.release();
     return found;
@@ -71,8 +89,10 @@ void single_instance_window_created(platform::WindowHandle main_window, const st
     SingleInstanceState& s = state();
     s.class_name = class_name;
     auto& windows = platform::Platform::instance().windows();
-    bool listening = s.server.start(
-        socket_path(),
+    std::string refusal;
+    std::filesystem::path path = socket_path(refusal);
+    bool listening = !path.empty() && s.server.start(
+        path,
         [&windows, main_window](std::u16string text) {
             platform::CopyData data{0, static_cast<std::uint32_t>(text.size() * 2), text.data()};
             windows.send_message(main_window, platform::wm::copy_data, 0, reinterpret_cast<std::intptr_t>(&data));
@@ -80,9 +100,15 @@ void single_instance_window_created(platform::WindowHandle main_window, const st
         [](const std::string& reason) {
             log_stream() << "Application hand-over rejected: " << reason << "\n";
         });
-    if (!listening)
-        log_stream() << "Application cannot take hand-overs: " << socket_path().string() << "\n";
-    s.lock.release();
+    if (!listening) {
+        log_stream() << "Application cannot take hand-overs: "
+                     << (path.empty() ? refusal : "cannot listen on " + path.string()) << "\n";
+        std::fprintf(stderr, "parlex: later starts on this device cannot hand over their command lines: %s\n",
+                     path.empty() ? refusal.c_str() : path.c_str());
+    }
+    // Later starts may look for this window now; the running lock stays
+    // until the end.
+    s.lock.release_start();
 }
 
 void single_instance_shutdown() {

@@ -1,6 +1,6 @@
 #include "messaging/settings/NotificationBroker.h"
 
-#include <filesystem>
+#include <cstdlib>
 #include <mutex>
 
 #include "messaging/settings/MessagingSettings.h"
@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "platform/Shell.h"
 #include "platform/Unicode.h"
+#include "runtime/Log.h"
 
 namespace parlex {
 
@@ -24,12 +25,6 @@ bool same_ascii_case_blind(std::u16string_view a, std::u16string_view b) {
             return false;
     }
     return true;
-}
-
-std::filesystem::path own_directory() {
-    std::error_code error;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : self.parent_path();
 }
 
 }  // namespace
@@ -58,27 +53,30 @@ std::vector<std::u16string> NotificationBroker::split_command_line(std::u16strin
     return words;
 }
 
+std::string NotificationBroker::default_host_program() {
+    // A host setting, like the opener: the device's data never chooses it.
+    if (const char* program = std::getenv("PARLEX_PROGRAM"); program && *program)
+        return program;
+    return platform::shell::sibling_program("parlex");
+}
+
 std::string NotificationBroker::host_program(std::u16string_view program) const {
-    if (same_ascii_case_blind(program, platform::DeviceDirectory::app_path)) {
-        // The program beside this tool, else whatever the device's
-        // executable link points at.
-        auto beside = own_directory() / "parlex";
-        std::error_code error;
-        if (std::filesystem::exists(beside, error))
-            return beside.string();
-        return m_device.device().host_path(program, platform::DeviceDirectory::Access::Read).string();
-    }
-    if (!program.empty() && program.front() == u'\\')
-        return m_device.device().host_path(program, platform::DeviceDirectory::Access::Read).string();
-    return platform::utf16_to_utf8(program);
+    // Never the device's own link or any other file of the device: those
+    // may point anywhere.
+    if (same_ascii_case_blind(program, platform::DeviceDirectory::app_path))
+        return m_host_program;
+    return {};
 }
 
 bool NotificationBroker::start(std::u16string_view command_line, std::u16string_view name, std::uint32_t flags) {
     auto words = split_command_line(command_line);
-    if (words.empty())
+    std::string program = words.empty() ? std::string() : host_program(words.front());
+    if (program.empty()) {
+        log_stream() << "NotificationBroker: registration " << name << " not started: {" << command_line
+                     << "} does not start this device's " << platform::DeviceDirectory::app_path << "\n";
         return false;
-    std::vector<std::string> argv;
-    argv.push_back(host_program(words.front()));
+    }
+    std::vector<std::string> argv{program};
     for (std::size_t i = 1; i < words.size(); ++i)
         argv.push_back(platform::utf16_to_utf8(words[i]));
     if ((flags & 1) == 0)

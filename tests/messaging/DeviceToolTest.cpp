@@ -139,8 +139,12 @@ TEST_F(DeviceToolTest, DeliverStartsTheRegistrationOnce) {
     auto script = m_root / "notified.sh";
     std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << marker.string() << "'\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    ASSERT_EQ(run({"notifications", "add", "test", "\"" + script.string() + "\" message"}).status, 0);
-    ASSERT_EQ(run({"deliver", "--from", "+15550001", "--text", "hi"}).status, 0);
+    ASSERT_EQ(run({"notifications", "add", "test", "\"\\Program Files\\Parlex\\Parlex.exe\" message"}).status, 0);
+    // The device's Parlex stands for the host program, here a recorder.
+    ::setenv("PARLEX_PROGRAM", script.c_str(), 1);
+    ToolRun deliver = run({"deliver", "--from", "+15550001", "--text", "hi"});
+    ::unsetenv("PARLEX_PROGRAM");
+    ASSERT_EQ(deliver.status, 0);
     std::string content;
     for (int i = 0; i < 100; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -10,6 +10,7 @@
 #include "messaging/settings/NotificationBroker.h"
 #include "messaging/settings/NotificationRegistry.h"
 #include "runtime/RegistryAccess.h"
+#include "tests/support/TestDevice.h"
 
 namespace parlex::testing {
 namespace {
@@ -20,6 +21,25 @@ protected:
         auto value = m_device->registry().query(key, name);
         return value ? value->dword : 0xDEADBEEF;
     }
+    // A program that records its arguments in the marker file, one line a start.
+    std::filesystem::path recorder() {
+        auto script = m_root / "notified.sh";
+        {
+            std::ofstream out(script);
+            out << "#!/bin/sh\necho \"$@\" >> '" << marker().string() << "'\n";
+        }
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        return script;
+    }
+    void register_on_unread_count(std::u16string name, std::u16string command_line) {
+        NotificationRegistration registration;
+        registration.name = std::move(name);
+        registration.command_line = std::move(command_line);
+        registration.key_path = unread_count_key;
+        registration.value_name = unread_count_value;
+        NotificationRegistry(&m_device->database()).add(registration);
+    }
+    std::filesystem::path marker() const { return m_root / "started.txt"; }
 };
 
 TEST_F(SettingsTest, ModelConstructionWritesTheSystemSettings) {
@@ -69,22 +89,12 @@ TEST_F(SettingsTest, UnreadTotal) {
 }
 
 TEST_F(SettingsTest, DeliverStartsTheRegisteredCommandLineOnce) {
-    auto marker = m_root / "started.txt";
-    auto script = m_root / "notified.sh";
-    {
-        std::ofstream out(script);
-        out << "#!/bin/sh\necho \"$@\" >> '" << marker.string() << "'\n";
-    }
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    NotificationRegistration registration;
-    registration.name = u"test.message";
-    registration.command_line = u"\"" + platform::widen_utf8(script.string()) + u"\" message";
-    registration.key_path = unread_count_key;
-    registration.value_name = unread_count_value;
-    NotificationRegistry(&m_device->database()).add(registration);
+    auto script = recorder();
+    register_on_unread_count(u"test.message", u"\"\\Program Files\\Parlex\\Parlex.exe\" message");
 
     DeviceNetwork network(*m_device);
-    NotificationBroker broker(*m_device);
+    // The device's Parlex stands for the host program, here a recorder.
+    NotificationBroker broker(*m_device, script.string());
     ASSERT_FALSE(network.deliver({u"", u"+15550001"}, u"hi", at(1)).empty());
     EXPECT_EQ(broker.publish_unread_count(), 1);
     EXPECT_EQ(broker.publish_unread_count(), 0);  // unchanged: nothing starts
@@ -93,10 +103,36 @@ TEST_F(SettingsTest, DeliverStartsTheRegisteredCommandLineOnce) {
     std::string content;
     for (int i = 0; i < 100 && content.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::ifstream in(marker);
+        std::ifstream in(marker());
         std::getline(in, content);
     }
     EXPECT_EQ(content, "message");
+}
+
+TEST_F(SettingsTest, ARegistrationStartsNothingButThisDevicesParlex) {
+    auto script = recorder();
+    // A program of the device itself, even one beside Parlex.exe, may be anything.
+    std::filesystem::copy_file(script, m_root / "Program Files" / "Parlex" / "other.exe");
+    const std::u16string script_path = platform::widen_utf8(script.string());
+    const std::u16string refused[] = {
+        u"\"" + script_path + u"\" message",
+        u"/bin/sh -c \"" + script_path + u"\"",
+        u"\"\\Program Files\\Parlex\\other.exe\" message",
+        u"\"\\Program Files\\Parlex\\..\\Parlex\\Parlex.exe\" message",
+        u"\\Program Files\\Parlex\\Parlex.exe",  // unquoted: the program is "\Program"
+        u"",
+    };
+    int serial = 0;
+    for (const auto& line : refused)
+        register_on_unread_count(u"refused." + platform::widen_utf8(std::to_string(serial++)), line);
+    m_device->registry().set(u"HKEY_CURRENT_USER\\Software\\Korva", u"Log", platform::RegistryValue::of_dword(1));
+    NotificationBroker broker(*m_device, script.string());
+    EXPECT_EQ(broker.set_value(unread_count_key, unread_count_value, 1), 0) << "nothing started";
+    std::string log = testing::read_log(m_root / "Temp" / "Parlex.exe.txt");
+    for (int i = 0; i < serial; ++i)
+        EXPECT_NE(log.find("NotificationBroker: registration refused." + std::to_string(i) + " not started"),
+                  std::string::npos)
+            << log;
 }
 
 TEST_F(SettingsTest, TransportSendsAndReports) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/DeviceDatabase.h"
 #include "platform/DeviceDirectory.h"
+#include "platform/HostFile.h"
 #include "platform/Shell.h"
 #include "platform/Unicode.h"
 #include "tests/support/TestDevice.h"
@@ -37,6 +40,71 @@ TEST(DeviceDirectoryTest, MapsDevicePathsAndOverlaysTheApplicationFolder) {
     EXPECT_TRUE(device.link_app_executable("/bin/true"));
     std::filesystem::remove_all(root);
     std::filesystem::remove_all(data);
+}
+
+// A device directory from somebody else, with links to a folder outside it.
+class DeviceLinksTest : public ::testing::Test {
+protected:
+    std::filesystem::path root = testing::make_temp_dir("parlex-linked");
+    std::filesystem::path outside = testing::make_temp_dir("parlex-outside");
+    DeviceDirectory device{root, root / "data"};
+
+    ~DeviceLinksTest() override {
+        std::filesystem::remove_all(root);
+        std::filesystem::remove_all(outside);
+    }
+    std::vector<std::string> outside_entries() const {
+        std::vector<std::string> names;
+        for (auto& entry : std::filesystem::recursive_directory_iterator(outside))
+            names.push_back(std::filesystem::relative(entry.path(), outside).string() + "=" +
+                            (entry.is_regular_file() ? testing::read_file(entry.path()) : "dir"));
+        return names;
+    }
+};
+
+TEST_F(DeviceLinksTest, WritesNeverGoThroughALinkInTheDevice) {
+    using A = DeviceDirectory::Access;
+    std::ofstream(outside / "victim.txt") << "precious";
+    std::filesystem::create_directories(root / "Program Files");
+    std::filesystem::create_directory_symlink(outside, root / "Program Files" / "Parlex");
+    std::filesystem::create_directory_symlink(outside, root / "Windows");
+    ASSERT_TRUE(device.create_layout());
+    std::filesystem::create_symlink(outside / "victim.txt", root / "Temp" / "Parlex.exe.txt");
+
+    struct Case {
+        std::u16string_view path;
+        bool refused;
+    };
+    const Case cases[] = {
+        {u"\\Temp\\Parlex.exe.txt", true},                // the file itself is a link
+        {u"\\Program Files\\Parlex\\cache", true},        // its folder is
+        {u"\\Windows\\StartUp\\x.lnk", true},             // a folder further up is
+        {u"\\Temp\\..\\Windows\\victim.txt", true},       // dots do not get round it
+        {u"\\Temp\\Parlex.txt", false},                   // plain folders of the device still work
+        {u"\\My Documents\\New\\a.txt", false},           // as do folders not made yet
+    };
+    for (const Case& c : cases) {
+        auto host = device.host_path(c.path, A::Write);
+        EXPECT_EQ(host.empty(), c.refused) << utf16_to_utf8(c.path) << " -> " << host;
+    }
+    EXPECT_FALSE(device.host_path(u"\\Temp\\Parlex.exe.txt", A::Read).empty()) << "reading is not writing";
+    HostFile file;
+    EXPECT_FALSE(file.open(root / "Temp" / "Parlex.exe.txt", HostFile::Mode::Write)) << "a writer never follows";
+    EXPECT_FALSE(device.link_app_executable("/bin/true"));
+    EXPECT_EQ(outside_entries(), std::vector<std::string>{"victim.txt=precious"}) << "nothing made or changed outside";
+}
+
+TEST_F(DeviceLinksTest, ADatabaseThatIsALinkIsNotOpened) {
+    for (const char* name : {"device.db", "device.db-wal"}) {
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        std::ofstream(outside / "victim.txt") << "precious";
+        std::filesystem::create_symlink(outside / "victim.txt", root / name);
+        DeviceDatabase db;
+        EXPECT_FALSE(db.open(device.database_path().string())) << name;
+        EXPECT_NE(db.error().find("symbolic link"), std::string::npos) << db.error();
+        EXPECT_EQ(outside_entries(), std::vector<std::string>{"victim.txt=precious"}) << name;
+    }
 }
 
 TEST(DeviceDatabaseTest, RefusesANewerSchemaWithoutTouchingIt) {

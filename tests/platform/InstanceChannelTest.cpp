@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <mutex>
-#include <condition_variable>
+#include <thread>
 
 #include "platform/InstanceChannel.h"
 #include "tests/support/TestDevice.h"
@@ -35,7 +42,8 @@ std::string header(std::uint32_t bytes) {
 
 TEST(InstanceChannelTest, DeliversAndRejectsMalformedHandOvers) {
     auto root = testing::make_temp_dir("parlex-socket");
-    auto path = instance_socket_path(root, "TavrinClass_Parlex");
+    std::string refusal;
+    auto path = instance_socket_path(root, "TavrinClass_Parlex", refusal);
     EXPECT_EQ(hand_over(path, u"open:1"), HandOverResult::NoInstance);
 
     std::mutex mutex;
@@ -76,10 +84,214 @@ TEST(InstanceChannelTest, DeliversAndRejectsMalformedHandOvers) {
     std::filesystem::remove_all(root);
 }
 
-TEST(InstanceChannelTest, LongDevicePathsUseAPrivateSocketFolder) {
-    std::string long_name(150, 'd');
-    auto path = instance_socket_path(std::filesystem::path("/tmp") / long_name, "TavrinClass_Parlex");
-    EXPECT_LT(path.string().size(), sizeof(sockaddr_un::sun_path));
+// Collects what a server hands on, for checks from the test thread.
+struct Collected {
+    std::mutex mutex;
+    std::vector<std::u16string> received;
+    std::vector<std::string> rejected;
+
+    bool start(InstanceServer& server, const std::filesystem::path& path) {
+        return server.start(
+            path,
+            [this](std::u16string text) {
+                std::lock_guard lock(mutex);
+                received.push_back(std::move(text));
+            },
+            [this](const std::string& reason) {
+                std::lock_guard lock(mutex);
+                rejected.push_back(reason);
+            });
+    }
+};
+
+int connect_to(const std::filesystem::path& socket_path) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    EXPECT_TRUE(socket_address(socket_path, address));
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    return fd;
+}
+
+// True when the server closed the connection within the limit.
+bool closed_by_server(int fd, std::chrono::milliseconds limit) {
+    pollfd wait{fd, POLLIN, 0};
+    char byte = 0;
+    return poll(&wait, 1, static_cast<int>(limit.count())) == 1 && read(fd, &byte, 1) <= 0;
+}
+
+class InstanceServerTest : public ::testing::Test {
+protected:
+    std::filesystem::path root = testing::make_temp_dir("parlex-server");
+    std::filesystem::path path = root / "TavrinClass_Parlex.socket";
+    ~InstanceServerTest() override { std::filesystem::remove_all(root); }
+};
+
+TEST_F(InstanceServerTest, ASlowPeerNeitherHoldsOthersNorOutlivesItsDeadline) {
+    InstanceServer server({std::chrono::milliseconds(400)});
+    Collected collected;
+    ASSERT_TRUE(collected.start(server, path));
+    // Announces 1000 bytes and then sends one every 100 ms: each read is
+    // quick, the whole message never comes.
+    int slow = connect_to(path);
+    std::atomic<bool> cut{false};
+    std::thread dripper([&] {
+        ASSERT_EQ(write(slow, header(1000).data(), 4), 4);
+        for (int i = 0; i < 100 && !cut; ++i) {
+            if (send(slow, "a", 1, MSG_NOSIGNAL) != 1)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    auto delivered = std::async(std::launch::async, [&] { return hand_over(path, u"open:1"); });
+    ASSERT_EQ(delivered.wait_for(std::chrono::seconds(2)), std::future_status::ready) << "served beside the slow peer";
+    EXPECT_EQ(delivered.get(), HandOverResult::Delivered);
+    EXPECT_TRUE(closed_by_server(slow, std::chrono::seconds(2))) << "the deadline covers the whole message";
+    cut = true;
+    dripper.join();
+    close(slow);
+    server.stop();
+    std::lock_guard lock(collected.mutex);
+    EXPECT_EQ(collected.received, std::vector<std::u16string>{u"open:1"});
+    ASSERT_EQ(collected.rejected.size(), 1u);
+    EXPECT_EQ(collected.rejected[0], "incomplete hand-over after 400 ms");
+}
+
+TEST_F(InstanceServerTest, StopDropsEveryPeerAtOnceWhenAllPlacesAreTaken) {
+    InstanceServer server({std::chrono::minutes(1), 2});
+    Collected collected;
+    ASSERT_TRUE(collected.start(server, path));
+    std::vector<int> silent;
+    for (int i = 0; i < 5; ++i)
+        silent.push_back(connect_to(path));
+    auto stopped = std::async(std::launch::async, [&] { server.stop(); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(2)), std::future_status::ready) << "shutdown waits on no peer";
+    for (int fd : silent) {
+        EXPECT_TRUE(closed_by_server(fd, std::chrono::seconds(2)));
+        close(fd);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(InstanceServerTest, RejectionsAreLoggedAFewAtATimeThenCounted) {
+    InstanceServer server({std::chrono::milliseconds(2000), 8, 3, std::chrono::minutes(1)});
+    Collected collected;
+    ASSERT_TRUE(collected.start(server, path));
+    for (int i = 0; i < 10; ++i)
+        send_raw(path, header(3) + "abc");
+    EXPECT_EQ(hand_over(path, u"still served"), HandOverResult::Delivered);
+    server.stop();
+    std::lock_guard lock(collected.mutex);
+    EXPECT_EQ(collected.received.size(), 1u);
+    ASSERT_EQ(collected.rejected.size(), 4u);
+    EXPECT_EQ(collected.rejected[2], "hand-over of an odd byte count 3");
+    EXPECT_EQ(collected.rejected[3], "7 more hand-overs rejected, not logged one by one");
+}
+
+TEST(LogThrottleTest, LogsTheFirstOfAnIntervalAndCountsTheRest) {
+    using namespace std::chrono_literals;
+    LogThrottle throttle(2, 60s);
+    LogThrottle::Clock::time_point t0{};
+    std::vector<bool> admitted;
+    for (int i = 0; i < 5; ++i)
+        admitted.push_back(throttle.admit(t0 + i * 1s));
+    EXPECT_EQ(admitted, (std::vector<bool>{true, true, false, false, false}));
+    EXPECT_EQ(throttle.report_due(), t0 + 60s);
+    EXPECT_EQ(throttle.take_held_back(t0 + 59s), 0u) << "not before the interval is over";
+    EXPECT_FALSE(throttle.admit(t0 + 61s)) << "an interval with events held back lasts until they are reported";
+    EXPECT_EQ(throttle.take_held_back(t0 + 61s), 4u);
+    EXPECT_TRUE(throttle.admit(t0 + 62s));
+    EXPECT_EQ(throttle.take_held_back(t0 + 62s, LogThrottle::Flush::Now), 0u);
+    EXPECT_FALSE(throttle.report_due());
+}
+
+// The XDG runtime folder of one test, restored afterwards.
+class SocketPlaceTest : public ::testing::Test {
+protected:
+    std::filesystem::path base = testing::make_temp_dir("parlex-place");
+    std::filesystem::path runtime = base / "run";
+    std::string saved = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+
+    SocketPlaceTest() {
+        std::filesystem::create_directories(runtime);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+    ~SocketPlaceTest() override {
+        if (saved.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+        std::filesystem::remove_all(base);
+    }
+    // A device folder whose path is exactly the given length.
+    std::filesystem::path device_of_length(std::size_t length) {
+        auto device = base / std::string(length - base.string().size() - 1, 'd');
+        std::filesystem::create_directories(device);
+        return device;
+    }
+};
+
+TEST_F(SocketPlaceTest, ADeviceTooLongForASocketGetsOneNamedAfterItInAPrivateFolder) {
+    auto device = device_of_length(129);
+    std::filesystem::create_symlink(device, base / "link");
+    std::string refusal;
+    auto path = instance_socket_path(device, "TavrinClass_Parlex", refusal);
+    ASSERT_FALSE(path.empty()) << refusal;
+    EXPECT_EQ(path.parent_path(), runtime / "parlex");
+    EXPECT_EQ(std::filesystem::status(runtime / "parlex").permissions(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(instance_socket_path(base / "link", "TavrinClass_Parlex", refusal), path) << "one device, one socket";
+    auto other = device_of_length(130);
+    EXPECT_NE(instance_socket_path(other, "TavrinClass_Parlex", refusal), path);
+    auto short_device = device_of_length(60);
+    EXPECT_EQ(instance_socket_path(short_device, "TavrinClass_Parlex", refusal),
+              short_device / "TavrinClass_Parlex.socket");
+}
+
+TEST_F(SocketPlaceTest, ASocketFolderThatIsNotOursAloneIsRefused) {
+    auto device = device_of_length(129);
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        const char* named;
+    };
+    auto elsewhere = base / "elsewhere";
+    Case cases[] = {
+        {"open to others", [&] { std::filesystem::create_directory(runtime / "parlex");
+                                 chmod((runtime / "parlex").c_str(), 0755); }, "mode 0755"},
+        {"a link", [&] { std::filesystem::create_directory(elsewhere, base);
+                         chmod(elsewhere.c_str(), 0700);
+                         std::filesystem::create_directory_symlink(elsewhere, runtime / "parlex"); },
+         "a symbolic link"},
+    };
+    for (auto& c : cases) {
+        std::filesystem::remove_all(runtime / "parlex");
+        c.prepare();
+        std::string refusal;
+        EXPECT_TRUE(instance_socket_path(device, "TavrinClass_Parlex", refusal).empty()) << c.what;
+        EXPECT_NE(refusal.find((runtime / "parlex").string()), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find(c.named), std::string::npos) << refusal;
+    }
+}
+
+TEST(InstanceLockTest, TheRunningLockOutlivesTheStartLock) {
+    auto root = testing::make_temp_dir("parlex-lock");
+    auto file = root / "TavrinClass_Parlex.lock";
+    InstanceLock first;
+    InstanceLock second;
+    ASSERT_TRUE(first.acquire(file));
+    ASSERT_TRUE(first.claim_running());
+    first.release_start();
+    ASSERT_TRUE(second.acquire(file)) << "a later start gets the start lock once the window is up";
+    EXPECT_FALSE(second.claim_running()) << "but never runs beside the first";
+    first.release();
+    EXPECT_TRUE(second.claim_running());
+
+    // A lock file that is a link is not followed.
+    second.release();
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(root / "elsewhere", file);
+    EXPECT_FALSE(first.acquire(file));
+    EXPECT_FALSE(std::filesystem::exists(root / "elsewhere"));
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

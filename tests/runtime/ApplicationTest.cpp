@@ -213,7 +213,8 @@ TEST_F(ApplicationTest, RunEndsOnQuitAndDrawsOnlyWhenAsked) {
 }
 
 TEST_F(ApplicationTest, HandOverFromALaterStartReachesTheListener) {
-    auto path = platform::instance_socket_path(device.root(), "TavrinClass_Parlex");
+    std::string refusal;
+    auto path = platform::instance_socket_path(device.root(), "TavrinClass_Parlex", refusal);
     platform::HandOverResult first{};
     platform::HandOverResult second{};
     std::thread later([&] {

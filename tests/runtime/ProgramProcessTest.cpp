@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,12 +32,18 @@ using namespace std::chrono_literals;
 
 class ProgramProcessTest : public ::testing::Test {
 protected:
-    std::filesystem::path device = testing::make_temp_dir("parlex-process");
+    std::filesystem::path home = testing::make_temp_dir("parlex-process");
+    std::filesystem::path device = home;
+    // NAME=VALUE entries every started process gets besides the device's.
+    std::vector<std::string> environment;
+    // Whether standard error goes to the output file too.
+    bool errors_to_output = false;
 
-    ~ProgramProcessTest() override { std::filesystem::remove_all(device); }
+    ~ProgramProcessTest() override { std::filesystem::remove_all(home); }
 
     pid_t start(const std::vector<std::string>& args, const std::string& output = "/dev/null") {
         std::vector<std::string> env_strings = {"PARLEX_DEVICE=" + device.string(), "PARLEX_BACKEND=headless"};
+        env_strings.insert(env_strings.end(), environment.begin(), environment.end());
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "PARLEX_", 7) != 0)
                 env_strings.emplace_back(*e);
@@ -51,6 +59,8 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (errors_to_output)
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
         pid_t pid = 0;
         EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
@@ -75,14 +85,7 @@ protected:
         return wait_for(start(argv));
     }
 
-    std::string log_text() {
-        std::string bytes = testing::read_file(device / "Temp" / "Parlex.exe.txt");
-        std::u16string text;
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                 (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-        return platform::utf16_to_utf8(text);
-    }
+    std::string log_text() { return testing::read_log(device / "Temp" / "Parlex.exe.txt"); }
 
     bool wait_for_log(const std::string& needle, std::chrono::milliseconds limit = 20s) {
         auto deadline = std::chrono::steady_clock::now() + limit;
@@ -110,7 +113,8 @@ TEST_F(ProgramProcessTest, ASecondStartHandsItsCommandLineToTheRunningInstance) 
     EXPECT_TRUE(wait_for_log("on_other_instance_started:\n"));
 
     // Malformed hand-overs are refused and logged; the instance keeps working.
-    auto socket_path = platform::instance_socket_path(device, "TavrinClass_Parlex");
+    std::string refusal;
+    auto socket_path = platform::instance_socket_path(device, "TavrinClass_Parlex", refusal);
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -151,6 +155,140 @@ TEST_F(ProgramProcessTest, DeviceToolRegistryVerbs) {
     EXPECT_NE(tool({"reg", "set", key, "Bad", "--string", "\xC3\x28"}), 0) << "invalid UTF-8 is refused";
     EXPECT_EQ(wait_for(start({PARLEX_DEVICE_TOOL, "reg", "--help"}, out.string())), 0);
     EXPECT_NE(testing::read_file(out).find("usage: parlex-device reg"), std::string::npos);
+}
+
+// A peer of the running instance's socket, as any process of the user
+// could open one.
+class SocketPeer {
+public:
+    explicit SocketPeer(const std::filesystem::path& socket_path) {
+        m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        EXPECT_TRUE(platform::socket_address(socket_path, address));
+        EXPECT_EQ(connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    }
+    ~SocketPeer() {
+        m_done = true;
+        if (m_dripper.joinable())
+            m_dripper.join();
+        close(m_fd);
+    }
+    // Announces a hand-over of 1000 bytes, then sends one byte every 1.5 s.
+    void drip() {
+        const char header[] = {static_cast<char>(0xE8), 3, 0, 0};
+        EXPECT_EQ(send(m_fd, header, 4, MSG_NOSIGNAL), 4);
+        m_dripper = std::thread([this] {
+            for (int tick = 1; !m_done; ++tick) {
+                std::this_thread::sleep_for(50ms);
+                if (tick % 30 == 0 && send(m_fd, "a", 1, MSG_NOSIGNAL) != 1)
+                    return;
+            }
+        });
+    }
+
+private:
+    int m_fd = -1;
+    std::atomic<bool> m_done{false};
+    std::thread m_dripper;
+};
+
+TEST_F(ProgramProcessTest, ASlowPeerHoldsNeitherALaterStartNorTheStop) {
+    ASSERT_EQ(tool({"init"}), 0);
+    ASSERT_EQ(tool({"reg", "set", "HKEY_CURRENT_USER\\Software\\Korva", "Log", "--dword", "1"}), 0);
+    pid_t first = start({PARLEX_BINARY});
+    ASSERT_TRUE(wait_for_log("total_load_time:")) << log_text();
+    std::string refusal;
+    auto socket_path = platform::instance_socket_path(device, "TavrinClass_Parlex", refusal);
+    SocketPeer slow(socket_path);
+    slow.drip();
+
+    EXPECT_EQ(wait_for(start({PARLEX_BINARY, "open:789"}), 10s), 0) << "a later start is served beside the slow peer";
+    EXPECT_TRUE(wait_for_log("on_other_instance_started:open:789\n", 10s)) << log_text();
+    SocketPeer silent(socket_path);
+    kill(first, SIGTERM);
+    EXPECT_EQ(wait_for(first, 10s), 0) << "the stop waits on no peer";
+}
+
+TEST_F(ProgramProcessTest, OneInstancePerDeviceWhereverItsSocketIs) {
+    // A device path longer than a socket address, so the socket cannot sit
+    // in the device folder.
+    auto runtime = home / "run";
+    std::filesystem::create_directories(runtime);
+    environment = {"XDG_RUNTIME_DIR=" + runtime.string()};
+    errors_to_output = true;
+    device = home / std::string(129 - home.string().size() - 1, 'd');
+    struct Case {
+        std::filesystem::perms socket_folder;
+        bool handed_over;
+    };
+    for (Case c : {Case{std::filesystem::perms::owner_all, true},
+                   Case{std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                            std::filesystem::perms::others_exec,
+                        false}}) {
+        SCOPED_TRACE(c.handed_over ? "private socket folder" : "socket folder open to others");
+        std::filesystem::remove_all(device);
+        std::filesystem::remove_all(runtime / "parlex");
+        std::filesystem::create_directory(runtime / "parlex");
+        std::filesystem::permissions(runtime / "parlex", c.socket_folder);
+        ASSERT_EQ(tool({"init"}), 0);
+        ASSERT_EQ(tool({"reg", "set", "HKEY_CURRENT_USER\\Software\\Korva", "Log", "--dword", "1"}), 0);
+        pid_t first = start({PARLEX_BINARY});
+        ASSERT_TRUE(wait_for_log("total_load_time:")) << log_text();
+
+        auto said = home / "second.txt";
+        EXPECT_EQ(wait_for(start({PARLEX_BINARY, "open:5"}, said.string()), 10s), 0) << "a second start ends";
+        if (c.handed_over) {
+            EXPECT_TRUE(wait_for_log("on_other_instance_started:open:5\n", 10s)) << log_text();
+        } else {
+            EXPECT_NE(log_text().find("Application cannot take hand-overs: no place for the hand-over socket: " +
+                                      (runtime / "parlex").string() + " is not a folder of this user's alone (mode 0755)"),
+                      std::string::npos)
+                << log_text();
+            EXPECT_NE(testing::read_file(said).find("Parlex already runs on this device"), std::string::npos)
+                << testing::read_file(said);
+        }
+        EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first instance kept running";
+        kill(first, SIGTERM);
+        EXPECT_EQ(wait_for(first), 0);
+    }
+}
+
+TEST_F(ProgramProcessTest, LinksInADeviceMakeNeitherProgramNorToolWriteOutsideIt) {
+    ASSERT_EQ(tool({"init"}), 0);
+    ASSERT_EQ(tool({"reg", "set", "HKEY_CURRENT_USER\\Software\\Korva", "Log", "--dword", "1"}), 0);
+    ASSERT_EQ(tool({"deliver", "--from", "+15550001", "--text", "hi"}), 0);
+    auto outside = home / "outside";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "victim.txt") << "precious";
+    std::filesystem::remove(device / "Temp" / "Parlex.exe.txt");
+    std::filesystem::create_symlink(outside / "victim.txt", device / "Temp" / "Parlex.exe.txt");
+    std::filesystem::remove_all(device / "Program Files" / "Parlex");
+    std::filesystem::create_directory_symlink(outside, device / "Program Files" / "Parlex");
+
+    EXPECT_EQ(tool({"chats"}), 0) << "the tool's model saves no cache through the link";
+    pid_t program = start({PARLEX_BINARY});
+    std::string refusal;
+    auto socket_path = platform::instance_socket_path(device, "TavrinClass_Parlex", refusal);
+    for (int i = 0; i < 2000 && !std::filesystem::exists(socket_path); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(std::filesystem::exists(socket_path)) << "the program is up";
+    kill(program, SIGTERM);
+    EXPECT_EQ(wait_for(program), 0);
+
+    std::vector<std::string> entries;
+    for (auto& entry : std::filesystem::directory_iterator(outside))
+        entries.push_back(entry.path().filename().string());
+    EXPECT_EQ(entries, std::vector<std::string>{"victim.txt"}) << "no cache, no executable link outside";
+    EXPECT_EQ(testing::read_file(outside / "victim.txt"), "precious") << "the log did not follow its link";
+
+    // A database that is a link is refused before anything is written to it.
+    std::filesystem::rename(device / "device.db", outside / "device.db");
+    std::filesystem::create_symlink(outside / "device.db", device / "device.db");
+    auto said = home / "said.txt";
+    errors_to_output = true;
+    EXPECT_NE(wait_for(start({PARLEX_DEVICE_TOOL, "list"}, said.string())), 0);
+    EXPECT_NE(testing::read_file(said).find("symbolic link"), std::string::npos) << testing::read_file(said);
 }
 
 }  // namespace

@@ -46,8 +46,10 @@ void TestDevice::set_log(bool on) {
                                platform::RegistryValue::of_dword(on ? 1 : 0));
 }
 
-std::string TestDevice::log_text() const {
-    std::string bytes = read_file(log_path());
+std::string TestDevice::log_text() const { return read_log(log_path()); }
+
+std::string read_log(const std::filesystem::path& path) {
+    std::string bytes = read_file(path);
     std::u16string text;
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
         text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |

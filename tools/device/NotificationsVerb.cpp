@@ -62,7 +62,9 @@ Verb notifications_verb(
      "tool changes the watched value to anything but 0. The default watched value is\n"
      "\"Count\" of \"HKEY_CURRENT_USER\\System\\State\\Messages\\SMS\\Unread\". A command line\n"
      "whose program is the device's \"\\Program Files\\Parlex\\Parlex.exe\" starts the\n"
-     "host program parlex.\n",
+     "host program PARLEX_PROGRAM (default: parlex beside this tool); any other command\n"
+     "line is never started (the refusal goes to the device's log), since a device\n"
+     "may come from elsewhere.\n",
      run_notifications});
 
 }  // namespace
