@@ -73,6 +73,8 @@ fs::path DeviceDirectory::host_path(std::u16string_view device_path, Access acce
         device /= part;
     if (access == Access::Write)
         return free_of_links(parts, LastComponent::MustNotBeLink) ? device : fs::path();
+    if (access == Access::Replace)
+        return free_of_links(parts, LastComponent::MayBeLink) ? device : fs::path();
     if (!starts_with_app_folder(parts))
         return device;
     std::error_code error;

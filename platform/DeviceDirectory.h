@@ -28,7 +28,10 @@ public:
     const std::filesystem::path& data_dir() const { return m_data_dir; }
     std::filesystem::path database_path() const { return m_root / "device.db"; }
 
-    enum class Access { Read, Write };
+    // Replace is a write that swaps or removes the last component as a
+    // whole (rename, unlink): a link standing there is replaced itself,
+    // never followed, so only the folders above it must be free of links.
+    enum class Access { Read, Write, Replace };
     // The host file behind a device path. ".." never leaves the device. A
     // device directory may come from somebody else, so a write is never
     // sent through a symbolic link inside it: for Write the path is empty

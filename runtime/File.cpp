@@ -30,13 +30,18 @@ DateTime from_timespec(const timespec& time) {
     return record;
 }
 
+using Access = platform::DeviceDirectory::Access;
+
+std::string host_path_for(std::u16string_view path, Access access) {
+    if (!platform::Platform::exists())
+        return {};
+    return platform::Platform::instance().device().host_path(expand_path(path), access).string();
+}
+
 }  // namespace
 
 std::string host_path_of(std::u16string_view path, bool for_writing) {
-    if (!platform::Platform::exists())
-        return {};
-    auto access = for_writing ? platform::DeviceDirectory::Access::Write : platform::DeviceDirectory::Access::Read;
-    return platform::Platform::instance().device().host_path(expand_path(path), access).string();
+    return host_path_for(path, for_writing ? Access::Write : Access::Read);
 }
 
 bool File::open(std::u16string_view path, FileMode mode) {
@@ -90,12 +95,12 @@ void File::flush() {
 }
 
 bool delete_file(std::u16string_view path) {
-    std::string host = host_path_of(path, true);
+    std::string host = host_path_for(path, Access::Replace);
     return !host.empty() && ::unlink(host.c_str()) == 0;
 }
 
 bool replace_file(std::u16string_view path, std::span<const std::span<const std::uint8_t>> pieces) {
-    std::string host = host_path_of(path, true);
+    std::string host = host_path_for(path, Access::Replace);
     return !host.empty() && platform::replace_file(host, pieces);
 }
 
