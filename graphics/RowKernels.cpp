@@ -22,4 +22,10 @@ PARLEX_ROW_KERNEL(FadeRule)
 
 #undef PARLEX_ROW_KERNEL
 
+__attribute__((target_clones("avx2", "default"))) void fast_fill(Pixel* destination, std::ptrdiff_t count,
+                                                                 Pixel colour) {
+    for (std::ptrdiff_t i = 0; i < count; ++i)
+        destination[i] = colour;
+}
+
 }  // namespace parlex
