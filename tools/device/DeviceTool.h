@@ -33,6 +33,13 @@ inline constexpr int exit_usage = 2;
 // and tabs become spaces.
 std::string one_line(const std::u16string& text);
 
+// The text as UTF-8 on one line that reads back unambiguously: a tab, a line
+// end, a carriage return and a backslash become \t, \n, \r and \\, other
+// control characters \xNN. Backslash::Keep leaves backslashes as they are,
+// for key paths, whose separators they are.
+enum class Backslash { Escape, Keep };
+std::string escaped(const std::u16string& text, Backslash backslash = Backslash::Escape);
+
 // True when args asks for help.
 bool wants_help(const std::vector<std::string>& args);
 
