@@ -17,10 +17,10 @@ public:
     void draw_line(platform::Surface& target, Rect clip, Point origin, std::u16string_view text, int pixel_height,
                    std::uint16_t colour) override;
 
+private:
     // The box's face at the smallest point size that is at least the pixel height tall.
     FontRep& font(int pixel_height);
 
-private:
     std::map<int, std::unique_ptr<FontRep>> m_fonts;  // by pixel height
 };
 
