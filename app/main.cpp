@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/MainController.h"
+#include "graphics/EditBoxPainter.h"
 #include "platform/Platform.h"
 #include "platform/Unicode.h"
 #include "runtime/Application.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
 
     {
         Application application(application_name);
+        application.set_text_painter(std::make_shared<EditBoxPainter>());
         application.set_game_input(false);
         application.set_gdi_mode(false);
         application.set_direct_mode(application.engine().screen().orientation);

@@ -5,7 +5,8 @@
 namespace parlex {
 
 // Writes one colour over the destination span and ignores the source. The
-// span is filled two pixels per 32-bit store once the address is aligned.
+// pixels are stored as the 16-bit values they are; the vectoriser widens
+// the stores (two or more pixels each), so no other type ever aliases them.
 class ColourFillMode final : public SpanDrawMode<ColourFillMode> {
 public:
     explicit ColourFillMode(Pixel colour) : m_colour(colour) {}

@@ -49,6 +49,8 @@ void fast_row(const TranslucentRule<3>& rule, Pixel* destination, std::ptrdiff_t
 void fast_row(const SolidOnlyRule& rule, Pixel* destination, std::ptrdiff_t count, const Pixel* source);
 void fast_row(const MarkingRule& rule, Pixel* destination, std::ptrdiff_t count, const Pixel* source);
 void fast_row(const FadeRule& rule, Pixel* destination, std::ptrdiff_t count, const Pixel* source);
+// Writes the colour over count pixels, as whole vectors where it can.
+void fast_fill(Pixel* destination, std::ptrdiff_t count, Pixel colour);
 
 template <typename Rule>
 concept HasFastRow = requires(const Rule& rule, Pixel* destination, std::ptrdiff_t count, const Pixel* source) {

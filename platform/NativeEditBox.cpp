@@ -1,13 +1,8 @@
 #include "platform/NativeEditBox.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/MessageIds.h"
@@ -30,110 +25,17 @@ struct EditState {
     int font_height = 16;
     bool multi_line = false;
     bool focused = false;
+    std::shared_ptr<TextPainter> painter;  // null: no text is shown
 };
+
+int advance(EditState& state, char16_t c) {
+    return state.painter ? state.painter->advance(c, state.font_height) : state.font_height / 2;
+}
 
 std::map<WindowHandle, EditState>& edits() {
     static std::map<WindowHandle, EditState> states;
     return states;
 }
-
-// A small glyph renderer of the platform's own, as the handheld's text box
-// had its own font; the program's text drawing does not reach down here.
-class BoxFont {
-public:
-    static BoxFont& instance() {
-        static BoxFont font;
-        return font;
-    }
-
-    bool ready() const { return m_face != nullptr; }
-
-    // Draws one character with its left edge at x and its top at y; returns its advance.
-    int draw(Surface& screen, Rect clip, int x, int y, char16_t c, int height, std::uint16_t colour) {
-        if (!select(c, height))
-            return height / 2;
-        FT_GlyphSlot glyph = m_face->glyph;
-        int baseline = y + static_cast<int>(m_face->size->metrics.ascender >> 6);
-        int left = x + glyph->bitmap_left;
-        int top = baseline - glyph->bitmap_top;
-        const FT_Bitmap& bitmap = glyph->bitmap;
-        for (unsigned row = 0; row < bitmap.rows; ++row) {
-            int sy = top + static_cast<int>(row);
-            if (sy < std::max(0, clip.y) || sy >= std::min(clip.bottom(), screen.height()))
-                continue;
-            std::uint16_t* line = screen.row(sy);
-            for (unsigned column = 0; column < bitmap.width; ++column) {
-                int sx = left + static_cast<int>(column);
-                if (sx < std::max(0, clip.x) || sx >= std::min(clip.right(), screen.width()))
-                    continue;
-                unsigned coverage = bitmap.buffer[row * static_cast<unsigned>(bitmap.pitch) + column];
-                line[sx] = blend(line[sx], colour, coverage);
-            }
-        }
-        return static_cast<int>(glyph->advance.x >> 6);
-    }
-
-    // The advance alone: the glyph is loaded without being rendered (its
-    // advance is the same either way) and remembered for this pixel height.
-    int advance(char16_t c, int height) {
-        if (!m_face)
-            return height / 2;
-        set_height(height);
-        if (auto known = m_advances.find(c); known != m_advances.end())
-            return known->second;
-        if (FT_Load_Char(m_face, c, FT_LOAD_DEFAULT) != 0)
-            return height / 2;
-        int width = static_cast<int>(m_face->glyph->advance.x >> 6);
-        m_advances.emplace(c, width);
-        return width;
-    }
-
-private:
-    BoxFont() {
-        if (FT_Init_FreeType(&m_library) != 0)
-            return;
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Tahoma"));
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-        FcChar8* file = nullptr;
-        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-            FT_New_Face(m_library, reinterpret_cast<const char*>(file), 0, &m_face);
-        if (match)
-            FcPatternDestroy(match);
-        FcPatternDestroy(pattern);
-    }
-
-    void set_height(int height) {
-        if (height == m_height)
-            return;
-        FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(std::max(6, height)));
-        m_height = height;
-        m_advances.clear();
-    }
-
-    bool select(char16_t c, int height) {
-        if (!m_face)
-            return false;
-        set_height(height);
-        return FT_Load_Char(m_face, c, FT_LOAD_RENDER) == 0;
-    }
-
-    static std::uint16_t blend(std::uint16_t under, std::uint16_t over, unsigned alpha) {
-        auto mix = [alpha](unsigned a, unsigned b) { return (a * (255 - alpha) + b * alpha) / 255; };
-        unsigned r = mix(under >> 11, over >> 11);
-        unsigned g = mix((under >> 5) & 0x3F, (over >> 5) & 0x3F);
-        unsigned b = mix(under & 0x1F, over & 0x1F);
-        return static_cast<std::uint16_t>((r << 11) | (g << 5) | b);
-    }
-
-    FT_Library m_library = nullptr;
-    FT_Face m_face = nullptr;
-    int m_height = 0;
-    // Advances at m_height, by character.
-    std::unordered_map<char16_t, int> m_advances;
-};
 
 void notify_change(WindowSystem& windows, WindowHandle edit) {
     WindowHandle parent = windows.parent(edit);
@@ -150,8 +52,7 @@ void paint(WindowHandle edit, Surface& screen, Rect rect) {
         return;
     EditState& state = found->second;
     screen.fill(rect, state.background);
-    BoxFont& font = BoxFont::instance();
-    const int margin = 3;
+    const int margin = text_margin;
     const int line_height = state.font_height + state.font_height / 4;
     // Lines as they wrap, each with the text offset where it starts.
     int width = rect.width - 2 * margin;
@@ -164,12 +65,12 @@ void paint(WindowHandle edit, Surface& screen, Rect rect) {
             x = 0;
             continue;
         }
-        int advance = font.advance(c, state.font_height);
-        if (state.multi_line && x + advance > width && x > 0) {
+        int width_of_c = advance(state, c);
+        if (state.multi_line && x + width_of_c > width && x > 0) {
             starts.push_back(i);
             x = 0;
         }
-        x += advance;
+        x += width_of_c;
     }
     std::size_t caret_line = 0;
     for (std::size_t l = 0; l < starts.size(); ++l)
@@ -182,7 +83,7 @@ void paint(WindowHandle edit, Surface& screen, Rect rect) {
                                  : 0;
     int caret_x = 0;
     for (std::size_t i = starts[caret_line]; i < state.caret; ++i)
-        caret_x += font.advance(state.text[i], state.font_height);
+        caret_x += advance(state, state.text[i]);
     int scroll_x = state.multi_line ? 0 : std::max(0, caret_x - width + 2);
     Rect clip{rect.x + 1, rect.y + 1, rect.width - 2, rect.height - 2};
     for (std::size_t l = first_line; l < starts.size(); ++l) {
@@ -190,12 +91,12 @@ void paint(WindowHandle edit, Surface& screen, Rect rect) {
         if (y >= rect.bottom())
             break;
         std::size_t end = l + 1 < starts.size() ? starts[l + 1] : state.text.size();
-        int pen = rect.x + margin - scroll_x;
-        for (std::size_t i = starts[l]; i < end; ++i) {
-            if (state.text[i] == u'\n')
-                continue;
-            pen += font.draw(screen, clip, pen, y, state.text[i], state.font_height, state.text_colour);
-        }
+        std::u16string_view line = std::u16string_view(state.text).substr(starts[l], end - starts[l]);
+        if (!line.empty() && line.back() == u'\n')
+            line.remove_suffix(1);
+        if (state.painter && !line.empty())
+            state.painter->draw_line(screen, clip, Point{rect.x + margin - scroll_x, y}, line, state.font_height,
+                                     state.text_colour);
         if (state.focused && l == caret_line) {
             int cx = rect.x + margin - scroll_x + caret_x;
             for (int cy = y; cy < std::min(y + line_height, rect.bottom() - 1); ++cy)
@@ -288,7 +189,8 @@ void register_classes(WindowSystem& windows) {
 
 }  // namespace
 
-WindowHandle create(WindowSystem& windows, WindowHandle parent, Rect rect, std::uint32_t style) {
+WindowHandle create(WindowSystem& windows, WindowHandle parent, Rect rect, std::uint32_t style,
+                    std::shared_ptr<TextPainter> painter) {
     register_classes(windows);
     WindowHandle edit = windows.create_window(std::u16string(edit_class), u"", style & ~window_style::visible, rect,
                                               parent);
@@ -296,7 +198,8 @@ WindowHandle create(WindowSystem& windows, WindowHandle parent, Rect rect, std::
         return edit;
     EditState state;
     state.multi_line = (style & window_style::multi_line) != 0;
-    edits()[edit] = state;
+    state.painter = std::move(painter);
+    edits()[edit] = std::move(state);
     windows.set_overlay(edit, [edit](Surface& screen, Rect on_screen) { paint(edit, screen, on_screen); });
     if (style & window_style::visible)
         windows.show_window(edit, show_command::show);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/TextPainter.h"
 #include "platform/WindowSystem.h"
 
 namespace parlex::platform {
@@ -12,10 +14,16 @@ namespace parlex::platform {
 // the hidden window that asks for the input panel, and the menu bar that
 // holds the soft keys. The text box draws itself over its parent's frames,
 // takes typed text and editing keys, and tells its parent of each change
-// with a command message carrying the edit-change code.
+// with a command message carrying the edit-change code. Its text is
+// measured and drawn by the painter it is given; without one it shows
+// its background and caret only.
 namespace NativeEditBox {
 
-WindowHandle create(WindowSystem& windows, WindowHandle parent, Rect rect, std::uint32_t style);
+// Space between the box's edge and its text.
+inline constexpr int text_margin = 3;
+
+WindowHandle create(WindowSystem& windows, WindowHandle parent, Rect rect, std::uint32_t style,
+                    std::shared_ptr<TextPainter> painter);
 WindowHandle create_input_panel_preference(WindowSystem& windows, WindowHandle parent);
 // A bar of the bottom band's height; resource names its items.
 WindowHandle create_menu_bar(WindowSystem& windows, WindowHandle parent, int resource);

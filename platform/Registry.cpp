@@ -32,6 +32,29 @@ bool Registry::has_valid_root(std::u16string_view key_path) {
     return false;
 }
 
+std::string Registry::key_path_problem(std::u16string_view key_path) {
+    std::u16string path = normalise(key_path);
+    if (!has_valid_root(path))
+        return "the key does not start with HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_USERS or HKEY_CURRENT_USER";
+    std::size_t depth = 0;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = path.find(u'\\', start);
+        std::size_t length = (end == std::u16string::npos ? path.size() : end) - start;
+        if (length > max_key_name_length)
+            return "a key name has " + std::to_string(length) + " characters, more than the " +
+                   std::to_string(max_key_name_length) + " a registry key name may have";
+        if (end == std::u16string::npos)
+            break;
+        ++depth;
+        start = end + 1;
+    }
+    if (depth > max_key_depth)
+        return "the key lies " + std::to_string(depth) + " levels deep, more than the " +
+               std::to_string(max_key_depth) + " levels a registry may have";
+    return {};
+}
+
 SqliteStatement& Registry::prepared(std::optional<SqliteStatement>& statement, const char* sql) {
     if (m_connection != m_db.sqlite().handle()) {
         m_key_exists.reset();
@@ -45,11 +68,8 @@ SqliteStatement& Registry::prepared(std::optional<SqliteStatement>& statement, c
 }
 
 bool Registry::create_key(std::u16string_view key_path) {
-    std::u16string path = normalise(key_path);
-    if (!has_valid_root(path))
-        return false;
     std::lock_guard lock(m_db.mutex());
-    return create_normalised(path);
+    return create_normalised(normalise(key_path));
 }
 
 bool Registry::create_normalised(const std::u16string& path) {
@@ -57,14 +77,16 @@ bool Registry::create_normalised(const std::u16string& path) {
     // statement: the common case of an existing key must not write.
     if (exists_normalised(path))
         return true;
+    if (m_error = key_path_problem(path); !m_error.empty())
+        return false;
+    // Only the key itself is stored: every ancestor exists through it (see
+    // exists_normalised), so a deep key costs its own length and not the
+    // sum of its ancestors' lengths.
     SqliteStatement& insert = prepared(m_insert_key, "INSERT OR IGNORE INTO registry_keys(path) VALUES (?)");
-    // Every ancestor is a key of its own, as on the handheld.
-    for (std::size_t i = 0; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != u'\\')
-            continue;
-        insert.bind(1, std::u16string_view(path).substr(0, i));
-        if (!insert.run())
-            return false;
+    insert.bind(1, path);
+    if (!insert.run()) {
+        m_error = m_db.sqlite().error();
+        return false;
     }
     return true;
 }
@@ -75,8 +97,12 @@ bool Registry::key_exists(std::u16string_view key_path) {
 }
 
 bool Registry::exists_normalised(const std::u16string& path) {
-    SqliteStatement& select = prepared(m_key_exists, "SELECT 1 FROM registry_keys WHERE path = ?");
-    select.bind(1, path);
+    // A key exists when it was stored or when a key below it was: those
+    // are the paths from path + "\\" up to path + "]", the character after
+    // the separator, in the key column's order.
+    SqliteStatement& select = prepared(
+        m_key_exists, "SELECT 1 FROM registry_keys WHERE path = ?1 OR (path >= ?2 AND path < ?3) LIMIT 1");
+    select.bind(1, path).bind(2, path + u'\\').bind(3, path + u']');
     bool found = select.step() == SqliteStatement::Step::Row;
     select.reset();
     return found;
@@ -102,7 +128,7 @@ std::optional<RegistryValue> Registry::query(std::u16string_view key_path, std::
 bool Registry::set(std::u16string_view key_path, std::u16string_view name, const RegistryValue& value) {
     std::lock_guard lock(m_db.mutex());
     std::u16string path = normalise(key_path);
-    if (!has_valid_root(path) || !create_normalised(path))
+    if (!create_normalised(path))
         return false;
     SqliteStatement upsert(m_db.sqlite(),
                            "INSERT INTO registry_values(key_path, name, type, number, text) VALUES (?, ?, ?, ?, ?) "
@@ -113,7 +139,11 @@ bool Registry::set(std::u16string_view key_path, std::u16string_view name, const
         upsert.bind(4, static_cast<std::int64_t>(value.dword)).bind_null(5);
     else
         upsert.bind_null(4).bind(5, value.text);
-    return upsert.run();
+    if (!upsert.run()) {
+        m_error = m_db.sqlite().error();
+        return false;
+    }
+    return true;
 }
 
 Registry::DeleteResult Registry::remove(std::u16string_view key_path, std::u16string_view name) {

@@ -39,8 +39,17 @@ public:
     static constexpr std::array<std::u16string_view, 4> root_names = {u"HKEY_CLASSES_ROOT", u"HKEY_LOCAL_MACHINE",
                                                                       u"HKEY_USERS", u"HKEY_CURRENT_USER"};
     static bool has_valid_root(std::u16string_view key_path);
+    // The handheld registry's limits: a key name has at most 255 characters
+    // and a key lies at most 512 levels below its root.
+    static constexpr std::size_t max_key_name_length = 255;
+    static constexpr std::size_t max_key_depth = 512;
+    // Why a key path cannot name a key (no known root, a name or a depth
+    // beyond the limits); empty when it can.
+    static std::string key_path_problem(std::u16string_view key_path);
 
-    // Creates the key and every missing key above it; true when it exists afterwards.
+    // Creates the key and every missing key above it; true when it exists
+    // afterwards. Operations that change the registry return false on a
+    // failure, and error() then says why.
     bool create_key(std::u16string_view key_path);
     bool key_exists(std::u16string_view key_path);
     std::optional<RegistryValue> query(std::u16string_view key_path, std::u16string_view name);
@@ -56,6 +65,9 @@ public:
     };
     // Every value at or below the key (all values when the key is empty), ordered by key and name.
     std::vector<Entry> list(std::u16string_view key_path);
+
+    // The reason of the last failed change.
+    const std::string& error() const { return m_error; }
 
 private:
     // These take a normalised path (with a valid root, to create it); the
@@ -74,6 +86,7 @@ private:
     std::optional<SqliteStatement> m_query;
     // The connection the kept statements belong to.
     sqlite3* m_connection = nullptr;
+    std::string m_error;
 };
 
 }  // namespace parlex::platform

@@ -47,6 +47,9 @@ public:
     void set_gdi_mode(bool task_bar_shown) { m_engine->set_gdi_mode(task_bar_shown); }
     void set_direct_mode(int orientation) { m_engine->set_direct_mode(orientation); }
     void set_text_edit(NativeTextEdit* widget, bool create_window) { m_engine->set_text_edit(widget, create_window); }
+    void set_text_painter(std::shared_ptr<platform::TextPainter> painter) {
+        m_engine->set_text_painter(std::move(painter));
+    }
     void minimise() { m_engine->minimise(); }
     void bring_to_front() { m_engine->bring_to_front(); }
     void quit() { m_engine->quit(); }

@@ -248,7 +248,7 @@ void GameBase::create_native_edit() {
                               (m_text_edit->native_multi_line()
                                    ? platform::window_style::multi_line | platform::window_style::auto_vertical_scroll
                                    : platform::window_style::auto_horizontal_scroll);
-        m_edit_window = platform::NativeEditBox::create(windows(), m_window, rect, style);
+        m_edit_window = platform::NativeEditBox::create(windows(), m_window, rect, style, m_text_painter);
     }
     if (m_sip_window == platform::no_window)
         m_sip_window = platform::NativeEditBox::create_input_panel_preference(windows(), m_window);

@@ -7,6 +7,7 @@
 
 #include "platform/Display.h"
 #include "platform/Surface.h"
+#include "platform/TextPainter.h"
 #include "platform/WindowTypes.h"
 #include "runtime/CActiveScheduler.h"
 #include "runtime/KeyCode.h"
@@ -53,6 +54,9 @@ public:
     void set_direct_mode(int orientation);
     void set_text_edit(NativeTextEdit* widget, bool create_window);
     NativeTextEdit* text_edit() const { return m_text_edit; }
+    // What the platform's text box draws its text with; the layer that
+    // owns a text renderer sets it before text entry begins.
+    void set_text_painter(std::shared_ptr<platform::TextPainter> painter) { m_text_painter = std::move(painter); }
 
     void minimise();
     void bring_to_front();
@@ -124,6 +128,7 @@ private:
     std::deque<std::u16string> m_hand_overs;
     ScreenInfo m_screen;
     NativeTextEdit* m_text_edit = nullptr;
+    std::shared_ptr<platform::TextPainter> m_text_painter;
     WindowMessageSink* m_notification_sink = nullptr;
     int m_full_screen_flags = 0;
 };

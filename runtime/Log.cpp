@@ -57,6 +57,7 @@ private:
 };
 
 struct Logger {
+    // Guards the members below; never held while a sink is being built.
     std::mutex mutex;
     LogStream* current = nullptr;
     bool enabled = false;
@@ -65,11 +66,36 @@ struct Logger {
     // Replaced sinks stay allocated (closed) so that a statement another
     // thread is in the middle of never writes into freed memory.
     std::vector<std::unique_ptr<LogStream>> sinks;
+    // Serialises building sinks between threads, so that two of them never
+    // truncate the same file one after the other.
+    std::mutex building;
+    LogPathResolver resolver = default_log_path;
 };
 
 Logger& logger() {
     static Logger* instance = new Logger();  // lives until the process ends
     return *instance;
+}
+
+// Set while this thread builds a sink: resolving the log's path and opening
+// its file may log (or end the process through fatal_error), and those
+// statements must not wait for the sink they are part of building.
+thread_local bool t_building_sink = false;
+
+class BuildingSink {
+public:
+    BuildingSink() { t_building_sink = true; }
+    ~BuildingSink() { t_building_sink = false; }
+    BuildingSink(const BuildingSink&) = delete;
+    BuildingSink& operator=(const BuildingSink&) = delete;
+};
+
+// What a statement made while its own thread builds a sink writes to: the
+// sink being replaced while it is still there, else nothing.
+LogStream& sink_while_building(Logger& state) {
+    static NullLogStream nothing;
+    std::lock_guard lock(state.mutex);
+    return state.current ? *state.current : nothing;
 }
 
 LogStream& write_text(LogStream& log, std::u16string_view text) {
@@ -88,24 +114,50 @@ LogStream& write_number(LogStream& log, T value) {
 
 }  // namespace
 
+std::u16string default_log_path() { return u"/Temp/" + expand_path(u"%app_name%.txt"); }
+
+LogPathResolver set_log_path_resolver(LogPathResolver resolver) {
+    Logger& state = logger();
+    std::lock_guard lock(state.building);
+    LogPathResolver previous = state.resolver;
+    state.resolver = resolver ? resolver : default_log_path;
+    return previous;
+}
+
 LogStream& log_stream() {
     std::uint32_t value = 0;
     reg_read_dword(u"HKEY_CURRENT_USER\\Software\\Korva", u"Log", value);
     bool enabled = value != 0;
     std::string device = platform::Platform::exists() ? platform::Platform::instance().device().root().string() : "";
     Logger& state = logger();
-    std::lock_guard lock(state.mutex);
-    if (state.current && state.enabled == enabled && state.device == device)
-        return *state.current;
-    if (state.current) {
-        if (auto* file = dynamic_cast<FileLogStream*>(state.current))
-            file->close();
+    auto current_fits = [&] { return state.current && state.enabled == enabled && state.device == device; };
+    {
+        std::lock_guard lock(state.mutex);
+        if (current_fits())
+            return *state.current;
+    }
+    if (t_building_sink)
+        return sink_while_building(state);
+
+    // The new sink is made outside the state's lock: its path and its file
+    // may log on their way.
+    std::lock_guard building(state.building);
+    {
+        std::lock_guard lock(state.mutex);
+        if (current_fits())
+            return *state.current;  // another thread built it meanwhile
     }
     std::unique_ptr<LogStream> sink;
-    if (enabled)
-        sink = std::make_unique<FileLogStream>(u"/Temp/" + expand_path(u"%app_name%.txt"));
-    else
-        sink = std::make_unique<NullLogStream>();
+    {
+        BuildingSink guard;
+        if (enabled)
+            sink = std::make_unique<FileLogStream>(state.resolver());
+        else
+            sink = std::make_unique<NullLogStream>();
+    }
+    std::lock_guard lock(state.mutex);
+    if (auto* file = dynamic_cast<FileLogStream*>(state.current))
+        file->close();
     state.current = sink.get();
     state.enabled = enabled;
     state.device = device;

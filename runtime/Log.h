@@ -32,6 +32,17 @@ LogStream& log_stream();
 // Whether the current log was built for an enabled value.
 bool log_enabled();
 
+// The device path of the log file: "/Temp/" followed by the executable's
+// file name and ".txt".
+std::u16string default_log_path();
+// Where a new log file goes. Resolving it may itself log or end the process
+// through fatal_error: the log never holds its lock while it resolves the
+// path, so such a statement goes to the previous sink (or nowhere) instead
+// of waiting for itself. Tests replace the resolver to check exactly that;
+// null restores the default. Returns the previous resolver.
+using LogPathResolver = std::u16string (*)();
+LogPathResolver set_log_path_resolver(LogPathResolver resolver);
+
 LogStream& operator<<(LogStream& log, std::u16string_view text);
 LogStream& operator<<(LogStream& log, const char16_t* text);
 LogStream& operator<<(LogStream& log, const std::u16string& text);

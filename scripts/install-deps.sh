@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Parlex
-# need, when any of them is missing. Safe to run again.
+# need, when any of them is missing. Safe to run again: with everything
+# installed it does nothing at all, not even refresh the package lists.
 set -euo pipefail
 
 packages=(
@@ -23,4 +24,15 @@ sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# Only the missing packages are named, with --no-upgrade, so apt upgrades
+# nothing for its own sake. A missing development package can still need a
+# newer version of its installed library (Debian keeps the two at the same
+# version, and the archive offers only the newest): apt's simulation shows
+# which installed packages move, and they are named before anything is done.
+moved=$(apt-get -s install --no-upgrade --no-install-recommends "${missing[@]}" 2>/dev/null |
+  awk '/^Inst [^ ]+ \[/ { printf "%s ", $2 }') || true
+if [ -n "$moved" ]; then
+  echo "The missing packages need newer versions of these installed ones, which are upgraded with them: $moved"
+fi
+$sudo apt-get install -y -qq --no-upgrade --no-install-recommends "${missing[@]}"

@@ -63,7 +63,8 @@ void GoalCheck::ratio(const char* name, const char* ours, const char* peer, bool
 void GoalCheck::figure_at_most(const char* name, double value, double maximum) {
     if (value <= 0)
         return;
-    std::printf("RATIO %s %.1f\n", name, value);
+    // Small figures (shares of a core) keep their leading digits.
+    std::printf("RATIO %s %.*f\n", name, value < 1 ? 4 : 1, value);
     count(name, value <= maximum, value, "at most", maximum, nullptr);
 }
 

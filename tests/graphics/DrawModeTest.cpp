@@ -77,6 +77,25 @@ std::vector<std::uint16_t> run_fast(const std::vector<std::uint16_t>& destinatio
     return std::vector<std::uint16_t>(buffer.begin() + offset, buffer.begin() + offset + static_cast<std::ptrdiff_t>(destination.size()));
 }
 
+// The fill kernel works in aligned blocks of 16 pixels, four at a time:
+// rows around those sizes, started at every alignment, with guard pixels
+// on both sides.
+TEST(DrawModeTest, ColourFillCoversLongRowsAtEveryAlignment) {
+    const ColourFillMode mode(0x1234);
+    for (int count : {31, 32, 63, 64, 65, 79, 128, 200, 481}) {
+        for (int offset = 0; offset < 16; ++offset) {
+            std::vector<std::uint16_t> buffer(static_cast<std::size_t>(count) + 32, 0xBEEF);
+            std::uint16_t* row = buffer.data() + offset;
+            mode.row(row, row + count, nullptr);
+            for (int i = 0; i < static_cast<int>(buffer.size()); ++i) {
+                bool inside = i >= offset && i < offset + count;
+                ASSERT_EQ(buffer[static_cast<std::size_t>(i)], inside ? 0x1234 : 0xBEEF)
+                    << "count " << count << ", offset " << offset << ", pixel " << i;
+            }
+        }
+    }
+}
+
 TEST(DrawModeTest, EveryRowFormMatchesTheReferenceOnRandomRows) {
     std::mt19937 random(20240611);
     for (const ModeCase& c : all_modes()) {

@@ -246,5 +246,33 @@ TEST_F(DeviceToolTest, BadInputIsRefused) {
     EXPECT_NE(newer.err.find("newer"), std::string::npos) << newer.err;
 }
 
+TEST_F(DeviceToolTest, RegListShowsEveryValueOnOneLine) {
+    ASSERT_EQ(run({"init"}).status, 0);
+    const std::string key = "HKEY_CURRENT_USER\\Software\\Test";
+    ASSERT_EQ(run({"reg", "set", key, "a\tb", "--string", "tab\there\nnext\r\\n \x01\x7F \xC2\x85 end"}).status, 0);
+    ToolRun list = run({"reg", "list", key});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, key + "\ta\\tb\tstring\ttab\\there\\nnext\\r\\\\n \\x01\\x7f \\x85 end\n");
+}
+
+TEST_F(DeviceToolTest, RegSetRefusesKeysBeyondTheRegistryLimits) {
+    ASSERT_EQ(run({"init"}).status, 0);
+    struct Case {
+        std::size_t depth;
+        std::size_t name_length;
+        const char* error;  // empty when the key is accepted
+    };
+    const Case cases[] = {{512, 1, ""}, {513, 1, "513 levels"}, {1, 255, ""}, {1, 256, "256 characters"}};
+    for (const Case& c : cases) {
+        std::string key = "HKEY_CURRENT_USER";
+        for (std::size_t i = 0; i < c.depth; ++i)
+            key += "\\" + std::string(c.name_length, 'k');
+        ToolRun set = run({"reg", "set", key, "V", "--dword", "1"});
+        SCOPED_TRACE(std::to_string(c.depth) + " levels of " + std::to_string(c.name_length));
+        EXPECT_EQ(set.status == 0, *c.error == '\0') << set.err;
+        EXPECT_NE(set.err.find(c.error), std::string::npos) << set.err;
+    }
+}
+
 }  // namespace
 }  // namespace parlex::testing

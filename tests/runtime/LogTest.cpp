@@ -57,6 +57,40 @@ TEST(LogDeathTest, FatalErrorLogsOneLineAndFailsTheProcess) {
     EXPECT_EQ(device.log_text(), "Gluck: path is more then MAX_PATH long @ get_app_path()\n");
 }
 
+// Resolvers that do what resolving the real path may do: log on the way,
+// or find the path unusable and end the process.
+std::u16string logging_resolver() {
+    log_stream() << "resolving the log path\n";
+    return default_log_path();
+}
+
+[[noreturn]] std::u16string failing_resolver() { fatal_error("get_app_path()", "path is more then MAX_PATH long"); }
+
+class RestoreResolver {
+public:
+    ~RestoreResolver() { set_log_path_resolver(nullptr); }
+};
+
+TEST(LogTest, ResolvingThePathMayLogWithoutWaitingForItself) {
+    testing::TestDevice device;
+    RestoreResolver restore;
+    set_log_path_resolver(logging_resolver);
+    device.set_log(true);
+    log_stream() << "first\n";
+    EXPECT_EQ(device.log_text(), "first\n") << "the resolver's own line goes to the sink being replaced";
+}
+
+TEST(LogDeathTest, AFatalErrorWhileResolvingThePathEndsTheProcess) {
+    testing::TestDevice device;
+    device.set_log(true);
+    EXPECT_EXIT(
+        {
+            set_log_path_resolver(failing_resolver);
+            log_stream() << "never written\n";
+        },
+        ::testing::ExitedWithCode(fatal_exit_status), "path is more then MAX_PATH long");
+}
+
 TEST(StopwatchTest, LapsMeasureFromTheLastLap) {
     testing::TestDevice device;
     Stopwatch watch;

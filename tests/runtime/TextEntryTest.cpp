@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "graphics/EditBoxPainter.h"
 #include "platform/MessageIds.h"
 #include "platform/NativeEditBox.h"
 #include "runtime/Application.h"
@@ -34,6 +35,9 @@ protected:
     testing::TestDevice device;
     Application application{u"Parlex"};
     FakeEdit edit;
+    std::shared_ptr<EditBoxPainter> painter = std::make_shared<EditBoxPainter>();
+
+    void SetUp() override { application.set_text_painter(painter); }
 
     void pump() {
         platform::Message message;
@@ -87,6 +91,46 @@ TEST_F(TextEntryTest, TheTextBoxTakesTypingAndReportsEachChange) {
     std::uint32_t preference = 7;
     EXPECT_TRUE(reg_read_dword(u"HKEY_CURRENT_USER\\Software\\Korva", u"SIPPreference", preference));
     EXPECT_EQ(preference, 0u);
+}
+
+TEST_F(TextEntryTest, TheTextBoxDrawsWithTheProgramsTextRenderer) {
+    application.set_direct_mode(0);
+    application.set_text_edit(&edit, true);
+    auto& ws = device.windows();
+    platform::WindowHandle box = application.engine().native_edit_window();
+    ASSERT_NE(box, platform::no_window);
+    // Without focus the box shows its text alone, no caret.
+    ws.set_focus(application.window());
+    platform::Message message;
+    while (ws.peek_message(message)) {
+        ws.translate_message(message);
+        ws.dispatch_message(message);
+    }
+    ws.invalidate(application.window());
+    ASSERT_TRUE(ws.get_message(message));
+    ws.dispatch_message(message);
+
+    const platform::Surface& screen = device.backend().last_screen();
+    platform::Rect window = ws.window_rect(application.window());
+    platform::Rect rect = edit.native_rect();
+    rect.x += window.x;
+    rect.y += window.y;
+    // The same line drawn by the program's text drawing on the box's background.
+    platform::Surface expected = platform::Surface::create_memory(screen.width(), screen.height());
+    expected.fill(rect, edit.native_background_colour());
+    platform::Rect inside{rect.x + 1, rect.y + 1, rect.width - 2, rect.height - 2};
+    int margin = platform::NativeEditBox::text_margin;
+    painter->draw_line(expected, inside, platform::Point{rect.x + margin, rect.y + margin}, edit.text,
+                       edit.native_font_height(), edit.native_text_colour());
+    int ink = 0;
+    for (int y = rect.y; y < rect.bottom(); ++y) {
+        for (int x = rect.x; x < rect.right(); ++x) {
+            ASSERT_EQ(screen.pixel(x, y), expected.pixel(x, y)) << "at " << x << "," << y;
+            ink += expected.pixel(x, y) != edit.native_background_colour();
+        }
+    }
+    EXPECT_GT(ink, 20) << "the text is drawn at all";
+    application.set_text_edit(nullptr, true);
 }
 
 }  // namespace

@@ -39,6 +39,37 @@ std::string counted(long long count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+std::string escaped(const std::u16string& text, Backslash backslash) {
+    std::string line;
+    std::u16string plain;  // the run of characters written as they are
+    auto flush = [&] {
+        line += platform::utf16_to_utf8(plain);
+        plain.clear();
+    };
+    for (char16_t c : text) {
+        const char* named = c == u'\t' ? "\\t" : c == u'\n' ? "\\n" : c == u'\r' ? "\\r" : nullptr;
+        if (c == u'\\' && backslash == Backslash::Escape)
+            named = "\\\\";
+        // C0 and C1 control characters and DEL; a terminal may act on any of them.
+        bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        if (!named && !control) {
+            plain.push_back(c);
+            continue;
+        }
+        flush();
+        if (named) {
+            line += named;
+        } else {
+            const char* digits = "0123456789abcdef";
+            line += "\\x";
+            line += digits[(c >> 4) & 0xF];
+            line += digits[c & 0xF];
+        }
+    }
+    flush();
+    return line;
+}
+
 bool wants_help(const std::vector<std::string>& args) {
     for (auto& arg : args)
         if (arg == "--help" || arg == "-h")

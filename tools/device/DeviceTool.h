@@ -36,6 +36,13 @@ std::string one_line(const std::u16string& text);
 // A count with its noun, singular for one: "1 message", "16 messages".
 std::string counted(long long count, const char* one, const char* many);
 
+// The text as UTF-8 on one line that reads back unambiguously: a tab, a line
+// end, a carriage return and a backslash become \t, \n, \r and \\, other
+// control characters \xNN. Backslash::Keep leaves backslashes as they are,
+// for key paths, whose separators they are.
+enum class Backslash { Escape, Keep };
+std::string escaped(const std::u16string& text, Backslash backslash = Backslash::Escape);
+
 // True when args asks for help.
 bool wants_help(const std::vector<std::string>& args);
 

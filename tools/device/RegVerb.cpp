@@ -20,7 +20,11 @@ const char* const usage =
     "       parlex-device reg list [KEY]\n"
     "Reads and writes the device registry. KEY is a full key text as the program\n"
     "writes it, such as \"HKEY_CURRENT_USER\\Software\\Korva\". N is decimal or 0x hex.\n"
-    "list prints one value a line: KEY, NAME, dword or string, and the value, tab-separated.\n";
+    "list prints one value a line: KEY, NAME, dword or string, and the value, tab-separated.\n"
+    "In NAME and the value a tab, line end, carriage return and backslash are written\n"
+    "as \\t \\n \\r \\\\ and other control characters as \\xNN (in KEY the same but for\n"
+    "the backslashes, which separate its key names). A key name has at most 255\n"
+    "characters and a key lies at most 512 levels below its root.\n";
 
 std::u16string wide(const std::string& text) { return platform::widen_utf8(text); }
 
@@ -56,6 +60,10 @@ int run_reg(const std::vector<std::string>& args) {
     if (!key.empty() && !platform::Registry::has_valid_root(key))
         return fail("reg: \"" + args[1] +
                     "\" does not start with HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_USERS or HKEY_CURRENT_USER");
+    if (action == "set") {
+        if (std::string problem = platform::Registry::key_path_problem(key); !problem.empty())
+            return fail("reg set: " + problem);
+    }
     auto device = open_device();
     if (!device)
         return 1;
@@ -86,9 +94,9 @@ int run_reg(const std::vector<std::string>& args) {
             NotificationBroker(*device).set_value(key, wide(args[2]), value.dword);
             auto stored = registry.query(key, wide(args[2]));
             if (!stored || !(*stored == value))
-                return fail("reg set: cannot write the value: " + device->database().sqlite().error());
+                return fail("reg set: cannot write the value: " + registry.error());
         } else if (!registry.set(key, wide(args[2]), value)) {
-            return fail("reg set: cannot write the value: " + device->database().sqlite().error());
+            return fail("reg set: cannot write the value: " + registry.error());
         }
         return 0;
     }
@@ -103,9 +111,9 @@ int run_reg(const std::vector<std::string>& args) {
     }
     for (auto& entry : registry.list(key)) {
         bool dword = entry.value.type == platform::RegistryType::Dword;
-        std::printf("%s\t%s\t%s\t", platform::utf16_to_utf8(entry.key_path).c_str(),
-                    platform::utf16_to_utf8(entry.name).c_str(), dword ? "dword" : "string");
-        print_value(entry.value);
+        std::string shown = dword ? std::to_string(entry.value.dword) : escaped(entry.value.text);
+        std::printf("%s\t%s\t%s\t%s\n", escaped(entry.key_path, Backslash::Keep).c_str(), escaped(entry.name).c_str(),
+                    dword ? "dword" : "string", shown.c_str());
     }
     return 0;
 }
