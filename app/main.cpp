@@ -14,6 +14,8 @@
 #include "runtime/Log.h"
 #include "runtime/SingleInstance.h"
 #include "runtime/Stopwatch.h"
+#include "skin/WidgetTypeRegistry.h"
+#include "skin/WidgetTypes.h"
 
 namespace {
 
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
 
     {
         Application application(application_name);
+        // Skins can name every widget kind from here on.
+        register_widget_types(WidgetTypeRegistry::instance());
         application.set_game_input(false);
         application.set_gdi_mode(false);
         application.set_direct_mode(application.engine().screen().orientation);
