@@ -140,14 +140,22 @@ void Widget::load_cache_settings(const Properties& properties, SkinElement eleme
     if (!element.has_entries(SkinSection::Integer))
         return;
     m_table_ratio = properties.get_integer(element, property::table_ratio, 0);
-    m_cache = properties.get_integer(element, property::cache, 0) != 0;
-    if (!m_cache)
+    bool on = properties.get_integer(element, property::cache, 0) != 0;
+    set_cache(on, on ? properties.get_integer(element, property::cache_alpha, -1) : -1);
+}
+
+void Widget::set_cache(bool on, int alpha) {
+    m_cache = on;
+    if (!on) {
+        // Nothing copies from the surface any more; its pixels are freed.
+        m_cache_surface.recreate(0, 0);
         return;
-    int alpha = properties.get_integer(element, property::cache_alpha, -1);
+    }
     if (alpha == -1)
         m_cache_draw_mode = std::make_unique<OpaqueCopyMode>();
     else
         m_cache_draw_mode = mode_for_alpha(alpha).clone();
+    mark_redraw();
 }
 
 void Widget::load_children(const Properties& properties, SkinElement element) {

@@ -136,6 +136,10 @@ public:
     const DrawMode* cache_draw_mode() const { return m_cache_draw_mode.get(); }
     RenderSurface& cache_surface() { return m_cache_surface; }
     const RenderSurface& cache_surface() const { return m_cache_surface; }
+    // Turns drawing through the cache surface on or off. When on, the cache
+    // is copied with the opaque mode for alpha -1, else with the mode of
+    // that constant alpha; the previous mode is dropped.
+    void set_cache(bool on, int alpha = -1);
     // Renders the widget into its cache surface now, at its present size.
     void render_into_cache();
 

@@ -84,6 +84,13 @@ TEST(WidgetDraw, UnchangedCachedWidgetIsOnlyCopied) {
     tree.panel->set_visible(true);
     frame.draw(tree.root);
     EXPECT_EQ(tree.painter->draws, 3);
+
+    // Without the cache the panel is drawn through on every frame.
+    tree.panel->set_cache(false);
+    EXPECT_EQ(tree.panel->cache_surface().size(), (Size{0, 0}));
+    frame.draw(tree.root);
+    frame.draw(tree.root);
+    EXPECT_EQ(tree.painter->draws, 5);
 }
 
 TEST(WidgetDraw, HiddenChildIsSkippedWhileItsParentIsVisible) {
