@@ -8,6 +8,7 @@
 #include "runtime/Log.h"
 #include "skin/Properties.h"
 #include "skin/PropertyTable.h"
+#include "skin/VessikExceptions.h"
 #include "skin/WidgetTypeRegistry.h"
 
 namespace parlex {
@@ -86,6 +87,13 @@ Widget* Widget::find_child(std::u16string_view id) const {
     return nullptr;
 }
 
+Widget& Widget::find_required_child(std::u16string_view id) const {
+    Widget* found = find_child(id);
+    if (!found)
+        throw vessik::NodeNotFound(m_id, std::u16string(id));
+    return *found;
+}
+
 bool Widget::bind(const Properties& properties, std::u16string_view element_name) {
     SkinElement element = properties.find_element(element_name);
     if (!element)
@@ -94,6 +102,11 @@ bool Widget::bind(const Properties& properties, std::u16string_view element_name
     load(properties, element);
     mark_measure_stale();
     return true;
+}
+
+void Widget::bind_required(const Properties& properties, std::u16string_view element_name) {
+    if (!bind(properties, element_name))
+        throw vessik::NodeNotFoundInSkin(std::u16string(element_name));
 }
 
 Widget& Widget::create_child(const Properties& properties, SkinElement element) {

@@ -76,9 +76,15 @@ public:
     // The first widget of that id below this one: direct children first,
     // then each child's subtree in order. Null when there is none.
     Widget* find_child(std::u16string_view id) const;
+    // The same for callers that cannot go on without the child: throws
+    // vessik::NodeNotFound(this widget's id, id) when there is none.
+    Widget& find_required_child(std::u16string_view id) const;
     // Builds this widget again from the named element of the skin; false
     // (and the widget unchanged) when the skin has no such element.
     bool bind(const Properties& properties, std::u16string_view element_name);
+    // The same for roots that cannot go on without their element: throws
+    // vessik::NodeNotFoundInSkin(element name) when the skin lacks it.
+    void bind_required(const Properties& properties, std::u16string_view element_name);
     // Creates the child an element describes, through the type registry.
     Widget& create_child(const Properties& properties, SkinElement element);
     // Destroys every child.

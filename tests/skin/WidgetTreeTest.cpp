@@ -35,6 +35,14 @@ TEST(WidgetTree, FindChildPrefersDirectChildrenThenEarliestSubtree) {
     }
     EXPECT_EQ(root->find_child(u"missing"), nullptr);
     EXPECT_EQ(root->find_child(u"root"), nullptr);  // never the widget itself
+    EXPECT_EQ(&root->find_required_child(u"target"), root->find_child(u"target"));
+    try {
+        root->find_required_child(u"missing");
+        ADD_FAILURE() << "no NodeNotFound";
+    } catch (const vessik::NodeNotFound& error) {
+        EXPECT_EQ(error.searched_id(), u"root");
+        EXPECT_EQ(error.wanted_id(), u"missing");
+    }
 }
 
 TEST(WidgetTree, ElementWithoutTypeFailsTheBindAndLeavesNoHalfBuiltChild) {
@@ -64,6 +72,13 @@ TEST(WidgetTree, BindToMissingElementKeepsTheTreeAndRebindReplacesIt) {
     Widget* first = root->children().front();
     int live = Widget::live_count();
     EXPECT_FALSE(root->bind(skin(), u"NoSuchElement"));
+    EXPECT_EQ(root->children().front(), first);
+    try {
+        root->bind_required(skin(), u"NoSuchElement");
+        ADD_FAILURE() << "no NodeNotFoundInSkin";
+    } catch (const vessik::NodeNotFoundInSkin& error) {
+        EXPECT_EQ(error.element(), u"NoSuchElement");
+    }
     EXPECT_EQ(root->children().front(), first);
 
     test::place(*root, 0, 0, 10, 10);
@@ -116,6 +131,8 @@ TEST(WidgetTree, RootStartsHiddenAndChildrenInheritVisibilityAndEnabled) {
     EXPECT_FALSE(root.effectively_visible());
     EXPECT_TRUE(child.visible());
     EXPECT_FALSE(grandchild.visible_inherited());
+    EXPECT_EQ(grandchild.root(), &root);
+    EXPECT_EQ(root.root(), &root);
 
     root.set_visible(true);
     EXPECT_TRUE(grandchild.effectively_visible());
