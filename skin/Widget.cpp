@@ -194,33 +194,42 @@ void Widget::set_visibility_animation(std::unique_ptr<VisibilityAnimation> anima
 
 // ---- Visibility and enabled state ----
 
+const Widget::FlagPair Widget::visibility_flags{&Widget::m_visible, &Widget::m_visible_inherited,
+                                                &Widget::on_visibility_changed};
+const Widget::FlagPair Widget::enabled_flags{&Widget::m_enabled, &Widget::m_enabled_inherited,
+                                             &Widget::on_enabled_changed};
+
+void Widget::set_own_flag(const FlagPair& pair, bool flag) {
+    bool before = effective(pair);
+    this->*pair.own = flag;
+    if (effective(pair) != before)
+        (this->*pair.changed)(effective(pair));
+}
+
+void Widget::push_flag_down(const FlagPair& pair) {
+    bool value = effective(pair);
+    for (std::size_t i = 0; i < m_children.size(); ++i) {
+        Widget& child = *m_children[i];
+        bool before = child.effective(pair);
+        child.*pair.inherited = value;
+        if (child.effective(pair) != before)
+            (child.*pair.changed)(child.effective(pair));
+    }
+}
+
 void Widget::set_visible(bool flag) {
     if (flag == m_visible)
         return;
-    bool before = effectively_visible();
-    m_visible = flag;
-    if (effectively_visible() != before)
-        on_visibility_changed(effectively_visible());
+    set_own_flag(visibility_flags, flag);
     mark_measure_stale();
 }
 
 void Widget::on_visibility_changed(bool flag) {
-    push_visibility_down();
+    push_flag_down(visibility_flags);
     mark_measure_stale();
     if (!flag) {
         m_cache_surface.recreate(0, 0);
         cancel_capture();
-    }
-}
-
-void Widget::push_visibility_down() {
-    bool shown = effectively_visible();
-    for (std::size_t i = 0; i < m_children.size(); ++i) {
-        Widget& child = *m_children[i];
-        bool before = child.effectively_visible();
-        child.m_visible_inherited = shown;
-        if (child.effectively_visible() != before)
-            child.on_visibility_changed(child.effectively_visible());
     }
 }
 
@@ -238,22 +247,12 @@ void Widget::cancel_capture() {
 void Widget::set_enabled(bool flag) {
     if (flag == m_enabled)
         return;
-    bool before = effectively_enabled();
-    m_enabled = flag;
-    if (effectively_enabled() != before)
-        on_enabled_changed(effectively_enabled());
+    set_own_flag(enabled_flags, flag);
     mark_redraw();
 }
 
 void Widget::on_enabled_changed(bool) {
-    bool enabled = effectively_enabled();
-    for (std::size_t i = 0; i < m_children.size(); ++i) {
-        Widget& child = *m_children[i];
-        bool before = child.effectively_enabled();
-        child.m_enabled_inherited = enabled;
-        if (child.effectively_enabled() != before)
-            child.on_enabled_changed(child.effectively_enabled());
-    }
+    push_flag_down(enabled_flags);
     mark_redraw();
 }
 

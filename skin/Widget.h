@@ -166,8 +166,20 @@ private:
     void load_cache_settings(const Properties& properties, SkinElement element);
     void load_children(const Properties& properties, SkinElement element);
     void load_visibility_animation(const Properties& properties, SkinElement element);
+    // One of the two own-and-inherited flag pairs (visible, enabled) with
+    // the operation told when the effective value changes.
+    struct FlagPair {
+        bool Widget::*own;
+        bool Widget::*inherited;
+        void (Widget::*changed)(bool);
+    };
+    static const FlagPair visibility_flags;
+    static const FlagPair enabled_flags;
+    bool effective(const FlagPair& pair) const { return this->*pair.own && this->*pair.inherited; }
+    // Stores the own flag and tells the widget when its effective value changed.
+    void set_own_flag(const FlagPair& pair, bool flag);
     // Every child's inherited flag follows this widget's effective one.
-    void push_visibility_down();
+    void push_flag_down(const FlagPair& pair);
     void cancel_capture();
 
     std::unique_ptr<VisibilityAnimation> m_visibility_animation;  // shown or hidden with a transition
