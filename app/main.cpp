@@ -73,9 +73,9 @@ int main(int argc, char** argv) {
     log_stream() << "time1: " << lap.lap() << "\n";
 
     {
+        // Skins can name every widget kind while the application lives.
+        WidgetTypes widget_types(WidgetTypeRegistry::instance());
         Application application(application_name);
-        // Skins can name every widget kind from here on.
-        register_widget_types(WidgetTypeRegistry::instance());
         application.set_game_input(false);
         application.set_gdi_mode(false);
         application.set_direct_mode(application.engine().screen().orientation);

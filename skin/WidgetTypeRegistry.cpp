@@ -26,4 +26,12 @@ bool WidgetTypeRegistry::contains(std::u16string_view type_name) const {
     return m_factories.find(type_name) != m_factories.end();
 }
 
+bool WidgetTypeRegistry::unregister_type(std::u16string_view type_name) {
+    auto found = m_factories.find(type_name);
+    if (found == m_factories.end())
+        return false;
+    m_factories.erase(found);
+    return true;
+}
+
 }  // namespace parlex

@@ -24,6 +24,8 @@ public:
     // vessik::NodeNotRegistered for a name nobody registered.
     Widget* create(std::u16string_view type_name, Widget& parent) const;
     bool contains(std::u16string_view type_name) const;
+    // Forgets the kind; false when it was not registered.
+    bool unregister_type(std::u16string_view type_name);
 
 private:
     std::map<std::u16string, WidgetFactory, std::less<>> m_factories;

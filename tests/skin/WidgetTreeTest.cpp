@@ -6,7 +6,9 @@
 #include "graphics/PictureModes.h"
 #include "skin/VessikExceptions.h"
 #include "skin/Widget.h"
+#include "skin/PropertyTable.h"
 #include "skin/WidgetTypeRegistry.h"
+#include "skin/WidgetTypes.h"
 #include "tests/graphics/TestDevice.h"
 #include "tests/skin/CompiledSkin.h"
 #include "tests/skin/TestWidgets.h"
@@ -183,6 +185,19 @@ TEST(WidgetTypeRegistry, RegisteringTwiceAndCreatingUnknownTypesThrow) {
     EXPECT_EQ(made->parent(), &root);
     EXPECT_EQ(root.children().size(), 1u);
     EXPECT_THROW(registry.create(u"text2", root), vessik::NodeNotRegistered);
+}
+
+TEST(WidgetTypeRegistry, TheFrameworksTypesLiveAsLongAsTheirScope) {
+    WidgetTypeRegistry registry;
+    {
+        WidgetTypes types(registry);
+        EXPECT_TRUE(registry.contains(widget_type::node));
+        EXPECT_THROW(register_widget_types(registry), vessik::NodeAlreadyRegistered);
+        Widget root(nullptr);
+        EXPECT_EQ(registry.create(widget_type::node, root)->parent(), &root);
+    }
+    for (std::u16string_view name : widget_type_names())
+        EXPECT_FALSE(registry.contains(name));
 }
 
 TEST(WidgetTree, DumpWritesOneLinePerWidgetIndentedByDepth) {
