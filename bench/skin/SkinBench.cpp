@@ -1,104 +1,130 @@
-// Speed of the widget tree, each figure against a peer measured in the same
-// run: a decorated panel drawn through its render cache against the same
-// panel drawn widget by widget.
+// Looking a property up where it lies in the skin file buffer (a search of
+// the name tree, then a binary search of the element's section), against
+// the same lookup in std::maps built from the file: widgets read their
+// properties this way every time a screen is built, and the file is kept
+// as it is instead of being parsed into containers.
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/support/BenchRunner.h"
-
-#include "graphics/Blit.h"
-#include "graphics/PictureModes.h"
 #include "platform/Platform.h"
-#include "skin/Widget.h"
+#include "skin/Properties.h"
+#include "tests/skin/TestSkinWriter.h"
 
 namespace {
 
 using namespace parlex;
 
-constexpr int panel_width = 240;
-constexpr int panel_height = 320;
+constexpr int element_count = 64;
 
-// Stands for a picture of a skin: its art blended translucent over what
-// is below, the common case of decorated panels.
-class ArtWidget : public Widget {
-public:
-    ArtWidget(Widget* parent, const platform::Surface& art) : Widget(parent), m_art(art) {}
+// Names as skins use them: element names of a few screens and widgets,
+// property names of a few widget kinds, many sharing their beginnings.
+std::u16string element_name(int i) {
+    static const char16_t* const stems[] = {u"Form", u"Menu", u"Chat", u"Contact", u"Template", u"Alert",
+                                            u"Splash", u"Button"};
+    return stems[i % 8] + std::u16string(u"Element") + static_cast<char16_t>(u'A' + i / 8);
+}
 
-    void draw(Canvas& target, Point origin) override {
-        blit(*target.surface, target.x + origin.x, target.y + origin.y, size().width, size().height, m_art, 0, 0,
-             target.area(), mode_for_alpha(128));
-        Widget::draw(target, origin);
-    }
+std::vector<std::u16string> property_names() {
+    return {u"anchor_x",   u"anchor_y",    u"border_max",  u"border_min", u"cache",       u"cache_alpha",
+            u"text_align", u"text_color",  u"text_font",   u"text2",      u"table_ratio", u"alpha",
+            u"grow",       u"scroll_step", u"item_height", u"selected"};
+}
 
-private:
-    const platform::Surface& m_art;
-};
+struct Lookups {
+    Properties skin;
+    // The peer: element name -> property name -> value, built from the file.
+    std::map<std::u16string, std::map<std::u16string, std::int32_t, std::less<>>, std::less<>> map;
+    std::vector<std::pair<std::u16string, std::u16string>> queries;
 
-// A panel with a full background and twenty bars, each with an icon: the
-// static furniture of a screen.
-struct Panel {
-    explicit Panel(bool cached) {
-        art = platform::Surface::create_memory(panel_width, panel_height);
-        for (int y = 0; y < panel_height; ++y)
-            for (int x = 0; x < panel_width; ++x)
-                art.row(y)[x] = static_cast<Pixel>(((x ^ y) & 0x0841) | ((x + y) & 1 ? 0x20 : 0));
-        root.set_visible(true);
-        panel = new Widget(&root);
-        auto* background = new ArtWidget(panel, art);
-        (void)background;
-        for (int i = 0; i < 20; ++i) {
-            auto* bar = new ArtWidget(panel, art);
-            bar->set_anchor(AnchorMode::BothSide, AnchorMode::MinSide);
-            bar->set_borders(Point{4, 16 * i}, Point{4, 0});
-            bar->set_design_size(Point{0, 14});
-            auto* icon = new ArtWidget(bar, art);
-            icon->set_anchor(AnchorMode::MinSide, AnchorMode::Center);
-            icon->set_borders(Point{2, 0}, Point{0, 0});
-            icon->set_design_size(Point{12, 12});
+    Lookups() {
+        std::mt19937 random(7);
+        test::TestSkin source;
+        std::vector<std::u16string> names = property_names();
+        for (int i = 0; i < element_count; ++i) {
+            test::TestElement element;
+            element.name = element_name(i);
+            for (std::size_t p = 0; p < names.size(); ++p)
+                element.integers.emplace_back(names[p], static_cast<std::int32_t>(random() % 1000));
+            source.elements.push_back(std::move(element));
         }
-        panel->set_cache(cached);
-        root.set_horizontal(0, panel_width);
-        root.set_vertical(0, panel_height);
+        // Inserted in a random order, as a compiler walking a source would.
+        std::shuffle(source.elements.begin(), source.elements.end(), random);
+        if (!skin.load_skin(u"\\Temp\\bench.skin", test::write_test_skin(source).bytes, ScreenInfo{}))
+            std::abort();
+        build_map();
+        for (int q = 0; q < 1024; ++q)
+            queries.emplace_back(element_name(static_cast<int>(random() % element_count)),
+                                 names[random() % names.size()]);
     }
 
-    void frame() {
-        Canvas canvas = Canvas::over(screen);
-        root.draw(canvas, Point{0, 0});
+    void build_map() {
+        const SkinFile& file = skin.file();
+        std::vector<std::int32_t> pending{file.header().root_offset};
+        while (!pending.empty()) {
+            std::int32_t offset = pending.back();
+            pending.pop_back();
+            if (offset == -1)
+                continue;
+            SkinTreeEntry entry = file.tree_entry(offset);
+            auto& properties = map[file.text_at(entry.name)];
+            for (std::size_t i = 0; i < entry.element.entry_count(SkinSection::Integer); ++i)
+                properties[file.text_at(entry.element.name_offset(SkinSection::Integer, i))] =
+                    entry.element.integer_at(i);
+            pending.push_back(entry.left);
+            pending.push_back(entry.right);
+        }
     }
-
-    platform::Surface art;
-    platform::Surface screen = platform::Surface::create_memory(panel_width, panel_height);
-    Widget root{nullptr};
-    Widget* panel = nullptr;
 };
 
-void BM_panel_uncached(benchmark::State& state) {
-    Panel panel(false);
+Lookups& lookups() {
+    static Lookups instance;
+    return instance;
+}
+
+void BM_skin_lookup(benchmark::State& state) {
+    Lookups& data = lookups();
+    std::size_t q = 0;
     for (auto _ : state) {
-        panel.frame();
-        benchmark::DoNotOptimize(panel.screen.row(0)[0]);
+        const auto& [element, property] = data.queries[q++ & 1023];
+        benchmark::DoNotOptimize(data.skin.get_integer(data.skin.find_element(element), property, -1));
     }
 }
 
-void BM_panel_cached(benchmark::State& state) {
-    Panel panel(true);
-    panel.frame();
+void BM_std_map_lookup(benchmark::State& state) {
+    Lookups& data = lookups();
+    std::size_t q = 0;
     for (auto _ : state) {
-        panel.frame();
-        benchmark::DoNotOptimize(panel.screen.row(0)[0]);
+        const auto& [element, property] = data.queries[q++ & 1023];
+        std::int32_t value = -1;
+        auto found = data.map.find(element);
+        if (found != data.map.end()) {
+            auto hit = found->second.find(property);
+            if (hit != found->second.end())
+                value = hit->second;
+        }
+        benchmark::DoNotOptimize(value);
     }
 }
 
-BENCHMARK(BM_panel_uncached);
-BENCHMARK(BM_panel_cached);
+// The minimum time, the repetitions and their interleaving come from the
+// command line (defaults in main), so a short CTest run and a long manual
+// one use the same registrations.
+BENCHMARK(BM_skin_lookup);
+BENCHMARK(BM_std_map_lookup);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Loading a skin logs through the device, so the benchmark runs on a headless one.
     std::string pattern = (std::filesystem::temp_directory_path() / "parlex-bench-XXXXXX").string();
     const char* root = mkdtemp(pattern.data());
     platform::PlatformOptions options;
@@ -109,11 +135,14 @@ int main(int argc, char** argv) {
     parlex::bench::RatioReporter reporter(parlex::bench::RatioReporter::Clock::Cpu);
     {
         platform::Platform device(std::move(options));
+        lookups();
         if (!parlex::bench::run_benchmarks(argc, argv, reporter, "0.02", 9))
             return 2;
     }
+
+    // Our time over the peer's must stay at or below the maximum.
     parlex::bench::GoalCheck goals(reporter);
-    goals.time_at_most("cached_panel_vs_uncached", "BM_panel_cached", "BM_panel_uncached", 0.3);
+    goals.time_at_most("skin_lookup_vs_std_map", "BM_skin_lookup", "BM_std_map_lookup", 1.5);
     int status = goals.finish();
     std::error_code ignored;
     std::filesystem::remove_all(device_root, ignored);
