@@ -4,15 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
+#include "bench/support/BenchDevice.h"
 #include "bench/support/BenchRunner.h"
 
 #include "graphics/Blit.h"
 #include "graphics/PictureModes.h"
-#include "platform/Platform.h"
 #include "skin/Widget.h"
 
 namespace {
@@ -99,23 +95,14 @@ BENCHMARK(BM_panel_cached);
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "parlex-bench-XXXXXX").string();
-    const char* root = mkdtemp(pattern.data());
-    platform::PlatformOptions options;
-    options.device_root = root ? root : pattern;
-    options.data_dir = options.device_root / "data";
-    options.backend = platform::BackendKind::Headless;
-    std::filesystem::path device_root = options.device_root;
     parlex::bench::RatioReporter reporter(parlex::bench::RatioReporter::Clock::Cpu);
     {
-        platform::Platform device(std::move(options));
+        parlex::bench::BenchDevice device;
         if (!parlex::bench::run_benchmarks(argc, argv, reporter, "0.02", 9))
             return 2;
     }
+    // Our time over the peer's must stay at or below the maximum.
     parlex::bench::GoalCheck goals(reporter);
     goals.time_at_most("cached_panel_vs_uncached", "BM_panel_cached", "BM_panel_uncached", 0.3);
-    int status = goals.finish();
-    std::error_code ignored;
-    std::filesystem::remove_all(device_root, ignored);
-    return status;
+    return goals.finish();
 }
