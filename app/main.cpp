@@ -15,6 +15,8 @@
 #include "runtime/Log.h"
 #include "runtime/SingleInstance.h"
 #include "runtime/Stopwatch.h"
+#include "skin/WidgetTypeRegistry.h"
+#include "skin/WidgetTypes.h"
 
 namespace {
 
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
     log_stream() << "time1: " << lap.lap() << "\n";
 
     {
+        // Skins can name every widget kind while the application lives.
+        WidgetTypes widget_types(WidgetTypeRegistry::instance());
         Application application(application_name);
         application.set_text_painter(std::make_shared<EditBoxPainter>());
         application.set_game_input(false);
