@@ -4,6 +4,7 @@
 
 #include "skin/Properties.h"
 #include "skin/PropertyTable.h"
+#include "skin/WellKnownChild.h"
 
 namespace parlex {
 
@@ -23,19 +24,12 @@ KeyCode key_by_name(std::u16string_view name) {
 
 void ButtonWidget::load(const Properties& properties, SkinElement element) {
     Widget::load(properties, element);
-    m_normal = take_state_child(u"#normal");
-    m_pressed = take_state_child(u"#pressed");
-    m_disabled = take_state_child(u"#disabled");
+    m_normal = take_well_known_child(*this, u"#normal");
+    m_pressed = take_well_known_child(*this, u"#pressed");
+    m_disabled = take_well_known_child(*this, u"#disabled");
     m_key = key_by_name(properties.get_string(element, property::bind_key, u""));
     set_caption(properties.lookup_text(properties.get_string(element, property::text, u"")));
     choose_state();
-}
-
-Widget* ButtonWidget::take_state_child(std::u16string_view id) {
-    Widget* found = find_child(id);
-    if (found)
-        found->set_listener(nullptr);
-    return found;
 }
 
 void ButtonWidget::set_caption(std::u16string_view caption) {

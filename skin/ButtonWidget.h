@@ -32,7 +32,6 @@ public:
     void set_button_listener(ButtonListener* listener) { m_button_listener = listener; }
 
 private:
-    Widget* take_state_child(std::u16string_view id);
     // Shows the child of the present state and hides the others.
     void choose_state();
     void press_changed(bool was_pressed, bool cancelled, Point point);

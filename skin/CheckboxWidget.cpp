@@ -5,6 +5,7 @@
 #include "skin/Properties.h"
 #include "skin/PropertyTable.h"
 #include "skin/VessikExceptions.h"
+#include "skin/WellKnownChild.h"
 
 namespace parlex {
 
@@ -18,10 +19,9 @@ void CheckboxWidget::load(const Properties& properties, SkinElement element) {
         std::u16string name = u"#state_";
         for (char c : std::to_string(i))
             name.push_back(static_cast<char16_t>(c));
-        auto* button = dynamic_cast<ButtonWidget*>(find_child(name));
+        auto* button = dynamic_cast<ButtonWidget*>(take_well_known_child(*this, name));
         if (!button)
             throw vessik::NodeNotFound(id(), name);
-        button->set_listener(nullptr);
         button->set_button_listener(this);
         m_buttons.push_back(button);
     }

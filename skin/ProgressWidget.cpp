@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "skin/WellKnownChild.h"
+
 namespace parlex {
 
 void ProgressWidget::load(const Properties& properties, SkinElement element) {
     Widget::load(properties, element);
-    m_line = find_child(u"#line");
-    if (m_line)
-        m_line->set_listener(nullptr);
+    m_line = take_well_known_child(*this, u"#line");
 }
 
 void ProgressWidget::set_fraction(double fraction) {

@@ -5,6 +5,7 @@
 
 #include "skin/Properties.h"
 #include "skin/PropertyTable.h"
+#include "skin/WellKnownChild.h"
 
 namespace parlex {
 
@@ -14,8 +15,8 @@ void TextWidget::load(const Properties& properties, SkinElement element) {
     m_grow_min = properties.get_integer(element, property::grow_min, 0) != 0;
     if (m_grow_min)
         m_text.grow = true;
-    m_left = take_decoration(u"#left");
-    m_right = take_decoration(u"#right");
+    m_left = take_well_known_child(*this, u"#left");
+    m_right = take_well_known_child(*this, u"#right");
     m_caption.clear();
     m_flow.clear();
     m_flow.append(m_text.caption, m_text.font, m_text.colour, 0, m_text.wrap);
@@ -23,13 +24,6 @@ void TextWidget::load(const Properties& properties, SkinElement element) {
     m_scroll = 0;
     m_offset_x = 0;
     layout();
-}
-
-Widget* TextWidget::take_decoration(std::u16string_view id) {
-    Widget* found = find_child(id);
-    if (found)
-        found->set_listener(nullptr);
-    return found;
 }
 
 TextFrame TextWidget::frame() const {

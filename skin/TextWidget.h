@@ -49,7 +49,6 @@ private:
     bool scrolls_horizontally() const;
     // Size changes reach the parent only when the widget sizes itself by its text.
     void text_changed();
-    Widget* take_decoration(std::u16string_view id);
 
     TextProperties m_text;
     bool m_grow_min = false;
