@@ -144,6 +144,26 @@ void TextWidget::draw(Canvas& target, Point origin) {
 
 // ---- Stylus scroll ----
 
+void TextWidget::orientation_changed() {
+    m_laid_out_width = -1;
+    text_changed();
+}
+
+void TextWidget::tick(double elapsed_seconds) {
+    Widget::tick(elapsed_seconds);
+    if (m_coast_velocity == 0 || elapsed_seconds <= 0)
+        return;
+    // Constant deceleration, so a fling stops within a second or two.
+    constexpr double deceleration = 2000;  // pixels per second per second
+    double bottom = std::max(0, m_flow.text_height() - size().height);
+    double before = m_scroll;
+    m_scroll = std::clamp(m_scroll + m_coast_velocity * elapsed_seconds, 0.0, bottom);
+    double slowed = std::abs(m_coast_velocity) - deceleration * elapsed_seconds;
+    m_coast_velocity = slowed <= 0 || m_scroll == 0 || m_scroll == bottom ? 0 : std::copysign(slowed, m_coast_velocity);
+    if (m_scroll != before)
+        mark_redraw();
+}
+
 bool TextWidget::scrolls_horizontally() const {
     return !m_text.wrap &&
            (m_text.horizontal_alignment == align_left || m_text.horizontal_alignment == align_center) &&
@@ -155,9 +175,14 @@ bool TextWidget::pointer_button(const PointerEvent& event) {
         return true;
     if (!event.pressed || event.cancelled) {
         bool was_down = m_drag.down();
+        // A lifted stylus lets the text coast on at the drag's speed; a
+        // cancelled one stops it where it is.
+        if (was_down && m_drag.dragging() && !event.cancelled)
+            m_coast_velocity = m_drag.velocity().y;
         m_drag.release();
         return was_down;
     }
+    m_coast_velocity = 0;
     // Only text that does not fit takes the stylus, so a plain label never
     // keeps a press from what lies under it.
     if (!scrolls_vertically() && !scrolls_horizontally())

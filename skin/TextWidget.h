@@ -26,6 +26,12 @@ public:
     void measure_vertical(MeasurePair& pair) override;
     bool pointer_button(const PointerEvent& event) override;
     void pointer_move(const PointerEvent& event) override;
+    // Carries a flung text on, slowing down, after the stylus was lifted.
+    void tick(double elapsed_seconds) override;
+
+    // The screen turned: the lines are made again even at an unchanged width,
+    // as the fonts may measure differently now.
+    void orientation_changed();
 
     // Replaces the caption and every run by the text in the widget's font and colour.
     void set_text(std::u16string_view text);
@@ -40,6 +46,7 @@ public:
     // The frame the text is laid out and drawn in.
     TextFrame frame() const;
     double scroll() const { return m_scroll; }
+    bool coasting() const { return m_coast_velocity != 0; }
     int offset_x() const { return m_offset_x; }
     Widget* left_decoration() const { return m_left; }
     Widget* right_decoration() const { return m_right; }
@@ -61,6 +68,7 @@ private:
     double m_scroll = 0;        // vertical scroll, 0 at the top of the text
     int m_offset_x = 0;         // sideways shift of an unwrapped line
     DragTracker m_drag;
+    double m_coast_velocity = 0;  // pixels per second of scroll after a fling
 };
 
 }  // namespace parlex

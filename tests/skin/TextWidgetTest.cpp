@@ -49,6 +49,25 @@ TEST(TextWidget, DraggingScrollsATallTextWithinItsLength) {
     text.pointer_button(stylus(10, -1000, false, false, 50));
 }
 
+TEST(TextWidget, AFlingCoastsOnAndStopsWithinTheText) {
+    test::BoundRoot tree(u"Texts", 60, 20);
+    auto& text = tree.get<TextWidget>(u"message");
+    test::place(text, 0, 0, 60, 20);
+    int bottom = text.flow().text_height() - 20;
+    text.pointer_button(stylus(10, 15, true, false, 0));
+    for (std::uint32_t t = 1; t <= 4; ++t)
+        text.pointer_move(stylus(10, 15 - 10 * static_cast<int>(t), true, false, t * 20));  // 500 px/s up
+    text.pointer_button(stylus(10, -25, false, false, 80));
+    double released = text.scroll();
+    EXPECT_TRUE(text.coasting());
+    text.tick(0.02);
+    EXPECT_GT(text.scroll(), released);
+    for (int i = 0; i < 200 && text.coasting(); ++i)
+        text.tick(0.02);
+    EXPECT_FALSE(text.coasting());
+    EXPECT_LE(text.scroll(), bottom);
+}
+
 TEST(TextWidget, TextsSetByIdReplaceTheCaptionAndRemeasureWhenGrowing) {
     test::BoundRoot tree(u"Texts", 300, 200);
     auto& text = tree.get<TextWidget>(u"message");
