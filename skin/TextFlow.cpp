@@ -418,10 +418,15 @@ std::vector<int> TextFlow::piece_positions(const TextLineRecord& line, int top, 
     xs.reserve(static_cast<std::size_t>(line.piece_count));
     int x = line_start(line, top, frame);
     int gaps = line.piece_count - 1;
-    // Justified lines spread the spare room over the gaps, differing by at most a pixel.
-    int extra = frame.horizontal_alignment == align_justify && gaps > 0
-                    ? frame.width - line.width - frame.decorations.room_taken(top)
-                    : 0;
+    // Justified lines spread the spare room over the gaps, differing by at
+    // most a pixel. The spaces after the last word are not counted, so that
+    // word ends at the right edge on a wrapped line too.
+    int extra = 0;
+    if (frame.horizontal_alignment == align_justify && gaps > 0) {
+        const TextPiece& last = m_pieces[static_cast<std::size_t>(line.first_piece + gaps)];
+        int trailing = last.ends_token ? m_tokens[static_cast<std::size_t>(last.token)].trailing_width() : 0;
+        extra = std::max(0, frame.width - (line.width - trailing) - frame.decorations.room_taken(top));
+    }
     for (int k = 0; k < line.piece_count; ++k) {
         const TextPiece& piece = m_pieces[static_cast<std::size_t>(line.first_piece + k)];
         xs.push_back(x);

@@ -155,6 +155,14 @@ TEST(TextFlow, JustifiedGapsDifferByAtMostOnePixel) {
     }
 }
 
+TEST(TextFlow, AWrappedJustifiedLineEndsItsLastWordAtTheEdge) {
+    TextFrame frame{width(u"aa bb cc ddd") - 1, 100, align_justify, align_top, true, {}};
+    TextFlow flow = laid_out(u"aa bb cc ddd ee", frame);
+    ASSERT_EQ(narrow(line_texts(flow)), narrow({u"aa|bb|cc", u"ddd|ee"}));
+    std::vector<int> xs = flow.piece_positions(flow.lines()[0], 0, frame);
+    EXPECT_EQ(xs[2] + width(u"cc"), frame.width);
+}
+
 TEST(TextFlow, RightAlignedTextEndsAtTheRightEdge) {
     TextFrame frame{width(u"\u2026") + width(u"ta") + space() + width(u"gamma"), 20, align_right, align_top, false,
                     {}};
