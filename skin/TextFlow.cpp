@@ -175,8 +175,12 @@ void TextFlow::layout(const TextFrame& frame) {
         m_lines.push_back(TextLineRecord{0, 0, 0, height, 0});
         y = height;
     }
+    bool follows_caret = frame.caret_following && (frame.horizontal_alignment == align_left ||
+                                                   frame.horizontal_alignment == align_center);
     if (frame.wrap)
         layout_wrapped(frame, y);
+    else if (follows_caret)
+        layout_single_line(frame, y, true);
     else if (frame.horizontal_alignment == align_right)
         layout_right_aligned(frame, y);
     else
@@ -271,7 +275,7 @@ void TextFlow::layout_wrapped(const TextFrame& frame, int y) {
     }
 }
 
-void TextFlow::layout_single_line(const TextFrame& frame, int y) {
+void TextFlow::layout_single_line(const TextFrame& frame, int y, bool all) {
     int available = frame.width - frame.decorations.room_taken(y);
     TextLineRecord line{};
     int total = 0;
@@ -283,12 +287,12 @@ void TextFlow::layout_single_line(const TextFrame& frame, int y) {
         line.descent = std::max(line.descent, token.descent);
         total += token.full_width();
         // The token that reaches the edge is still placed; the box cuts it.
-        if (total >= available)
+        if (total >= available && !all)
             break;
     }
     if (line.piece_count == 0)
         return;
-    line.width = std::min(available, total);
+    line.width = all ? total : std::min(available, total);
     m_lines.push_back(line);
 }
 
@@ -356,6 +360,33 @@ void TextFlow::layout_right_aligned(const TextFrame& frame, int y) {
     place_whole_from(fit_from);
     if (line.piece_count > 0)
         m_lines.push_back(line);
+}
+
+int TextFlow::caret_x(TextCaret caret) const {
+    int x = 0;
+    int count = static_cast<int>(m_tokens.size());
+    for (int index = 0; index < std::min(caret.token, count); ++index)
+        x += m_tokens[static_cast<std::size_t>(index)].full_width();
+    if (caret.token < 0 || caret.token >= count || caret.offset <= 0)
+        return x;
+    const TextToken& token = m_tokens[static_cast<std::size_t>(caret.token)];
+    int length = static_cast<int>(token.word.size());
+    if (caret.offset <= length)
+        return x + token.positions[static_cast<std::size_t>(caret.offset - 1)];
+    int spaces = std::min(caret.offset - length, token.trailing_spaces);
+    return x + token.word_width + spaces * token.space_width;
+}
+
+int TextFlow::caret_offset(TextCaret caret, const TextFrame& frame, int current_offset) const {
+    int available = frame.width - frame.decorations.room_taken(0);
+    if (m_natural_width <= available)
+        return 0;
+    int x = caret_x(caret);
+    if (x + current_offset > frame.width)
+        return frame.width - x;  // right of the visible part
+    if (x + current_offset < 0)
+        return -x;  // left of it
+    return current_offset;
 }
 
 // ---- Drawing ----

@@ -59,6 +59,13 @@ struct TextDecorations {
     }
 };
 
+// Where an edit's caret stands: in a token, counting the word's characters
+// and then its trailing spaces.
+struct TextCaret {
+    int token = 0;
+    int offset = 0;
+};
+
 // Everything a layout or a drawing of the flow depends on besides its tokens.
 struct TextFrame {
     int width = 0;
@@ -67,6 +74,9 @@ struct TextFrame {
     int vertical_alignment = 1;    // TOP 0, VCENTER 1, BOTTOM 2
     bool wrap = false;
     TextDecorations decorations;
+    // Set by edits: an unwrapped line aligned LEFT or CENTER keeps every
+    // token on one line and is shifted to keep the caret in view.
+    bool caret_following = false;
 };
 
 inline constexpr int align_left = 0;
@@ -101,6 +111,11 @@ public:
     const std::vector<TextLineRecord>& lines() const { return m_lines; }
     int natural_width() const { return m_natural_width; }
     int text_height() const { return m_text_height; }
+    // The distance of the caret from the start of the line of all tokens.
+    int caret_x(TextCaret caret) const;
+    // The sideways shift that keeps the caret inside the frame, starting
+    // from the shift shown now: 0 when the line fits, else the least move.
+    int caret_offset(TextCaret caret, const TextFrame& frame, int current_offset) const;
     // The characters of a piece ("…" for the ellipsis).
     std::u16string_view piece_text(const TextPiece& piece) const;
     // How far a line's first piece starts from the frame's left edge.
@@ -114,7 +129,8 @@ private:
     void measure(TextToken& token) const;
     void compute_natural_width(bool wrap);
     void layout_wrapped(const TextFrame& frame, int y);
-    void layout_single_line(const TextFrame& frame, int y);
+    // All tokens on one line, as far as the available width allows unless `all`.
+    void layout_single_line(const TextFrame& frame, int y, bool all = false);
     void layout_right_aligned(const TextFrame& frame, int y);
     // A piece of characters [first, first + count) of the token.
     TextPiece make_piece(int token, int first, int count) const;

@@ -28,7 +28,23 @@ void TextWidget::load(const Properties& properties, SkinElement element) {
 
 TextFrame TextWidget::frame() const {
     return TextFrame{size().width,     size().height,  m_text.horizontal_alignment, m_text.vertical_alignment,
-                     m_text.wrap, m_decorations};
+                     m_text.wrap, m_decorations, m_caret_following};
+}
+
+void TextWidget::set_caret_following(bool on) {
+    if (on == m_caret_following)
+        return;
+    m_caret_following = on;
+    m_offset_x = 0;
+    text_changed();
+}
+
+void TextWidget::follow_caret(TextCaret caret) {
+    int offset = m_flow.caret_offset(caret, frame(), m_offset_x);
+    if (offset == m_offset_x)
+        return;
+    m_offset_x = offset;
+    mark_redraw();
 }
 
 void TextWidget::layout() {

@@ -38,6 +38,9 @@ public:
     // Adds a run in its own font and colour (the widget's where omitted).
     void append_text(std::u16string_view text, std::shared_ptr<FontRep> font = nullptr,
                      std::optional<Colour> colour = std::nullopt, int value = 0);
+    // Edits keep every token on one line and show the part around the caret.
+    void set_caret_following(bool on);
+    void follow_caret(TextCaret caret);
     // Lays the tokens out again for the present width and decorations.
     void layout();
 
@@ -67,6 +70,7 @@ private:
     int m_laid_out_width = -1;  // the width the lines were made for
     double m_scroll = 0;        // vertical scroll, 0 at the top of the text
     int m_offset_x = 0;         // sideways shift of an unwrapped line
+    bool m_caret_following = false;
     DragTracker m_drag;
     double m_coast_velocity = 0;  // pixels per second of scroll after a fling
 };

@@ -192,6 +192,30 @@ TEST(TextFlow, DecorationsWiderThanTheTextPushItBelowThem) {
     EXPECT_EQ(flow.lines()[0].piece_count, 0);
 }
 
+TEST(TextFlow, TheCaretStaysInViewOfAnEditLine) {
+    TextFrame frame{width(u"abc def"), 20, align_left, align_top, false, {}, true};
+    TextFlow flow = laid_out(u"abc def ghi jkl", frame);
+    ASSERT_EQ(narrow(line_texts(flow)), narrow({u"abc|def|ghi|jkl"}));
+    int end = width(u"abc def ghi jkl");
+    struct Case {
+        const char* name;
+        TextCaret caret;
+        int current, offset;
+    };
+    const Case cases[] = {
+        {"inside the visible part nothing moves", {0, 2}, 0, 0},
+        {"right of it the line moves left", {3, 3}, 0, frame.width - end},
+        {"left of it the line moves right", {1, 0}, frame.width - end, -(width(u"abc") + space())},
+        {"in the trailing spaces", {0, 4}, -1000, -(width(u"abc") + space())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(flow.caret_offset(c.caret, frame, c.current), c.offset);
+    }
+    TextFlow short_line = laid_out(u"ab", frame);
+    EXPECT_EQ(short_line.caret_offset(TextCaret{0, 2}, frame, -5), 0);
+}
+
 TEST(TextFlow, RunsKeepTheirColoursAndTheSpaceBetweenThem) {
     TextFlow flow;
     flow.append(u"see", font(), Colour{0, 0, 0}, 0, true);
