@@ -1,6 +1,13 @@
 #include "skin/WidgetTypes.h"
 
+#include "skin/ButtonWidget.h"
+#include "skin/CheckboxWidget.h"
+#include "skin/ColorWidget.h"
+#include "skin/ImageWidget.h"
+#include "skin/OldTextWidget.h"
+#include "skin/ProgressWidget.h"
 #include "skin/PropertyTable.h"
+#include "skin/TextWidget.h"
 #include "skin/Widget.h"
 #include "skin/WidgetTypeRegistry.h"
 
@@ -8,6 +15,13 @@ namespace parlex {
 
 void register_widget_types(WidgetTypeRegistry& registry) {
     registry.register_type(widget_type::node, widget_factory<Widget>());
+    registry.register_type(widget_type::text, widget_factory<TextWidget>());
+    registry.register_type(widget_type::color, widget_factory<ColorWidget>());
+    registry.register_type(widget_type::image, widget_factory<ImageWidget>());
+    registry.register_type(widget_type::button, widget_factory<ButtonWidget>());
+    registry.register_type(widget_type::checkbox, widget_factory<CheckboxWidget>());
+    registry.register_type(widget_type::progress, widget_factory<ProgressWidget>());
+    registry.register_type(widget_type::oldtext, widget_factory<OldTextWidget>());
 }
 
 void unregister_widget_types(WidgetTypeRegistry& registry) {

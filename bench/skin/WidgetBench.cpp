@@ -104,5 +104,6 @@ int main(int argc, char** argv) {
     // Our time over the peer's must stay at or below the maximum.
     parlex::bench::GoalCheck goals(reporter);
     goals.time_at_most("cached_panel_vs_uncached", "BM_panel_cached", "BM_panel_uncached", 0.3);
+    goals.time_at_most("relayout_vs_first_layout", "BM_text_relayout", "BM_text_first_layout", 0.3);
     return goals.finish();
 }

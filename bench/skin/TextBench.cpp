@@ -1,0 +1,69 @@
+// Speed of text layout: a message text laid out again at a new width (the
+// screen turned) against its first layout, which cuts and measures words.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "skin/TextFlow.h"
+
+namespace {
+
+using namespace parlex;
+
+// About 2,000 characters of words of 1 to 12 letters, a few paragraphs.
+std::u16string message_text() {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> length(1, 12);
+    std::uniform_int_distribution<int> letter(0, 25);
+    std::u16string text;
+    while (text.size() < 2000) {
+        int n = length(random);
+        for (int i = 0; i < n; ++i)
+            text.push_back(static_cast<char16_t>(u'a' + letter(random)));
+        text.push_back(text.size() % 400 < 12 ? u'\n' : u' ');
+    }
+    return text;
+}
+
+TextFrame frame_of_width(int width) { return TextFrame{width, 320, align_left, align_top, true, {}}; }
+
+struct Message {
+    std::shared_ptr<FontRep> font = std::make_shared<FontRep>(FontDesc{10, 1, false, false, false, u"Tahoma"});
+    std::u16string text = message_text();
+    TextFlow flow;
+
+    void first_layout(int width) {
+        flow.clear();
+        flow.append(text, font, Colour{}, 0, true);
+        flow.layout(frame_of_width(width));
+    }
+};
+
+void BM_text_first_layout(benchmark::State& state) {
+    Message message;
+    message.first_layout(228);  // the font's widths are known, as in a running program
+    for (auto _ : state) {
+        message.first_layout(228);
+        benchmark::DoNotOptimize(message.flow.text_height());
+    }
+}
+
+void BM_text_relayout(benchmark::State& state) {
+    Message message;
+    message.first_layout(228);
+    int widths[2] = {308, 228};
+    int turn = 0;
+    for (auto _ : state) {
+        message.flow.layout(frame_of_width(widths[turn]));
+        turn ^= 1;
+        benchmark::DoNotOptimize(message.flow.text_height());
+    }
+}
+
+BENCHMARK(BM_text_first_layout);
+BENCHMARK(BM_text_relayout);
+
+}  // namespace
