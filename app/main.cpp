@@ -14,6 +14,7 @@
 #include "runtime/Log.h"
 #include "runtime/SingleInstance.h"
 #include "runtime/Stopwatch.h"
+#include "skin/FormStack.h"
 #include "skin/WidgetTypeRegistry.h"
 #include "skin/WidgetTypes.h"
 
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
         Application application(application_name);
         // Skins can name every widget kind from here on.
         register_widget_types(WidgetTypeRegistry::instance());
+        // The loop ticks, paints and feeds input to the skin's form stack.
+        install_form_stack(application);
         application.set_game_input(false);
         application.set_gdi_mode(false);
         application.set_direct_mode(application.engine().screen().orientation);
