@@ -43,7 +43,8 @@ public:
     bool contains(const Form& form) const;
     std::size_t size() const { return m_entries.size(); }
     int dimming_level() const { return m_dimming_level; }
-    bool transition_running() const { return m_transition != nullptr; }
+    // The transition between two full-screen forms while it runs, else null.
+    const VisibilityAnimation* transition() const { return m_transition.get(); }
     const RenderSurface& background_snapshot() const { return m_snapshot; }
 
     bool empty() const override { return m_entries.empty(); }

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "graphics/FadeMode.h"
+#include "graphics/OpaqueCopyMode.h"
+#include "graphics/ScreenSnapshot.h"
 #include "graphics/PixelRules.h"
 #include "platform/MessageIds.h"
 #include "runtime/Application.h"
@@ -55,6 +57,36 @@ private:
     const char16_t* m_element;
     const char16_t* m_area;
     std::uint8_t m_red, m_green, m_blue;
+};
+
+// A transition that moves the form in from the right edge and out again:
+// progress 0 (away) to 1 (in place) at a tenth per tick.
+class SlideIn final : public VisibilityAnimation {
+public:
+    bool running() const override { return m_direction != 0; }
+    void tick(double) override {
+        m_progress += 0.1 * m_direction;
+        if (m_progress >= 1 || m_progress <= 0)
+            m_direction = 0;
+    }
+    void draw(Widget& widget, Canvas& target, Point origin) override {
+        int offset = static_cast<int>(widget.size().width * (1 - m_progress));
+        m_widget.draw_onto(target, Point{origin.x + offset, origin.y}, OpaqueCopyMode::instance());
+    }
+    void set_draw_mode(std::unique_ptr<DrawMode>) override {}
+    std::unique_ptr<VisibilityAnimation> clone() const override { return std::make_unique<SlideIn>(); }
+    void start(const RenderSurface&, int direction, const RenderSurface& widget) override {
+        m_direction = direction;
+        m_progress = direction > 0 ? 0 : 1;
+        snapshot_surface(widget.surface(), m_widget);
+    }
+    int direction() const override { return m_direction; }
+    void reverse() override { m_direction = -m_direction; }
+
+private:
+    int m_direction = 0;
+    double m_progress = 1;
+    RenderSurface m_widget;
 };
 
 class Observer final : public ApplicationListener {
@@ -257,6 +289,41 @@ TEST_F(FormStackTest, FramesAreComposedOnlyWhenSomethingChanged) {
     EXPECT_EQ(main.paint->draws, draws + 1);
     EXPECT_TRUE(frame());
     EXPECT_FALSE(frame());
+}
+
+TEST_F(FormStackTest, AFormWithAnAnimationArrivesThroughATransitionThatTurnsRoundWhenAsked) {
+    TestScreen other{u"FormMain", u"panel", 0, 0, 255};
+    other.set_visibility_animation(std::make_unique<SlideIn>());
+    stack.show_form(main, false);
+    frame();
+    stack.show_form(other, false);
+    const VisibilityAnimation* transition = stack.transition();
+    ASSERT_NE(transition, nullptr);
+    EXPECT_NE(transition, other.visibility_animation()) << "the stack plays a copy";
+    EXPECT_EQ(transition->direction(), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(frame()) << "every step of a transition is drawn";
+    EXPECT_EQ(screen(width - 1, 0), platform::rgb565(0, 0, 255)) << "the form has come in part of the way";
+    EXPECT_EQ(screen(0, 0), 0) << "the background colour where it has not";
+
+    ASSERT_TRUE(stack.close_form(other));
+    EXPECT_EQ(stack.transition(), transition) << "closing the arriving form turns the same transition round";
+    EXPECT_EQ(transition->direction(), -1);
+    EXPECT_TRUE(main.visible());
+    frame();
+    stack.show_form(other, false);
+    EXPECT_EQ(stack.transition(), transition) << "showing it again while it leaves turns it round once more";
+    EXPECT_EQ(transition->direction(), 1);
+
+    int steps = 0;
+    while (stack.transition() && steps < 20) {
+        frame();
+        ++steps;
+    }
+    EXPECT_EQ(stack.transition(), nullptr);
+    EXPECT_TRUE(frame()) << "the first frame after the transition";
+    EXPECT_EQ(screen(0, 0), platform::rgb565(0, 0, 255));
+    EXPECT_FALSE(main.visible());
 }
 
 TEST_F(FormStackTest, AnEmptyStackTakesTheStylusAndIgnoresKeys) {
