@@ -14,6 +14,8 @@ namespace parlex {
 class Form : public Widget, public SkinListener {
 public:
     Form() : Widget(nullptr) {}
+    // Leaves the application's form stack if it is still on it.
+    ~Form() override;
 
     // The common properties and the children, then the form's own colour.
     void load(const Properties& properties, SkinElement element) override;

@@ -105,6 +105,8 @@ void FormStack::fill_background(Canvas& canvas) const {
 // ---- The stack ----
 
 void FormStack::show_form(Form& form, bool popup) {
+    if (contains(form))
+        close_form(form);
     m_needs_repaint = true;
     place(form);
     if (m_entries.empty()) {
@@ -213,6 +215,24 @@ bool FormStack::close_form(Form& form) {
     else
         next.form->set_visible(true);
     return true;
+}
+
+void FormStack::forget(Form& form) {
+    if (m_transition_form == &form)
+        drop_transition();
+    auto found = find(form);
+    if (found == m_entries.end())
+        return;
+    bool was_top = found + 1 == m_entries.end();
+    m_entries.erase(found);
+    m_needs_repaint = true;
+    if (was_top && !m_entries.empty()) {
+        Entry next = m_entries.back();
+        if (!next.popup)
+            m_snapshot.recreate(0, 0);
+        place(*next.form);
+        next.form->set_visible(true);
+    }
 }
 
 // ---- Frames ----

@@ -34,11 +34,15 @@ public:
     ~FormStack() override;
 
     // Pushes the form, hiding the top (a popup keeps the screen beneath as
-    // its dimmed background).
+    // its dimmed background). A form already on the stack is closed first,
+    // so that it is on it once.
     void show_form(Form& form, bool popup);
     // Removes the form wherever it is; false (and nothing changed) when it
     // is not on the stack.
     bool close_form(Form& form);
+    // Drops a form that is being destroyed, without telling anyone: the
+    // stack never keeps a form that no longer exists.
+    void forget(Form& form);
     Form* top() const;
     bool contains(const Form& form) const;
     std::size_t size() const { return m_entries.size(); }

@@ -227,6 +227,23 @@ TEST_F(FormStackTest, ClosingAFormInTheMiddleLeavesTheTopAndAnAbsentFormChangesN
     EXPECT_FALSE(other.visible());
     EXPECT_FALSE(stack.contains(other));
     EXPECT_EQ(observer.events.back(), std::make_pair(static_cast<Form*>(&other), false));
+
+    stack.show_form(main, false);
+    EXPECT_EQ(stack.size(), 2u) << "a form shown again moves to the top instead of being there twice";
+    EXPECT_EQ(stack.top(), &main);
+}
+
+TEST_F(FormStackTest, AFormDestroyedWhileShownLeavesTheStack) {
+    stack.show_form(main, false);
+    {
+        TestScreen doomed{u"FormPopup", u"box", 0, 0, 255};
+        stack.show_form(doomed, true);
+        frame();
+    }
+    EXPECT_EQ(stack.top(), &main);
+    EXPECT_TRUE(main.visible());
+    EXPECT_TRUE(frame());
+    EXPECT_EQ(screen(width / 2, height / 2), red);
 }
 
 TEST_F(FormStackTest, KeysAndCharactersReachOnlyTheTopFormUnlessPreviewed) {
