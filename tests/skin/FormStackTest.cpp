@@ -8,6 +8,7 @@
 #include "graphics/PixelRules.h"
 #include "platform/MessageIds.h"
 #include "runtime/Application.h"
+#include "runtime/Log.h"
 #include "skin/Form.h"
 #include "skin/FormStack.h"
 #include "skin/Properties.h"
@@ -341,6 +342,29 @@ TEST_F(FormStackTest, AFormWithAnAnimationArrivesThroughATransitionThatTurnsRoun
     EXPECT_TRUE(frame()) << "the first frame after the transition";
     EXPECT_EQ(screen(0, 0), platform::rgb565(0, 0, 255));
     EXPECT_FALSE(main.visible());
+}
+
+TEST_F(FormStackTest, WhileTheLogIsOnEachFrameShowsItsFrameTime) {
+    auto non_red_in_corner = [this] {
+        int count = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 160; ++x)
+                count += screen(x, y) != red;
+        return count;
+    };
+    stack.show_form(main, false);
+    frame();
+    EXPECT_EQ(non_red_in_corner(), 0);
+    test::set_log(true);
+    log_stream() << "frame times on\n";
+    for (int i = 0; i < 3; ++i) {
+        main.paint->mark_redraw();
+        frame();
+    }
+    test::set_log(false);
+    log_stream();
+    EXPECT_GT(non_red_in_corner(), 0) << "the figure is drawn over the top left corner";
+    EXPECT_EQ(screen(width / 2, height / 2), red);
 }
 
 TEST_F(FormStackTest, AnEmptyStackTakesTheStylusAndIgnoresKeys) {
