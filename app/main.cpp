@@ -15,6 +15,7 @@
 #include "runtime/Log.h"
 #include "runtime/SingleInstance.h"
 #include "runtime/Stopwatch.h"
+#include "skin/FormStack.h"
 #include "skin/WidgetTypeRegistry.h"
 #include "skin/WidgetTypes.h"
 
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
         WidgetTypes widget_types(WidgetTypeRegistry::instance());
         Application application(application_name);
         application.set_text_painter(std::make_shared<EditBoxPainter>());
+        // The loop ticks, paints and feeds input to the skin's form stack.
+        install_form_stack(application);
         application.set_game_input(false);
         application.set_gdi_mode(false);
         application.set_direct_mode(application.engine().screen().orientation);

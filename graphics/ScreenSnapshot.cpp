@@ -7,7 +7,10 @@
 namespace parlex {
 
 void snapshot_screen(platform::WindowSystem& windows, RenderSurface& snapshot) {
-    const platform::Surface& screen = windows.screen_surface();
+    snapshot_surface(windows.screen_surface(), snapshot);
+}
+
+void snapshot_surface(const platform::Surface& screen, RenderSurface& snapshot) {
     if (screen.empty())
         return;
     snapshot.recreate(screen.width(), screen.height());
