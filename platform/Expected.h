@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -14,12 +15,14 @@ struct Failure {
 
 // The result of an operation that may fail: its value, or the reason it
 // failed. The tools and stores report failures this way rather than with
-// out-parameters and message strings beside a bool.
-template <typename T>
+// out-parameters and message strings beside a bool. The reason is a
+// `Failure` unless a caller needs more than a sentence (the skin compiler's
+// positioned errors).
+template <typename T, typename E = Failure>
 class Expected {
 public:
     Expected(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
-    Expected(Failure failure) : m_state(std::in_place_index<1>, std::move(failure)) {}
+    Expected(E error) : m_state(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const { return m_state.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -31,14 +34,19 @@ public:
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 
-    // Empty for a success.
-    const std::string& error() const {
-        static const std::string none;
-        return ok() ? none : std::get<1>(m_state).reason;
+    // The reason of a failure. A `Failure` gives its sentence, which is
+    // empty for a success; any other reason is only there on a failure.
+    decltype(auto) error() const {
+        if constexpr (std::is_same_v<E, Failure>) {
+            static const std::string none;
+            return ok() ? none : std::get<1>(m_state).reason;
+        } else {
+            return (std::get<1>(m_state));
+        }
     }
 
 private:
-    std::variant<T, Failure> m_state;
+    std::variant<T, E> m_state;
 };
 
 }  // namespace parlex::platform

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/skinc/Expected.h"
+#include "platform/Expected.h"
 
 namespace parlex::skinc {
+
+using platform::Expected;
 
 // Art as the designer made it: 8-bit red, green, blue and straight
 // (not pre-multiplied) alpha per pixel, rows top first.

@@ -6,9 +6,11 @@
 #include <variant>
 #include <vector>
 
-#include "tools/skinc/Expected.h"
+#include "platform/Expected.h"
 
 namespace parlex::skinc {
+
+using platform::Expected;
 
 // A place in a source file, both counted from 1; the column counts bytes.
 struct SourcePosition {

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/skinc/Expected.h"
+#include "platform/Expected.h"
 
 namespace parlex::skinc {
+
+using platform::Expected;
 
 // The whole host file, refused when it is larger than max_size bytes or
 // cannot be read completely; the reason says which.
