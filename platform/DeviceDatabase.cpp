@@ -1,11 +1,13 @@
 #include "platform/DeviceDatabase.h"
 
+#include "platform/DatabaseLock.h"
+
 #include <string>
 
 namespace parlex::platform {
 
 bool DeviceDatabase::open(const std::string& host_path) {
-    std::lock_guard lock(m_mutex);
+    DatabaseLock lock(*this);
     if (!m_db.open(host_path)) {
         m_error = "cannot open " + host_path + ": " + m_db.error();
         return false;

@@ -1,8 +1,9 @@
 #include <cstdio>
-#include <mutex>
+#include <filesystem>
 
 #include "messaging/settings/NotificationBroker.h"
 #include "messaging/store/SmsBackup.h"
+#include "platform/DatabaseLock.h"
 #include "tools/device/DeviceTool.h"
 #include "tools/device/OpenDevice.h"
 
@@ -19,7 +20,7 @@ int run_import(const std::vector<std::string>& args) {
     SmsBackup::ImportCounts counts;
     std::string error;
     {
-        std::lock_guard lock(device->database().mutex());
+        platform::DatabaseLock lock(device->database());
         if (!SmsBackup::import_file(device->database().sqlite(), args[0], counts, error))
             return fail("import: " + error + "; nothing imported");
     }
@@ -36,9 +37,16 @@ int run_export(const std::vector<std::string>& args) {
         return 1;
     SmsBackup::ExportCounts counts;
     std::string error;
-    std::lock_guard lock(device->database().mutex());
+    platform::DatabaseLock lock(device->database());
     if (!SmsBackup::export_file(device->database().sqlite(), args[0], counts, error))
         return fail("export: " + error);
+    // A file that holds only the messages a damaged store gave up must not
+    // pass for a backup.
+    if (auto failure = read_failure(*device)) {
+        std::error_code ignored;
+        std::filesystem::remove(args[0], ignored);
+        return fail("export: " + *failure + "; nothing exported");
+    }
     std::printf("%d messages exported, %d delivery reports left out\n", counts.messages, counts.skipped_reports);
     return 0;
 }

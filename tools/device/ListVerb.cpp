@@ -1,9 +1,9 @@
 #include <cstdio>
-#include <mutex>
 
 #include "messaging/settings/DeviceNetwork.h"
 #include "messaging/store/PropertyTags.h"
 #include "messaging/store/StoreWriter.h"
+#include "platform/DatabaseLock.h"
 #include "platform/Unicode.h"
 #include "tools/device/DeviceTool.h"
 #include "tools/device/OpenDevice.h"
@@ -29,10 +29,13 @@ int run_list(const std::vector<std::string>& args) {
     auto device = open_device();
     if (!device)
         return 1;
-    std::lock_guard lock(device->database().mutex());
+    platform::DatabaseLock lock(device->database());
     StoreWriter store(device->database().sqlite());
     for (FolderKind kind : folders) {
-        for (auto& row : store.list(kind)) {
+        auto rows = store.list(kind);
+        if (auto failure = read_failure(*device))
+            return fail("list: " + *failure);
+        for (auto& row : rows) {
             const NewMessage& m = row.message;
             std::u16string party;
             if (m.flags & message_flag::from_me) {
@@ -63,7 +66,7 @@ int run_delete(const std::vector<std::string>& args) {
     if (!device)
         return 1;
     {
-        std::lock_guard lock(device->database().mutex());
+        platform::DatabaseLock lock(device->database());
         if (!StoreWriter(device->database().sqlite()).remove(*id))
             return fail("delete: no message " + args[0]);
     }
