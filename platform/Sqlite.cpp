@@ -186,6 +186,15 @@ std::span<const std::uint8_t> SqliteStatement::blob_view(int column) const {
                 : std::span<const std::uint8_t>();
 }
 
+SqliteReadTransaction::SqliteReadTransaction(SqliteDatabase& db) : m_db(db) {
+    m_began = db.handle() && sqlite3_get_autocommit(db.handle()) && db.exec("BEGIN");
+}
+
+SqliteReadTransaction::~SqliteReadTransaction() {
+    if (m_began)
+        m_db.exec("COMMIT");
+}
+
 SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : m_db(db) {
     SqliteStatement begin(db, "BEGIN IMMEDIATE");
     m_active = begin.run();

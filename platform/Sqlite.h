@@ -92,6 +92,23 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
+// BEGIN ... COMMIT around reads that must see one state of the database.
+// Inside a transaction of the caller's it does nothing: that one sees one
+// state already, and SQLite has no nesting.
+class SqliteReadTransaction {
+public:
+    explicit SqliteReadTransaction(SqliteDatabase& db);
+    ~SqliteReadTransaction();
+    SqliteReadTransaction(const SqliteReadTransaction&) = delete;
+    SqliteReadTransaction& operator=(const SqliteReadTransaction&) = delete;
+    // Whether this object began a transaction (and ends it).
+    bool began() const { return m_began; }
+
+private:
+    SqliteDatabase& m_db;
+    bool m_began = false;
+};
+
 // BEGIN IMMEDIATE ... COMMIT, rolled back unless committed.
 class SqliteTransaction {
 public:

@@ -4,8 +4,6 @@
 #include <limits>
 #include <span>
 
-#include <sqlite3.h>
-
 #include "messaging/store/PropertyTags.h"
 #include "messaging/store/StoreWriter.h"
 #include "platform/CheckedRow.h"
@@ -137,9 +135,9 @@ SmsSession::Snapshot::Snapshot(SmsSession& session) : m_session(session) {
     if (!session.m_database || session.m_in_snapshot)
         return;
     m_lock.emplace(*session.m_database);
-    platform::SqliteDatabase& sqlite = session.m_database->sqlite();
-    // Only outside a transaction of the caller's: SQLite has no nesting.
-    if (!sqlite3_get_autocommit(sqlite.handle()) || !sqlite.exec("BEGIN")) {
+    m_transaction.emplace(session.m_database->sqlite());
+    if (!m_transaction->began()) {
+        m_transaction.reset();
         m_lock.reset();
         return;
     }
@@ -150,9 +148,8 @@ SmsSession::Snapshot::Snapshot(SmsSession& session) : m_session(session) {
 }
 
 SmsSession::Snapshot::~Snapshot() {
-    if (!m_lock)
+    if (!m_transaction)
         return;
-    m_session.m_database->sqlite().exec("COMMIT");
     m_session.m_in_snapshot = false;
     m_session.m_prefetched.clear();
     m_session.m_prefetched_size_hint = 0;

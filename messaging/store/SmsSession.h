@@ -14,12 +14,9 @@
 #include "messaging/store/PrefetchTable.h"
 #include "messaging/store/StoredMessage.h"
 #include "platform/DatabaseLock.h"
+#include "platform/Sqlite.h"
 #include "platform/TimeZone.h"
 #include "runtime/DateTime.h"
-
-namespace parlex::platform {
-class SqliteStatement;
-}  // namespace parlex::platform
 
 namespace parlex {
 
@@ -92,7 +89,9 @@ public:
 
     private:
         SmsSession& m_session;
-        std::optional<platform::DatabaseLock> m_lock;  // held while this snapshot is open
+        // Both held while this snapshot is open; the transaction ends first.
+        std::optional<platform::DatabaseLock> m_lock;
+        std::optional<platform::SqliteReadTransaction> m_transaction;
     };
 
     // How many times the row window was read from the table (for tests).

@@ -228,8 +228,23 @@ bool StoreWriter::remove(const EntryId& id) {
 
 std::vector<StoredRow> StoreWriter::list(FolderKind kind) {
     std::vector<StoredRow> rows;
+    // The folder's count and its rows are read in one state of the store:
+    // a damaged index can lose rows without any error, and only the count
+    // the store keeps beside them tells.
+    platform::SqliteReadTransaction snapshot(m_db);
+    std::int64_t folder = folder_id(kind);
+    SqliteStatement count(m_db, "SELECT message_count FROM folders WHERE id = ?");
+    count.bind(1, folder);
+    bool counted = false;
+    std::int64_t expected = 0;
+    if (count.step() == SqliteStatement::Step::Row) {
+        CheckedRow row(count);
+        expected = row.integer(0);
+        counted = row.sound();
+    }
+    count.reset();
     SqliteStatement query(m_db, "SELECT entry_id FROM messages WHERE folder_id = ? ORDER BY id");
-    query.bind(1, folder_id(kind));
+    query.bind(1, folder);
     std::vector<EntryId> ids;
     while (query.step() == SqliteStatement::Step::Row) {
         CheckedRow row(query);
@@ -241,6 +256,8 @@ std::vector<StoredRow> StoreWriter::list(FolderKind kind) {
         ids.emplace_back(bytes);
     }
     query.reset();
+    if (folder != 0 && (!counted || expected != static_cast<std::int64_t>(ids.size())))
+        m_db.note_read_failure("the message store is damaged: a folder holds other than the messages it counts");
     RowReader reader(m_db);
     for (auto& id : ids) {
         if (auto row = reader.read(id))

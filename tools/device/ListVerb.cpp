@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdio>
 
 #include "messaging/settings/DeviceNetwork.h"
@@ -31,11 +32,15 @@ int run_list(const std::vector<std::string>& args) {
         return 1;
     platform::DatabaseLock lock(device->database());
     StoreWriter store(device->database().sqlite());
+    // Everything is read before anything is printed: a store that fails a
+    // read shows nothing rather than a part passed off as the whole.
+    std::array<std::vector<StoredRow>, folder_count> rows;
+    for (FolderKind kind : folders)
+        rows[folder_index(kind)] = store.list(kind);
+    if (auto failure = read_failure(*device))
+        return fail("list: " + *failure);
     for (FolderKind kind : folders) {
-        auto rows = store.list(kind);
-        if (auto failure = read_failure(*device))
-            return fail("list: " + *failure);
-        for (auto& row : rows) {
+        for (auto& row : rows[folder_index(kind)]) {
             const NewMessage& m = row.message;
             std::u16string party;
             if (m.flags & message_flag::from_me) {
