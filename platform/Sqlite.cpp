@@ -65,7 +65,7 @@ std::int64_t SqliteDatabase::last_insert_rowid() const { return m_db ? sqlite3_l
 int SqliteDatabase::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
 
 void SqliteDatabase::note_read_failure(std::string_view reason) {
-    if (m_read_failures++ == 0)
+    if (m_read_failures.fetch_add(1, std::memory_order_relaxed) == 0)
         m_read_failure = reason.empty() ? "a read failed" : std::string(reason);
 }
 

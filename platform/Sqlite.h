@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -43,7 +44,7 @@ public:
     // answer such a failure neutrally; whoever must tell it apart from an
     // empty answer (the device tool) asks here afterwards.
     void note_read_failure(std::string_view reason);
-    std::uint64_t read_failures() const { return m_read_failures; }
+    std::uint64_t read_failures() const { return m_read_failures.load(std::memory_order_relaxed); }
     // Why the first failed read failed; empty while every read was sound.
     const std::string& read_failure() const { return m_read_failure; }
 
@@ -51,7 +52,8 @@ private:
     sqlite3* m_db = nullptr;
     std::string m_error;
     std::string m_read_failure;
-    std::uint64_t m_read_failures = 0;
+    // Counted by whichever thread's statement failed; any thread may ask.
+    std::atomic<std::uint64_t> m_read_failures{0};
 };
 
 // One prepared statement. Binding indexes start at 1, columns at 0.

@@ -308,7 +308,7 @@ bool SmsSession::read_window(Folder& folder, std::int32_t position, std::int32_t
     }
     EntryIdPacker ids(static_cast<std::size_t>(rows));
     bool sound = true;
-    while (sound && query.step() == Step::Row) {
+    while (query.step() == Step::Row) {
         CheckedRow row(query);
         edge_row = row.integer(0);
         auto bytes = row.blob(1, 1, EntryId::max_stored_length);
