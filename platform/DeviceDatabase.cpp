@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/DatabaseLock.h"
+
 #include <string>
 
 namespace parlex::platform {
@@ -27,7 +29,7 @@ bool database_files_are_own(const std::string& host_path, std::string& error) {
 }  // namespace
 
 bool DeviceDatabase::open(const std::string& host_path) {
-    std::lock_guard lock(m_mutex);
+    DatabaseLock lock(*this);
     if (!database_files_are_own(host_path, m_error))
         return false;
     if (!m_db.open(host_path)) {

@@ -32,7 +32,8 @@ public:
     int version() const { return m_version; }
 
     SqliteDatabase& sqlite() { return m_db; }
-    // Guards statements that several threads of one process may run.
+    // Guards statements that several threads of one process may run. Take
+    // it through a DatabaseLock, never by hand.
     std::recursive_mutex& mutex() { return m_mutex; }
 
 private:

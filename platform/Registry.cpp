@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/DatabaseLock.h"
 #include "platform/DeviceDatabase.h"
 
 namespace parlex::platform {
@@ -68,7 +69,7 @@ SqliteStatement& Registry::prepared(std::optional<SqliteStatement>& statement, c
 }
 
 bool Registry::create_key(std::u16string_view key_path) {
-    std::lock_guard lock(m_db.mutex());
+    DatabaseLock lock(m_db);
     return create_normalised(normalise(key_path));
 }
 
@@ -92,7 +93,7 @@ bool Registry::create_normalised(const std::u16string& path) {
 }
 
 bool Registry::key_exists(std::u16string_view key_path) {
-    std::lock_guard lock(m_db.mutex());
+    DatabaseLock lock(m_db);
     return exists_normalised(normalise(key_path));
 }
 
@@ -109,7 +110,7 @@ bool Registry::exists_normalised(const std::u16string& path) {
 }
 
 std::optional<RegistryValue> Registry::query(std::u16string_view key_path, std::u16string_view name) {
-    std::lock_guard lock(m_db.mutex());
+    DatabaseLock lock(m_db);
     SqliteStatement& select =
         prepared(m_query, "SELECT type, number, text FROM registry_values WHERE key_path = ? AND name = ?");
     select.bind(1, normalise(key_path)).bind(2, name);
@@ -126,7 +127,7 @@ std::optional<RegistryValue> Registry::query(std::u16string_view key_path, std::
 }
 
 bool Registry::set(std::u16string_view key_path, std::u16string_view name, const RegistryValue& value) {
-    std::lock_guard lock(m_db.mutex());
+    DatabaseLock lock(m_db);
     std::u16string path = normalise(key_path);
     if (!create_normalised(path))
         return false;
@@ -147,7 +148,7 @@ bool Registry::set(std::u16string_view key_path, std::u16string_view name, const
 }
 
 Registry::DeleteResult Registry::remove(std::u16string_view key_path, std::u16string_view name) {
-    std::lock_guard lock(m_db.mutex());
+    DatabaseLock lock(m_db);
     std::u16string path = normalise(key_path);
     if (!exists_normalised(path))
         return DeleteResult::NoKey;
@@ -159,7 +160,7 @@ Registry::DeleteResult Registry::remove(std::u16string_view key_path, std::u16st
 }
 
 std::vector<Registry::Entry> Registry::list(std::u16string_view key_path) {
-    std::lock_guard lock(m_db.mutex());
+    DatabaseLock lock(m_db);
     std::u16string path = normalise(key_path);
     SqliteStatement select(m_db.sqlite(),
                            "SELECT key_path, name, type, number, text FROM registry_values "

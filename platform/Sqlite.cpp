@@ -64,6 +64,11 @@ std::int64_t SqliteDatabase::last_insert_rowid() const { return m_db ? sqlite3_l
 
 int SqliteDatabase::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
 
+void SqliteDatabase::note_read_failure(std::string_view reason) {
+    if (m_read_failures.fetch_add(1, std::memory_order_relaxed) == 0)
+        m_read_failure = reason.empty() ? "a read failed" : std::string(reason);
+}
+
 SqliteStatement::SqliteStatement(SqliteDatabase& db, const char* sql) : m_db(db) {
     if (!db.handle() || sqlite3_prepare_v3(db.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) !=
                             SQLITE_OK) {
@@ -123,6 +128,8 @@ SqliteStatement::Step SqliteStatement::step() {
             continue;
         }
         m_db.set_error_from_handle();
+        if (sqlite3_stmt_readonly(m_stmt))
+            m_db.note_read_failure(m_db.error());
         sqlite3_reset(m_stmt);
         return Step::Error;
     }
@@ -138,6 +145,16 @@ void SqliteStatement::reset() {
     if (m_stmt) {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
+    }
+}
+
+SqliteStatement::Type SqliteStatement::type(int column) const {
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER: return Type::Integer;
+    case SQLITE_FLOAT: return Type::Real;
+    case SQLITE_TEXT: return Type::Text;
+    case SQLITE_BLOB: return Type::Blob;
+    default: return Type::Null;
     }
 }
 
@@ -167,6 +184,15 @@ std::span<const std::uint8_t> SqliteStatement::blob_view(int column) const {
     int bytes = sqlite3_column_bytes(m_stmt, column);
     return data ? std::span<const std::uint8_t>(data, static_cast<std::size_t>(bytes))
                 : std::span<const std::uint8_t>();
+}
+
+SqliteReadTransaction::SqliteReadTransaction(SqliteDatabase& db) : m_db(db) {
+    m_began = db.handle() && sqlite3_get_autocommit(db.handle()) && db.exec("BEGIN");
+}
+
+SqliteReadTransaction::~SqliteReadTransaction() {
+    if (m_began)
+        m_db.exec("COMMIT");
 }
 
 SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : m_db(db) {

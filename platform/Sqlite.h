@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -37,9 +38,22 @@ public:
     std::int64_t last_insert_rowid() const;
     int changes() const;
 
+    // Reads that failed on this connection: a statement that only reads
+    // and did not complete (a damaged file, an I/O error, a lock held too
+    // long), or a reader that found a value the schema rules out. Readers
+    // answer such a failure neutrally; whoever must tell it apart from an
+    // empty answer (the device tool) asks here afterwards.
+    void note_read_failure(std::string_view reason);
+    std::uint64_t read_failures() const { return m_read_failures.load(std::memory_order_relaxed); }
+    // Why the first failed read failed; empty while every read was sound.
+    const std::string& read_failure() const { return m_read_failure; }
+
 private:
     sqlite3* m_db = nullptr;
     std::string m_error;
+    std::string m_read_failure;
+    // Counted by whichever thread's statement failed; any thread may ask.
+    std::atomic<std::uint64_t> m_read_failures{0};
 };
 
 // One prepared statement. Binding indexes start at 1, columns at 0.
@@ -66,6 +80,8 @@ public:
     bool run();
     void reset();
 
+    enum class Type { Integer, Real, Text, Blob, Null };
+    Type type(int column) const;
     bool is_null(int column) const;
     std::int64_t int64(int column) const;
     std::u16string text(int column) const;
@@ -76,6 +92,23 @@ public:
 private:
     SqliteDatabase& m_db;
     sqlite3_stmt* m_stmt = nullptr;
+};
+
+// BEGIN ... COMMIT around reads that must see one state of the database.
+// Inside a transaction of the caller's it does nothing: that one sees one
+// state already, and SQLite has no nesting.
+class SqliteReadTransaction {
+public:
+    explicit SqliteReadTransaction(SqliteDatabase& db);
+    ~SqliteReadTransaction();
+    SqliteReadTransaction(const SqliteReadTransaction&) = delete;
+    SqliteReadTransaction& operator=(const SqliteReadTransaction&) = delete;
+    // Whether this object began a transaction (and ends it).
+    bool began() const { return m_began; }
+
+private:
+    SqliteDatabase& m_db;
+    bool m_began = false;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back unless committed.

@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <map>
-#include <mutex>
 
 #include <sqlite3.h>
 
+#include "platform/DatabaseLock.h"
 #include "platform/DeviceDatabase.h"
 #include "platform/Platform.h"
 #include "platform/Sqlite.h"
@@ -87,7 +87,7 @@ std::vector<ContactRecord> ContactStore::read_all() {
     std::vector<ContactRecord> contacts;
     if (!m_database)
         return contacts;
-    std::lock_guard lock(m_database->mutex());
+    platform::DatabaseLock lock(*m_database);
     auto& db = m_database->sqlite();
     std::map<std::int64_t, std::size_t> positions;
     SqliteStatement people(db, "SELECT oid, first_name, last_name, company FROM contacts ORDER BY oid");
@@ -116,7 +116,7 @@ bool ContactStore::read(std::int32_t contact, ContactRecord& out) {
     out = ContactRecord();
     if (!m_database)
         return false;
-    std::lock_guard lock(m_database->mutex());
+    platform::DatabaseLock lock(*m_database);
     auto& db = m_database->sqlite();
     SqliteStatement person(db, "SELECT first_name, last_name, company FROM contacts WHERE oid = ?");
     person.bind(1, contact);
@@ -136,7 +136,7 @@ bool ContactStore::read(std::int32_t contact, ContactRecord& out) {
 }
 
 std::int64_t ContactStore::last_change() {
-    std::lock_guard lock(m_database->mutex());
+    platform::DatabaseLock lock(*m_database);
     SqliteStatement query(m_database->sqlite(), "SELECT coalesce(max(seq), 0) FROM contact_changes");
     std::int64_t last = query.step() == Step::Row ? query.int64(0) : 0;
     query.reset();
@@ -267,7 +267,7 @@ std::vector<std::int32_t> ContactStore::add_all(const std::vector<ContactRecord>
     std::vector<std::int32_t> ids;
     if (!m_database)
         return ids;
-    std::lock_guard lock(m_database->mutex());
+    platform::DatabaseLock lock(*m_database);
     auto& db = m_database->sqlite();
     platform::SqliteTransaction transaction(db);
     if (!transaction.active())
@@ -286,7 +286,7 @@ std::vector<std::int32_t> ContactStore::add_all(const std::vector<ContactRecord>
 bool ContactStore::update(const ContactRecord& contact) {
     if (!m_database)
         return false;
-    std::lock_guard lock(m_database->mutex());
+    platform::DatabaseLock lock(*m_database);
     auto& db = m_database->sqlite();
     platform::SqliteTransaction transaction(db);
     SqliteStatement change(db, "UPDATE contacts SET first_name = ?, last_name = ?, company = ? WHERE oid = ?");
@@ -301,7 +301,7 @@ bool ContactStore::update(const ContactRecord& contact) {
 bool ContactStore::remove(std::int32_t contact) {
     if (!m_database)
         return false;
-    std::lock_guard lock(m_database->mutex());
+    platform::DatabaseLock lock(*m_database);
     auto& db = m_database->sqlite();
     platform::SqliteTransaction transaction(db);
     SqliteStatement erase(db, "DELETE FROM contacts WHERE oid = ?");

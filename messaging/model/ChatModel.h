@@ -109,7 +109,15 @@ public:
 
 private:
     void scan_folder(FolderKind kind, std::vector<EntryId>& found);
-    void refresh_outbox(std::vector<EntryId> new_outbox, bool notify);
+    // Every identifier the folder holds now, in table order.
+    std::vector<EntryId> folder_ids(FolderKind kind);
+    // Takes the outbox records whose identifiers are not in the outbox any
+    // more out of their chats; the known outbox list becomes those that stay.
+    void refresh_outbox(std::vector<EntryId> outbox, bool notify);
+    // Reads the found messages into the pool and files their identifiers
+    // as known; true when a message could not be read.
+    bool read_new_messages(const std::array<std::vector<EntryId>, folder_count>& found, std::size_t total,
+                           ProgressReceiver* progress, std::vector<SmsRecord>& pool);
     void rebuild_known_ids();
     // Whether the chats loaded from the cache file still tell what the store holds.
     bool cache_matches_store();

@@ -72,7 +72,9 @@ void ChatModel::scan_folder(FolderKind kind, std::vector<EntryId>& found) {
                 deep = false;
             }
         }
-        if (!window_found && !deep)
+        // A folder the store cannot read would answer every position below
+        // with nothing, however far a deep scan walks.
+        if ((!window_found && !deep) || !m_session->readable(kind))
             return;
         end -= scan_window;
         if (end <= 0)
@@ -80,18 +82,29 @@ void ChatModel::scan_folder(FolderKind kind, std::vector<EntryId>& found) {
     }
 }
 
-void ChatModel::refresh_outbox(std::vector<EntryId> new_outbox, bool notify_listeners) {
-    std::sort(new_outbox.begin(), new_outbox.end());
+std::vector<EntryId> ChatModel::folder_ids(FolderKind kind) {
+    std::vector<EntryId> ids;
+    std::int32_t length = m_session->get_length(kind);
+    for (std::int32_t position = 0; position < length && m_session->readable(kind); ++position) {
+        EntryId id = m_session->get_id(kind, position);
+        if (!id.empty())
+            ids.push_back(std::move(id));
+    }
+    return ids;
+}
+
+void ChatModel::refresh_outbox(std::vector<EntryId> outbox, bool notify_listeners) {
+    sort_entry_ids(outbox);
     auto& known = m_known[folder_index(FolderKind::Outbox)];
     known.clear();
-    known.reserve(new_outbox.size());
+    known.reserve(outbox.size());
     for (auto chat_it = m_chats.rbegin(); chat_it != m_chats.rend(); ++chat_it) {
         Chat& chat = **chat_it;
         for (int i = static_cast<int>(chat.messages.size()) - 1; i >= 0; --i) {
             const SmsRecord& record = std::as_const(chat.messages)[static_cast<std::size_t>(i)];
             if (record.folder != FolderKind::Outbox)
                 continue;
-            if (contains_sorted(new_outbox, record.id)) {
+            if (contains_sorted(outbox, record.id)) {
                 known.push_back(record.id);
             } else {
                 if (notify_listeners)
@@ -100,41 +113,13 @@ void ChatModel::refresh_outbox(std::vector<EntryId> new_outbox, bool notify_list
             }
         }
     }
-    std::sort(known.begin(), known.end());
+    // A message sent to several people stands in several chats.
+    sort_entry_ids(known);
+    known.erase(std::unique(known.begin(), known.end()), known.end());
 }
 
-bool ChatModel::update_chats(bool notify_listeners, ProgressReceiver* progress) {
-    log_stream() << "update_chats " << notify_listeners << "\n";
-    Stopwatch stopwatch;
-    m_alert_record.reset();
-
-    // Phases 1 to 3 only read the store: they see one state of it.
-    m_session->begin_snapshot();
-
-    // Phase 1: the identifiers no chat holds yet.
-    std::array<std::vector<EntryId>, folder_count> found;
-    std::size_t total = 0;
-    for (FolderKind kind : all_folders) {
-        int k = folder_index(kind);
-        scan_folder(kind, found[static_cast<std::size_t>(k)]);
-        total += found[static_cast<std::size_t>(k)].size();
-        if (progress)
-            progress->progress(k * 0.05);
-    }
-    log_stream() << " find new ids id_pul_size:" << static_cast<unsigned long>(total) << " time:" << stopwatch.lap()
-                 << "\n";
-
-    // Phase 2: messages that left the outbox leave their chats.
-    if (!m_known[folder_index(FolderKind::Outbox)].empty())
-        refresh_outbox(found[folder_index(FolderKind::Outbox)], notify_listeners);
-    log_stream() << " refresh outbox time:" << stopwatch.lap() << "\n";
-    if (total == 0) {
-        m_session->end_snapshot();
-        return false;
-    }
-
-    // Phase 3: read the new messages into the record pool.
-    std::vector<SmsRecord> pool;
+bool ChatModel::read_new_messages(const std::array<std::vector<EntryId>, folder_count>& found, std::size_t total,
+                                  ProgressReceiver* progress, std::vector<SmsRecord>& pool) {
     pool.reserve(total);
     bool reopen = false;
     std::size_t handled = 0;
@@ -183,8 +168,61 @@ bool ChatModel::update_chats(bool notify_listeners, ProgressReceiver* progress) 
             std::inplace_merge(known.begin(), known.begin() + middle, known.end());
         }
     }
-    m_session->end_snapshot();
-    if (reopen)
+    return reopen;
+}
+
+bool ChatModel::update_chats(bool notify_listeners, ProgressReceiver* progress) {
+    log_stream() << "update_chats " << notify_listeners << "\n";
+    Stopwatch stopwatch;
+    m_alert_record.reset();
+
+    std::uint64_t failed_reads = m_session->failed_reads();
+    std::vector<SmsRecord> pool;
+    bool reopen = false;
+    {
+        // Phases 1 to 3 only read the store: they see one state of it.
+        SmsSession::Snapshot snapshot(*m_session);
+
+        // Phase 1: the identifiers no chat holds yet. The outbox is read
+        // whole: it is short, and Phase 2 needs every message still in it.
+        std::array<std::vector<EntryId>, folder_count> found;
+        std::vector<EntryId> outbox;
+        std::size_t total = 0;
+        for (FolderKind kind : all_folders) {
+            int k = folder_index(kind);
+            auto& list = found[static_cast<std::size_t>(k)];
+            if (kind == FolderKind::Outbox) {
+                outbox = folder_ids(kind);
+                for (auto& id : outbox)
+                    if (!contains_sorted(m_known[static_cast<std::size_t>(k)], id))
+                        list.push_back(id);
+            } else {
+                scan_folder(kind, list);
+            }
+            total += list.size();
+            if (progress)
+                progress->progress(k * 0.05);
+        }
+        log_stream() << " find new ids id_pul_size:" << static_cast<unsigned long>(total) << " time:"
+                     << stopwatch.lap() << "\n";
+
+        // Phase 2: messages that left the outbox leave their chats; those
+        // still waiting there stay. An outbox that could not be read says
+        // nothing about which left.
+        if (!m_known[folder_index(FolderKind::Outbox)].empty() && m_session->readable(FolderKind::Outbox))
+            refresh_outbox(std::move(outbox), notify_listeners);
+        log_stream() << " refresh outbox time:" << stopwatch.lap() << "\n";
+
+        // Phase 3: read the new messages into the record pool.
+        if (total > 0)
+            reopen = read_new_messages(found, total, progress, pool);
+    }
+    // A read the store failed (damage, an I/O error) is met like a message
+    // that cannot be read: the next poll tries again on a new session. The
+    // cache is not saved from such a run, which would keep what a damaged
+    // store happened to give as the whole history.
+    bool store_failed = m_session->failed_reads() != failed_reads;
+    if (reopen || store_failed)
         m_session = std::make_unique<SmsSession>();
     if (pool.empty())
         return false;
@@ -242,7 +280,8 @@ bool ChatModel::update_chats(bool notify_listeners, ProgressReceiver* progress) 
     if (m_alerts && newest_unread >= 0)
         m_alert_record = std::make_unique<SmsRecord>(newest_unread_chat->messages[newest_unread_position]);
     write_unread_total(*this);
-    save_cache();
+    if (!store_failed)
+        save_cache();
     log_stream() << " modify chats time:" << stopwatch.lap() << "\n";
     return true;
 }

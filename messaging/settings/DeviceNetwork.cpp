@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <ctime>
-#include <mutex>
 
 #include "messaging/settings/MessagingSettings.h"
 #include "messaging/store/PropertyTags.h"
 #include "messaging/store/StoreWriter.h"
+#include "platform/DatabaseLock.h"
 #include "platform/Platform.h"
 #include "platform/Sqlite.h"
 #include "runtime/DateTime.h"
@@ -86,7 +86,7 @@ EntryId DeviceNetwork::deliver(const Party& from, const std::u16string& text, st
     if (from.empty())
         return {};
     auto& database = m_device.database();
-    std::lock_guard lock(database.mutex());
+    platform::DatabaseLock lock(database);
     platform::SqliteTransaction transaction(database.sqlite());
     if (!transaction.active())
         return {};
@@ -113,7 +113,7 @@ bool DeviceNetwork::delivery_reports_on() {
 int DeviceNetwork::transport_once(std::vector<Party>* recipients) {
     bool reports = delivery_reports_on();
     auto& database = m_device.database();
-    std::lock_guard lock(database.mutex());
+    platform::DatabaseLock lock(database);
     platform::SqliteTransaction transaction(database.sqlite());
     if (!transaction.active())
         return -1;

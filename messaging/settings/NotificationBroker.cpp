@@ -1,11 +1,13 @@
 #include "messaging/settings/NotificationBroker.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 #include "messaging/settings/MessagingSettings.h"
 #include "messaging/settings/NotificationRegistry.h"
 #include "messaging/store/StoreWriter.h"
+#include "platform/DatabaseLock.h"
 #include "platform/Platform.h"
 #include "platform/Shell.h"
 #include "platform/Unicode.h"
@@ -108,7 +110,7 @@ int NotificationBroker::set_value(std::u16string_view key_path, std::u16string_v
 int NotificationBroker::publish_unread_count() {
     std::int64_t unread = 0;
     {
-        std::lock_guard lock(m_device.database().mutex());
+        platform::DatabaseLock lock(m_device.database());
         unread = StoreWriter(m_device.database().sqlite()).unread_inbox_count();
     }
     return set_value(unread_count_key, unread_count_value, static_cast<std::uint32_t>(unread));

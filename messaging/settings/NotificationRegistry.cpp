@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/DatabaseLock.h"
 #include "platform/DeviceDatabase.h"
 #include "platform/Platform.h"
 #include "platform/Sqlite.h"
@@ -18,7 +19,7 @@ NotificationRegistry::NotificationRegistry(platform::DeviceDatabase* database) :
 std::uint32_t NotificationRegistry::add(const NotificationRegistration& r) {
     if (!m_database)
         return notification_failed;
-    std::lock_guard lock(m_database->mutex());
+    platform::DatabaseLock lock(*m_database);
     auto& db = m_database->sqlite();
     SqliteStatement insert(db,
                            "INSERT INTO notifications (name, command_line, key_path, value_name, condition,"
@@ -35,7 +36,7 @@ std::uint32_t NotificationRegistry::add(const NotificationRegistration& r) {
 std::uint32_t NotificationRegistry::remove(std::u16string_view name) {
     if (!m_database)
         return notification_failed;
-    std::lock_guard lock(m_database->mutex());
+    platform::DatabaseLock lock(*m_database);
     auto& db = m_database->sqlite();
     SqliteStatement erase(db, "DELETE FROM notifications WHERE name = ?");
     erase.bind(1, name);
@@ -48,7 +49,7 @@ std::vector<NotificationRegistration> NotificationRegistry::list() {
     std::vector<NotificationRegistration> all;
     if (!m_database)
         return all;
-    std::lock_guard lock(m_database->mutex());
+    platform::DatabaseLock lock(*m_database);
     SqliteStatement query(m_database->sqlite(),
                           "SELECT name, command_line, key_path, value_name, condition, compare_value, flags"
                           " FROM notifications ORDER BY name");

@@ -188,7 +188,9 @@ void sort_entry_ids(std::vector<EntryId>& ids) {
 EntryId EntryIdPacker::add(std::span<const std::uint8_t> bytes) {
     if (bytes.empty())
         return EntryId();
-    if (!m_data && m_expected > 0) {
+    // Packing pays for the store's short identifiers; a long first one
+    // would make the shared buffer as large as a thousand of it.
+    if (!m_data && m_expected > 0 && bytes.size() <= max_packed_bytes) {
         m_capacity = m_expected * bytes.size();
         m_buffer = EntryId::with_size(m_capacity);
         m_data = m_buffer.mutable_data();

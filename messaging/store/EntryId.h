@@ -15,6 +15,10 @@ namespace parlex {
 // buffer and hands out slices of it.
 class EntryId {
 public:
+    // The longest identifier a store hands out: the chat cache keeps an
+    // identifier's length in two bytes.
+    static constexpr std::size_t max_stored_length = 65535;
+
     // An empty identifier: no message.
     EntryId();
     // A new buffer of its own holding a copy of the bytes.
@@ -69,7 +73,8 @@ private:
 // Identifiers read one after another (the rows of a store window) packed
 // into one shared buffer instead of one allocation each. The buffer is
 // sized at the first identifier for that many of its length; one that
-// does not fit gets a buffer of its own. Bytes handed out as a slice are
+// does not fit, or a first one longer than a store's identifiers are,
+// gets a buffer of its own. Bytes handed out as a slice are
 // never written again, so the slices stay immutable like any identifier.
 class EntryIdPacker {
 public:
@@ -77,6 +82,8 @@ public:
     EntryId add(std::span<const std::uint8_t> bytes);
 
 private:
+    static constexpr std::size_t max_packed_bytes = 64;
+
     std::size_t m_expected;
     EntryId m_buffer;
     std::uint8_t* m_data = nullptr;  // taken while the buffer was not shared yet

@@ -1,19 +1,20 @@
 #include "messaging/store/SmsSession.h"
 
 #include <algorithm>
-#include <mutex>
+#include <limits>
 #include <span>
-
-#include <sqlite3.h>
 
 #include "messaging/store/PropertyTags.h"
 #include "messaging/store/StoreWriter.h"
+#include "platform/CheckedRow.h"
+#include "platform/DatabaseLock.h"
 #include "platform/DeviceDatabase.h"
 #include "platform/Platform.h"
 #include "runtime/Log.h"
 
 namespace parlex {
 
+using platform::CheckedRow;
 using platform::SqliteStatement;
 using Step = platform::SqliteStatement::Step;
 
@@ -22,49 +23,24 @@ namespace {
 // One query of the table answers up to this many positions.
 constexpr std::int32_t window_rows = 1000;
 
-// A text column as UTF-16. The store keeps its texts in UTF-8, and asking
-// SQLite for UTF-16 makes it translate every value through a scratch
-// allocation of its own; the raw bytes of an all-ASCII value (nearly every
-// number, name and message) widen directly instead. Anything else still
-// goes through SQLite's translation, so every text reads exactly as before.
-std::u16string widen_column(const SqliteStatement& query, int column, std::span<const std::uint8_t> bytes) {
-    std::u16string text(bytes.size(), u'\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::uint8_t byte = bytes[i];
-        if (byte >= 0x80)
-            return query.text(column);
-        text[i] = static_cast<char16_t>(byte);
-    }
-    return text;
-}
-
-std::u16string column_text(const SqliteStatement& query, int column) {
-    return widen_column(query, column, query.blob_view(column));
-}
-
-// A text column that may be NULL. Every column call takes the database's
-// lock, so the NULL test is made only when the value has no bytes (an
-// empty text and NULL both come without any).
-std::optional<std::u16string> optional_text(const SqliteStatement& query, int column) {
-    auto bytes = query.blob_view(column);
-    if (bytes.empty() && query.is_null(column))
-        return std::nullopt;
-    return widen_column(query, column, bytes);
-}
-
 // A message's properties from a row whose columns, from first_column on,
 // are flags, subject, modified, sender_name, sender_address and
-// message_class. The row id is the caller's to set.
-StoredMessage stored_message_from(const SqliteStatement& query, int first_column) {
+// message_class; none when a column breaks the schema. The row id is the
+// caller's to set.
+std::optional<StoredMessage> stored_message_from(CheckedRow& row, int first_column) {
     StoredMessage message;
-    message.flags = static_cast<std::uint32_t>(query.int64(first_column));
-    message.subject = optional_text(query, first_column + 1);
-    message.modified_utc = static_cast<std::uint64_t>(query.int64(first_column + 2));
-    message.sender_name = optional_text(query, first_column + 3);
-    message.sender_address = optional_text(query, first_column + 4);
-    message.message_class = optional_text(query, first_column + 5);
+    message.flags = static_cast<std::uint32_t>(row.integer(first_column));
+    message.subject = row.optional_text(first_column + 1);
+    message.modified_utc = static_cast<std::uint64_t>(row.integer(first_column + 2));
+    message.sender_name = row.optional_text(first_column + 3);
+    message.sender_address = row.optional_text(first_column + 4);
+    message.message_class = row.optional_text(first_column + 5);
+    if (!row.sound())
+        return std::nullopt;
     return message;
 }
+
+std::string folder_text(FolderKind kind) { return "folder " + std::to_string(folder_index(kind)); }
 
 }  // namespace
 
@@ -77,7 +53,16 @@ SmsSession::SmsSession() {
 
 SmsSession::SmsSession(platform::DeviceDatabase& database) { open(database); }
 
-SmsSession::~SmsSession() { end_snapshot(); }
+SmsSession::~SmsSession() = default;
+
+std::uint64_t SmsSession::failed_reads() const { return m_database ? m_database->sqlite().read_failures() : 0; }
+
+void SmsSession::note_damage(const std::string& reason, Folder* folder) {
+    if (folder)
+        folder->failed = true;
+    if (m_database)
+        m_database->sqlite().note_read_failure("the message store is damaged: " + reason);
+}
 
 void SmsSession::open(platform::DeviceDatabase& database) {
     if (!database.sqlite().is_open()) {
@@ -85,14 +70,23 @@ void SmsSession::open(platform::DeviceDatabase& database) {
         return;
     }
     m_database = &database;
-    std::lock_guard lock(database.mutex());
+    platform::DatabaseLock lock(database);
     find_store();
     if (m_store_id != 0) {
         SqliteStatement query(database.sqlite(), "SELECT id FROM folders WHERE store_id = ? AND kind = ?");
         for (FolderKind kind : all_folders) {
             query.bind(1, m_store_id).bind(2, static_cast<int>(kind));
-            if (query.step() == Step::Row)
-                m_folders[folder_index(kind)].id = query.int64(0);
+            std::int64_t id = 0;
+            if (query.step() == Step::Row) {
+                CheckedRow row(query);
+                id = row.integer(0);
+                if (!row.sound() || id == 0) {
+                    note_damage(folder_text(kind) + " has no valid row id");
+                    id = 0;
+                }
+            }
+            if (id != 0)
+                m_folders[folder_index(kind)].id = id;
             else
                 log_stream() << "Unable to GetProps\n";
             query.reset();
@@ -117,12 +111,19 @@ void SmsSession::find_store() {
         return;
     }
     while (stores.step() == Step::Row) {
-        if (stores.is_null(1)) {
+        CheckedRow row(stores);
+        std::int64_t id = row.integer(0);
+        auto name = row.optional_text(1);
+        if (!row.sound() || id == 0) {
+            note_damage("a store row breaks the schema");
+            continue;
+        }
+        if (!name) {
             log_stream() << "Unable to get DISPLAY_NAME\n";
             continue;
         }
-        if (stores.text(1).find(u"SMS") != std::u16string::npos) {
-            m_store_id = stores.int64(0);
+        if (name->find(u"SMS") != std::u16string::npos) {
+            m_store_id = id;
             break;
         }
     }
@@ -131,29 +132,28 @@ void SmsSession::find_store() {
         log_stream() << "SMS store not found\n";
 }
 
-void SmsSession::begin_snapshot() {
-    if (!m_database || m_in_snapshot)
+SmsSession::Snapshot::Snapshot(SmsSession& session) : m_session(session) {
+    if (!session.m_database || session.m_in_snapshot)
         return;
-    m_database->mutex().lock();
-    // Only outside a transaction of the caller's: SQLite has no nesting.
-    if (sqlite3_get_autocommit(m_database->sqlite().handle()) && m_database->sqlite().exec("BEGIN")) {
-        m_in_snapshot = true;
-        ++m_snapshot;
-        // The zone is taken once for all the reads of the snapshot.
-        m_snapshot_offset = m_zone ? time_zone_offset(*m_zone) : time_zone_offset();
+    m_lock.emplace(*session.m_database);
+    m_transaction.emplace(session.m_database->sqlite());
+    if (!m_transaction->began()) {
+        m_transaction.reset();
+        m_lock.reset();
         return;
     }
-    m_database->mutex().unlock();
+    session.m_in_snapshot = true;
+    ++session.m_snapshot;
+    // The zone is taken once for all the reads of the snapshot.
+    session.m_snapshot_offset = session.m_zone ? time_zone_offset(*session.m_zone) : time_zone_offset();
 }
 
-void SmsSession::end_snapshot() {
-    if (!m_in_snapshot)
+SmsSession::Snapshot::~Snapshot() {
+    if (!m_transaction)
         return;
-    m_database->sqlite().exec("COMMIT");
-    m_in_snapshot = false;
-    m_prefetched.clear();
-    m_prefetched_size_hint = 0;
-    m_database->mutex().unlock();
+    m_session.m_in_snapshot = false;
+    m_session.m_prefetched.clear();
+    m_session.m_prefetched_size_hint = 0;
 }
 
 bool SmsSession::folder_state(Folder& folder, std::int64_t& count, std::int64_t& change_count) {
@@ -166,23 +166,32 @@ bool SmsSession::folder_state(Folder& folder, std::int64_t& count, std::int64_t&
         return true;
     }
     m_folder_state->bind(1, folder.id);
-    bool found = m_folder_state->step() == Step::Row;
-    if (found) {
-        count = m_folder_state->int64(0);
-        change_count = m_folder_state->int64(1);
-        folder.count = count;
-        folder.state_change_count = change_count;
-        folder.state_snapshot = m_in_snapshot ? m_snapshot : 0;
+    Step step = m_folder_state->step();
+    bool found = false;
+    if (step == Step::Row) {
+        CheckedRow row(*m_folder_state);
+        count = row.integer(0);
+        change_count = row.integer(1);
+        found = row.sound() && count >= 0 && count <= std::numeric_limits<std::int32_t>::max();
+        if (found) {
+            folder.count = count;
+            folder.state_change_count = change_count;
+            folder.state_snapshot = m_in_snapshot ? m_snapshot : 0;
+        }
     }
     m_folder_state->reset();
+    if (step == Step::Error)
+        folder.failed = true;
+    else if (!found)
+        note_damage("a folder's message count is missing or out of range", &folder);
     return found;
 }
 
 std::int32_t SmsSession::get_length(FolderKind kind) {
     Folder& folder = m_folders[folder_index(kind)];
-    if (folder.id == 0)
+    if (folder.id == 0 || folder.failed)
         return 0;
-    std::lock_guard lock(m_database->mutex());
+    platform::DatabaseLock lock(*m_database);
     std::int64_t count = 0;
     std::int64_t change_count = 0;
     if (!folder_state(folder, count, change_count)) {
@@ -194,9 +203,9 @@ std::int32_t SmsSession::get_length(FolderKind kind) {
 
 EntryId SmsSession::get_id(FolderKind kind, std::int32_t position) {
     Folder& folder = m_folders[folder_index(kind)];
-    if (folder.id == 0)
+    if (folder.id == 0 || folder.failed)
         return {};
-    std::lock_guard lock(m_database->mutex());
+    platform::DatabaseLock lock(*m_database);
     std::int64_t count = 0;
     std::int64_t change_count = 0;
     if (!folder_state(folder, count, change_count)) {
@@ -241,7 +250,14 @@ EntryId SmsSession::get_id(FolderKind kind, std::int32_t position) {
             return {};
         }
     }
-    return folder.rows[static_cast<std::size_t>(position - folder.first)];
+    // A window holds only the rows the table gave, which may be fewer than
+    // the folder's count promised.
+    auto index = static_cast<std::int64_t>(position) - folder.first;
+    if (index < 0 || index >= static_cast<std::int64_t>(folder.rows.size())) {
+        log_stream() << "QueryRows failed\n";
+        return {};
+    }
+    return folder.rows[static_cast<std::size_t>(index)];
 }
 
 std::optional<std::vector<EntryId>> SmsSession::all_ids(FolderKind kind) {
@@ -249,7 +265,7 @@ std::optional<std::vector<EntryId>> SmsSession::all_ids(FolderKind kind) {
     std::vector<EntryId> ids;
     if (folder.id == 0)
         return ids;
-    std::lock_guard lock(m_database->mutex());
+    platform::DatabaseLock lock(*m_database);
     SqliteStatement query(m_database->sqlite(), "SELECT entry_id FROM messages WHERE folder_id = ? ORDER BY id");
     query.bind(1, folder.id);
     EntryIdPacker packer(window_rows);
@@ -315,22 +331,40 @@ bool SmsSession::read_window(Folder& folder, std::int32_t position, std::int32_t
         m_prefetched.reserve(room);
     }
     EntryIdPacker ids(static_cast<std::size_t>(rows));
+    bool sound = true;
     while (query.step() == Step::Row) {
-        EntryId id = ids.add(query.blob_view(1));
-        edge_row = query.int64(0);
+        CheckedRow row(query);
+        edge_row = row.integer(0);
+        auto bytes = row.blob(1, 1, EntryId::max_stored_length);
+        std::optional<StoredMessage> message;
+        if (m_in_snapshot)
+            message = stored_message_from(row, 2);
+        sound = row.sound();
+        if (!sound)
+            break;
+        EntryId id = ids.add(bytes);
         if (folder.rows.empty())
             front_row = edge_row;
         folder.rows.push_back(id);
-        if (!m_in_snapshot)
+        if (!message)
             continue;
-        StoredMessage message = stored_message_from(query, 2);
-        message.row = edge_row;
-        if (message.flags & message_flag::from_me)
-            sent_rows.emplace_back(message.row, id);
-        m_prefetched.put(std::move(id), std::move(message));
+        message->row = edge_row;
+        if (message->flags & message_flag::from_me)
+            sent_rows.emplace_back(message->row, id);
+        m_prefetched.put(std::move(id), std::move(*message));
         ++m_prefetched_size_hint;
     }
     query.reset();
+    // Inside a snapshot the count and the rows come from one state of the
+    // store, so fewer rows than the count promised mean a damaged folder;
+    // outside one, another process may have deleted a message in between.
+    bool complete = static_cast<std::int64_t>(folder.rows.size()) == rows;
+    if (!sound || (m_in_snapshot && !complete)) {
+        note_damage(sound ? "a folder holds fewer messages than it counts" : "a message row breaks the schema",
+                    &folder);
+        folder.rows.clear();
+        return false;
+    }
     if (backwards)
         std::reverse(folder.rows.begin(), folder.rows.end());
     // The row id of the window's first position, for the next window below
@@ -370,14 +404,20 @@ void SmsSession::read_recipients(const std::vector<std::pair<std::int64_t, Entry
     query.bind(1, low).bind(2, high);
     auto at = slots.begin();
     while (query.step() == Step::Row) {
-        std::int64_t row = query.int64(0);
+        CheckedRow columns(query);
+        std::int64_t row = columns.integer(0);
+        Party party{columns.text(1), columns.text(2)};
+        if (!columns.sound()) {
+            note_damage("a recipient row breaks the schema");
+            break;
+        }
         if (at == slots.end() || at->first > row)
             at = std::lower_bound(slots.begin(), slots.end(), row,
                                   [](const auto& slot, std::int64_t value) { return slot.first < value; });
         while (at != slots.end() && at->first < row)
             ++at;
         if (at != slots.end() && at->first == row)
-            at->second->recipients->push_back({column_text(query, 1), column_text(query, 2)});
+            at->second->recipients->push_back(std::move(party));
     }
     query.reset();
 }
@@ -390,17 +430,22 @@ std::optional<StoredMessage> SmsSession::open_message(const EntryId& id) {
         if (auto message = m_prefetched.take(id))
             return message;
     }
-    std::lock_guard lock(m_database->mutex());
+    platform::DatabaseLock lock(*m_database);
     SqliteStatement& query = *m_open_message;
     query.bind_blob(1, id.bytes());
-    if (query.step() != Step::Row) {
-        query.reset();
-        log_stream() << "Unable to open the message\n";
-        return std::nullopt;
+    std::optional<StoredMessage> message;
+    if (query.step() == Step::Row) {
+        CheckedRow row(query);
+        std::int64_t row_id = row.integer(0);
+        message = stored_message_from(row, 1);
+        if (message)
+            message->row = row_id;
+        else
+            note_damage("a message row breaks the schema");
     }
-    StoredMessage message = stored_message_from(query, 1);
-    message.row = query.int64(0);
     query.reset();
+    if (!message)
+        log_stream() << "Unable to open the message\n";
     return message;
 }
 
@@ -448,12 +493,17 @@ std::optional<std::vector<Party>> SmsSession::recipient_rows(const StoredMessage
         log_stream() << "Unable to GetRecipientTable\n";
         return std::nullopt;
     }
-    std::lock_guard lock(m_database->mutex());
+    platform::DatabaseLock lock(*m_database);
     SqliteStatement& query = *m_recipients;
     query.bind(1, message.row);
     std::vector<Party> rows;
     while (query.step() == Step::Row) {
-        Party party{column_text(query, 0), column_text(query, 1)};
+        CheckedRow columns(query);
+        Party party{columns.text(0), columns.text(1)};
+        if (!columns.sound()) {
+            note_damage("a recipient row breaks the schema");
+            break;
+        }
         // A row without name and address ends the list.
         if (party.empty())
             break;
@@ -472,7 +522,7 @@ bool SmsSession::set_sms_read(const EntryId& id, bool read) {
     std::uint32_t flags = *read_flags(*message);
     if (((flags & message_flag::read) != 0) == read)
         return true;
-    std::lock_guard lock(m_database->mutex());
+    platform::DatabaseLock lock(*m_database);
     SqliteStatement update(m_database->sqlite(), "UPDATE messages SET flags = ? WHERE id = ?");
     update.bind(1, static_cast<std::int64_t>(flags ^ message_flag::read)).bind(2, message->row);
     if (!update.run() || m_database->sqlite().changes() != 1) {
@@ -486,7 +536,7 @@ bool SmsSession::delete_message(FolderKind kind, const EntryId& id) {
     Folder& folder = m_folders[folder_index(kind)];
     if (folder.id == 0)
         return false;
-    std::lock_guard lock(m_database->mutex());
+    platform::DatabaseLock lock(*m_database);
     SqliteStatement erase(m_database->sqlite(), "DELETE FROM messages WHERE entry_id = ? AND folder_id = ?");
     erase.bind_blob(1, id.bytes()).bind(2, folder.id);
     if (!erase.run() || m_database->sqlite().changes() != 1) {

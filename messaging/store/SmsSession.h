@@ -13,13 +13,10 @@
 #include "messaging/store/FolderKind.h"
 #include "messaging/store/PrefetchTable.h"
 #include "messaging/store/StoredMessage.h"
+#include "platform/DatabaseLock.h"
+#include "platform/Sqlite.h"
 #include "platform/TimeZone.h"
 #include "runtime/DateTime.h"
-
-namespace parlex::platform {
-class DeviceDatabase;
-class SqliteStatement;
-}  // namespace parlex::platform
 
 namespace parlex {
 
@@ -28,6 +25,11 @@ namespace parlex {
 // offers the chat logic the store operation list (row counts, identifiers
 // by table position, opening and reading messages, read state, deletion,
 // create-and-submit). Failures are logged and answered neutrally.
+//
+// Every read checks what it got against the schema (row counts, column
+// types, NULLs, identifier sizes) and answers a damaged store neutrally
+// too; the failure is noted on the database connection (read_failures)
+// for callers that must tell it apart from an empty store.
 class SmsSession {
 public:
     // Opens a session on the device's database (the current platform's when none is given).
@@ -39,6 +41,16 @@ public:
 
     bool has_store() const { return m_store_id != 0; }
     bool folder_open(FolderKind kind) const { return m_folders[folder_index(kind)].id != 0; }
+    // False once a read of the folder failed: from then on the session
+    // answers it neutrally without asking the store again, and a scan of
+    // it stops. A new session tries again.
+    bool readable(FolderKind kind) const {
+        const Folder& folder = m_folders[folder_index(kind)];
+        return folder.id != 0 && !folder.failed;
+    }
+    // How many reads on the session's database have failed so far; a
+    // change across an operation says that it saw a damaged or unreadable store.
+    std::uint64_t failed_reads() const;
 
     // Number of messages in the folder; 0 on any failure.
     std::int32_t get_length(FolderKind kind);
@@ -66,11 +78,24 @@ public:
     // The time zone used for local times; the host's unless set (tests set it).
     void set_time_zone(const platform::TimeZoneInformation& zone) { m_zone = zone; }
 
-    // Reads between begin_snapshot and end_snapshot see one state of the
-    // store and take the database's read lock once instead of once per
-    // statement. Nothing may be written in between.
-    void begin_snapshot();
-    void end_snapshot();
+    // While a Snapshot lives, the session's reads see one state of the
+    // store and take the database's lock once instead of once per
+    // statement. Nothing may be written meanwhile, and the session must
+    // outlive it. Inside a caller's own transaction it does nothing (SQLite
+    // has no nesting).
+    class Snapshot {
+    public:
+        explicit Snapshot(SmsSession& session);
+        ~Snapshot();
+        Snapshot(const Snapshot&) = delete;
+        Snapshot& operator=(const Snapshot&) = delete;
+
+    private:
+        SmsSession& m_session;
+        // Both held while this snapshot is open; the transaction ends first.
+        std::optional<platform::DatabaseLock> m_lock;
+        std::optional<platform::SqliteReadTransaction> m_transaction;
+    };
 
     // How many times the row window was read from the table (for tests).
     int window_queries() const { return m_window_queries; }
@@ -86,6 +111,7 @@ private:
         std::int32_t first = 0;      // table position of rows[0]
         std::int64_t change_count = -1;  // the folder's change counter when the window was read
         bool has_window = false;
+        bool failed = false;  // a read of the folder failed; see readable()
     };
     void open(platform::DeviceDatabase& database);
     void find_store();
@@ -93,6 +119,8 @@ private:
     bool read_window(Folder& folder, std::int32_t position, std::int32_t size, std::int64_t count,
                      std::int64_t below_row);
     void read_recipients(const std::vector<std::pair<std::int64_t, EntryId>>& sent_rows);
+    // Notes a read that found the store damaged; the folder, when given, is not asked again.
+    void note_damage(const std::string& reason, Folder* folder = nullptr);
 
     platform::DeviceDatabase* m_database = nullptr;
     std::int64_t m_store_id = 0;

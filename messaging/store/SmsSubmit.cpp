@@ -2,12 +2,10 @@
 // text and SMS markers and then submitted to the outbox, where the device's
 // transport takes it.
 
-#include <mutex>
-
 #include "messaging/store/PropertyTags.h"
 #include "messaging/store/SmsSession.h"
 #include "messaging/store/StoreWriter.h"
-#include "platform/DeviceDatabase.h"
+#include "platform/DatabaseLock.h"
 #include "platform/Sqlite.h"
 #include "runtime/DateTime.h"
 #include "runtime/Log.h"
@@ -22,7 +20,7 @@ using platform::SqliteStatement;
 bool SmsSession::create_and_submit(const std::vector<std::u16string>& numbers, std::u16string_view text) {
     if (!folder_open(FolderKind::Drafts) || !folder_open(FolderKind::Outbox))
         return false;
-    std::lock_guard lock(m_database->mutex());
+    platform::DatabaseLock lock(*m_database);
     platform::SqliteDatabase& db = m_database->sqlite();
     platform::SqliteTransaction transaction(db);
     StoreWriter writer(db);

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "platform/CheckedRow.h"
 #include "platform/Sqlite.h"
 
 namespace parlex {
 
+using platform::CheckedRow;
 using platform::SqliteStatement;
 
 namespace {
@@ -17,17 +19,12 @@ void bind_optional(SqliteStatement& statement, int index, const std::optional<st
         statement.bind_null(index);
 }
 
-std::optional<std::u16string> optional_text(SqliteStatement& statement, int column) {
-    if (statement.is_null(column))
-        return std::nullopt;
-    return statement.text(column);
-}
-
 // The two statements that read one stored message, prepared once for
-// every message a listing reads.
+// every message a listing reads. A row that breaks the schema is noted as
+// a failed read of the database and left out.
 struct RowReader {
     explicit RowReader(platform::SqliteDatabase& db)
-        : message(db,
+        : db(db), message(db,
                   "SELECT m.id, f.kind, m.flags, m.status, m.subject, m.modified, m.sender_name,"
                   " m.sender_address, m.message_class, m.sms_unicode FROM messages m"
                   " JOIN folders f ON f.id = m.folder_id WHERE m.entry_id = ?"),
@@ -41,26 +38,41 @@ struct RowReader {
         }
         StoredRow row;
         row.id = id;
-        std::int64_t message_row = message.int64(0);
-        row.folder = static_cast<FolderKind>(message.int64(1));
+        CheckedRow columns(message);
+        std::int64_t message_row = columns.integer(0);
+        std::int64_t kind = columns.integer(1);
+        row.folder = static_cast<FolderKind>(kind);
         NewMessage& m = row.message;
         m.folder = row.folder;
-        m.flags = static_cast<std::uint32_t>(message.int64(2));
-        m.status = static_cast<std::uint32_t>(message.int64(3));
-        m.subject = optional_text(message, 4);
-        m.modified_utc = static_cast<std::uint64_t>(message.int64(5));
-        m.sender_name = optional_text(message, 6);
-        m.sender_address = optional_text(message, 7);
-        m.message_class = optional_text(message, 8);
-        m.sms_unicode = !message.is_null(9);
+        m.flags = static_cast<std::uint32_t>(columns.integer(2));
+        m.status = static_cast<std::uint32_t>(columns.integer(3));
+        m.subject = columns.optional_text(4);
+        m.modified_utc = static_cast<std::uint64_t>(columns.integer(5));
+        m.sender_name = columns.optional_text(6);
+        m.sender_address = columns.optional_text(7);
+        m.message_class = columns.optional_text(8);
+        m.sms_unicode = columns.optional_integer(9).has_value();
+        bool sound = columns.sound() && kind >= 0 && kind < folder_count;
         message.reset();
+        if (!sound) {
+            db.note_read_failure("the message store is damaged: a message row breaks the schema");
+            return std::nullopt;
+        }
         recipients.bind(1, message_row);
-        while (recipients.step() == SqliteStatement::Step::Row)
-            m.recipients.push_back({recipients.text(0), recipients.text(1)});
+        while (recipients.step() == SqliteStatement::Step::Row) {
+            CheckedRow party(recipients);
+            m.recipients.push_back({party.text(0), party.text(1)});
+            if (!party.sound()) {
+                db.note_read_failure("the message store is damaged: a recipient row breaks the schema");
+                recipients.reset();
+                return std::nullopt;
+            }
+        }
         recipients.reset();
         return row;
     }
 
+    platform::SqliteDatabase& db;
     SqliteStatement message;
     SqliteStatement recipients;
 };
@@ -234,12 +246,36 @@ bool StoreWriter::remove(const EntryId& id) {
 
 std::vector<StoredRow> StoreWriter::list(FolderKind kind) {
     std::vector<StoredRow> rows;
+    // The folder's count and its rows are read in one state of the store:
+    // a damaged index can lose rows without any error, and only the count
+    // the store keeps beside them tells.
+    platform::SqliteReadTransaction snapshot(m_db);
+    std::int64_t folder = folder_id(kind);
+    SqliteStatement count(m_db, "SELECT message_count FROM folders WHERE id = ?");
+    count.bind(1, folder);
+    bool counted = false;
+    std::int64_t expected = 0;
+    if (count.step() == SqliteStatement::Step::Row) {
+        CheckedRow row(count);
+        expected = row.integer(0);
+        counted = row.sound();
+    }
+    count.reset();
     SqliteStatement query(m_db, "SELECT entry_id FROM messages WHERE folder_id = ? ORDER BY id");
-    query.bind(1, folder_id(kind));
+    query.bind(1, folder);
     std::vector<EntryId> ids;
-    while (query.step() == SqliteStatement::Step::Row)
-        ids.emplace_back(query.blob_view(0));
+    while (query.step() == SqliteStatement::Step::Row) {
+        CheckedRow row(query);
+        auto bytes = row.blob(0, 1, EntryId::max_stored_length);
+        if (!row.sound()) {
+            m_db.note_read_failure("the message store is damaged: a message has no valid identifier");
+            break;
+        }
+        ids.emplace_back(bytes);
+    }
     query.reset();
+    if (folder != 0 && (!counted || expected != static_cast<std::int64_t>(ids.size())))
+        m_db.note_read_failure("the message store is damaged: a folder holds other than the messages it counts");
     RowReader reader(m_db);
     for (auto& id : ids) {
         if (auto row = reader.read(id))

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "messaging/model/ChatModel.h"
+#include "platform/DatabaseLock.h"
 #include "runtime/File.h"
 #include "tests/messaging/CacheFile.h"
 
@@ -175,7 +176,7 @@ TEST_F(ChatCacheDamageTest, AMessageThatLeftTheOutboxSinceTheSaveKeepsTheFile) {
     auto saved = chats_from(std::nullopt);
     Bytes file = read_cache();
     {
-        std::lock_guard lock(m_device->database().mutex());
+        platform::DatabaseLock lock(m_device->database());
         platform::SqliteTransaction transaction(db());
         ASSERT_FALSE(StoreWriter(db()).move_as_copy(queued, FolderKind::Sent).empty());
         ASSERT_TRUE(transaction.commit());

@@ -133,7 +133,7 @@ TEST_F(ChatCacheTest, SaveAfterChangesWritesWhatAFreshWriteWould) {
 // from the file just written; the next save writes the same bytes.
 TEST_F(ChatCacheTest, FirstLoadRecordsShareTheWrittenFile) {
     {
-        std::lock_guard lock(m_device->database().mutex());
+        platform::DatabaseLock lock(m_device->database());
         ASSERT_TRUE(StoreWriter(db()).seed(7, 1100, at(1)));
     }
     ChatModel model;

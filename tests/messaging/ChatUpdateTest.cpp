@@ -1,5 +1,7 @@
 #include "tests/messaging/MessagingFixture.h"
 
+#include <future>
+
 #include "messaging/model/ChatModel.h"
 #include "runtime/File.h"
 
@@ -117,40 +119,62 @@ TEST_F(ChatUpdateTest, ReportsJoinTheChatOfTheReportedNumber) {
     EXPECT_EQ(model.chat(1).messages.size(), 2u);
 }
 
-TEST_F(ChatUpdateTest, OutboxMessageAlternatesUntilItIsSent) {
-    ChatModel model;
-    model.load_chats(nullptr);
-    ASSERT_TRUE(model.create_and_submit({u"+5550001"}, u"out"));
-    Recorder recorder;
-    model.add_listener(&recorder);
-    std::vector<std::pair<int, int>> expected;
-    for (int poll = 0; poll < 4; ++poll) {
+// An unsent message stays in the chat of each of its recipients for as
+// long as it waits in the outbox, and leaves when the transport sends it.
+TEST_F(ChatUpdateTest, OutboxMessageStaysUntilItIsSent) {
+    using Events = std::vector<std::pair<int, int>>;
+    struct Case {
+        std::vector<std::u16string> numbers;
+        Events submitted;  // events of the poll that finds it
+        Events sent;       // events of the poll after the transport sent it
+    };
+    const Case cases[] = {
+        {{u"+5550001"}, {{4, 0}, {1, 0}}, {{6, 0}, {3, 0}, {4, 0}, {1, 0}}},
+        {{u"+5550001", u"+5550002"},
+         {{4, 0}, {4, 0}, {1, 0}, {1, 1}},
+         {{6, 0}, {6, 0}, {3, 1}, {4, 0}, {3, 0}, {4, 0}, {1, 0}, {1, 1}}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.numbers.size());
+        ASSERT_TRUE(db().exec("DELETE FROM messages"));
+        delete_file(u"%app_path%/cache");
+        ChatModel model;
+        model.load_chats(nullptr);
+        ASSERT_TRUE(model.create_and_submit(c.numbers, u"out"));
+        Recorder recorder;
+        model.add_listener(&recorder);
+        EXPECT_TRUE(model.update_chats(true, nullptr));
+        EXPECT_EQ(recorder.events, c.submitted);
+        for (int poll = 1; poll < 4; ++poll) {
+            recorder.events.clear();
+            EXPECT_FALSE(model.update_chats(true, nullptr)) << poll;
+            EXPECT_TRUE(recorder.events.empty()) << poll;
+            ASSERT_EQ(model.chat_count(), static_cast<int>(c.numbers.size()));
+            for (int i = 0; i < model.chat_count(); ++i) {
+                ASSERT_EQ(model.chat(i).messages.size(), 1u);
+                EXPECT_EQ(model.chat(i).messages[0].folder, FolderKind::Outbox);
+            }
+            EXPECT_EQ(model.known_ids(FolderKind::Outbox).size(), 1u);
+        }
+        // The transport moves it to sent: it leaves the outbox view and its sent copy comes in.
+        {
+            platform::DatabaseLock lock(m_device->database());
+            platform::SqliteTransaction transaction(db());
+            StoreWriter writer(db());
+            auto rows = writer.list(FolderKind::Outbox);
+            ASSERT_EQ(rows.size(), 1u);
+            ASSERT_FALSE(writer.move_as_copy(rows[0].id, FolderKind::Sent).empty());
+            ASSERT_TRUE(transaction.commit());
+        }
         recorder.events.clear();
-        bool changed = model.update_chats(true, nullptr);
-        EXPECT_EQ(changed, poll % 2 == 0) << poll;
-        if (poll == 0)
-            expected = {{4, 0}, {1, 0}};
-        else if (poll == 2)
-            expected = {{3, 0}, {4, 0}, {1, 0}};
-        else
-            expected = {{6, 0}};
-        EXPECT_EQ(recorder.events, expected) << poll;
+        EXPECT_TRUE(model.update_chats(true, nullptr));
+        EXPECT_EQ(recorder.events, c.sent);
+        for (int i = 0; i < model.chat_count(); ++i) {
+            ASSERT_EQ(model.chat(i).messages.size(), 1u);
+            EXPECT_EQ(model.chat(i).messages[0].folder, FolderKind::Sent);
+        }
+        EXPECT_TRUE(model.known_ids(FolderKind::Outbox).empty());
     }
-    // The transport moves it to sent: it leaves the outbox view and its sent copy comes in.
-    {
-        std::lock_guard lock(m_device->database().mutex());
-        platform::SqliteTransaction transaction(db());
-        StoreWriter writer(db());
-        auto rows = writer.list(FolderKind::Outbox);
-        ASSERT_EQ(rows.size(), 1u);
-        ASSERT_FALSE(writer.move_as_copy(rows[0].id, FolderKind::Sent).empty());
-        ASSERT_TRUE(transaction.commit());
-    }
-    recorder.events.clear();
-    EXPECT_TRUE(model.update_chats(true, nullptr));
-    EXPECT_EQ(recorder.events, (std::vector<std::pair<int, int>>{{3, 0}, {4, 0}, {1, 0}}));
-    ASSERT_EQ(model.chat(0).messages.size(), 1u);
-    EXPECT_EQ(model.chat(0).messages[0].folder, FolderKind::Sent);
 }
 
 TEST_F(ChatUpdateTest, UnreadableMessageIsRetriedEveryPoll) {
@@ -164,6 +188,58 @@ TEST_F(ChatUpdateTest, UnreadableMessageIsRetriedEveryPoll) {
     EXPECT_FALSE(model.update_chats(true, nullptr));
     EXPECT_EQ(model.chat_count(), 0);
     EXPECT_TRUE(model.known_ids(FolderKind::Inbox).empty());
+}
+
+// A store that fails a read is not taken for the whole history: the run
+// saves no cache, and the next poll reads again on a new session.
+TEST_F(ChatUpdateTest, DamagedStoreIsNeitherCachedNorKeptOn) {
+    for (int i = 0; i < 25; ++i)
+        receive(u"+1555000" + std::u16string(1, u'0' + i % 10), u"m", at(1, i));
+    // The folder counts more messages than it holds.
+    ASSERT_TRUE(db().exec("UPDATE folders SET message_count = 50 WHERE kind = 0"));
+    std::uint64_t failures = db().read_failures();
+    {
+        ChatModel model;
+        model.load_chats(nullptr);
+        EXPECT_GT(db().read_failures(), failures);
+        EXPECT_FALSE(cache_exists());
+        EXPECT_TRUE(model.session().readable(FolderKind::Inbox));
+    }
+    // Once repaired, the next start reads the whole store.
+    ASSERT_TRUE(db().exec("UPDATE folders SET message_count = 25 WHERE kind = 0"));
+    failures = db().read_failures();
+    ChatModel model;
+    model.load_chats(nullptr);
+    EXPECT_EQ(db().read_failures(), failures);
+    EXPECT_EQ(model.known_ids(FolderKind::Inbox).size(), 25u);
+    EXPECT_TRUE(cache_exists());
+}
+
+// The database's lock is given back on every way out of a poll, so that
+// the contact listener's thread and the registry are never kept waiting.
+TEST_F(ChatUpdateTest, PollLeavesTheDatabaseUnlocked) {
+    ChatModel model;
+    auto unlocked = [&] {
+        return std::async(std::launch::async, [&] {
+                   auto& mutex = m_device->database().mutex();
+                   if (!mutex.try_lock())
+                       return false;
+                   mutex.unlock();
+                   return true;
+               }).get();
+    };
+    model.update_chats(true, nullptr);  // nothing new
+    EXPECT_TRUE(unlocked());
+    receive(u"+1234567", u"x", at(1));
+    EXPECT_TRUE(model.update_chats(true, nullptr));  // a new message
+    EXPECT_TRUE(unlocked());
+    NewMessage nobody;
+    nobody.subject = u"?";
+    nobody.sender_name = u"";
+    nobody.sender_address = u"";
+    add(nobody);
+    EXPECT_FALSE(model.update_chats(true, nullptr));  // an unreadable one
+    EXPECT_TRUE(unlocked());
 }
 
 TEST_F(ChatUpdateTest, ChatKeyFallsBackToAddressThenName) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -271,6 +272,62 @@ TEST_F(DeviceToolTest, RegSetRefusesKeysBeyondTheRegistryLimits) {
         SCOPED_TRACE(std::to_string(c.depth) + " levels of " + std::to_string(c.name_length));
         EXPECT_EQ(set.status == 0, *c.error == '\0') << set.err;
         EXPECT_NE(set.err.find(c.error), std::string::npos) << set.err;
+    }
+}
+
+// A device.db with a page overwritten by random bytes (a small seeded
+// store, damaged at the root page of one of its message tables) is an
+// error for every verb that reads the store, never a crash, a hang or a
+// part of the messages passed off as all of them.
+TEST_F(DeviceToolTest, DamagedStoreIsAnErrorForEveryReader) {
+    auto database_path = m_root / "device" / "device.db";
+    for (const char* damaged : {"messages", "messages_by_folder"}) {
+        SCOPED_TRACE(damaged);
+        std::filesystem::remove_all(m_root / "device");
+        ASSERT_EQ(run({"init"}).status, 0);
+        ASSERT_EQ(run({"seed", "--chats", "40", "--messages", "3000"}).status, 0);
+        std::int64_t page = 0;
+        std::int64_t page_size = 0;
+        {
+            platform::SqliteDatabase db;
+            ASSERT_TRUE(db.open(database_path.string()));
+            platform::SqliteStatement root(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size)"
+                                               " FROM sqlite_schema WHERE name = ?");
+            root.bind_utf8(1, damaged);
+            ASSERT_EQ(root.step(), platform::SqliteStatement::Step::Row);
+            page = root.int64(0);
+            page_size = root.int64(1);
+        }
+        {
+            std::fstream file(database_path, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp((page - 1) * page_size);
+            std::mt19937 random(static_cast<unsigned>(page));
+            for (int i = 0; i < 200; ++i)
+                file.put(static_cast<char>(random() & 0xFF));
+            ASSERT_TRUE(file.good());
+        }
+        auto exported = m_root / "export.xml";
+        for (const std::vector<std::string>& words :
+             {std::vector<std::string>{"chats"}, {"list"}, {"export", exported.string()}}) {
+            ToolRun r = run(words);
+            EXPECT_EQ(r.status, 1) << words[0];
+            EXPECT_NE(r.err.find("parlex-device: " + words[0] + ": device.db cannot be read: "), std::string::npos)
+                << words[0] << ": " << r.err;
+        }
+        EXPECT_FALSE(std::filesystem::exists(exported));
+        EXPECT_FALSE(std::filesystem::exists(m_root / "device" / "Program Files" / "Parlex" / "cache"));
+    }
+}
+
+// A message sent without a transport waits in the outbox and shows in its
+// chat at every start, not at every other one.
+TEST_F(DeviceToolTest, UnsentMessageShowsInEveryChatsRun) {
+    ASSERT_EQ(run({"init"}).status, 0);
+    ASSERT_EQ(run({"send", "--to", "+15550001", "--text", "waiting here"}).status, 0);
+    for (int start = 0; start < 3; ++start) {
+        ToolRun chats = run({"chats"});
+        ASSERT_EQ(chats.status, 0) << chats.err;
+        EXPECT_NE(chats.out.find("waiting here"), std::string::npos) << start << ": " << chats.out;
     }
 }
 

@@ -5,12 +5,12 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unistd.h>
 
 #include "messaging/store/PropertyTags.h"
 #include "messaging/store/StoreWriter.h"
+#include "platform/DatabaseLock.h"
 #include "platform/Platform.h"
 #include "platform/Sqlite.h"
 #include "platform/Unicode.h"
@@ -48,7 +48,7 @@ protected:
     }
 
     EntryId add(const NewMessage& message) {
-        std::lock_guard lock(m_device->database().mutex());
+        platform::DatabaseLock lock(m_device->database());
         platform::SqliteTransaction transaction(db());
         EntryId id = StoreWriter(db()).add(message);
         EXPECT_TRUE(transaction.commit());

@@ -8,7 +8,7 @@ namespace {
 class SmsSessionTest : public MessagingFixture {
 protected:
     void fill_inbox(int count) {
-        std::lock_guard lock(m_device->database().mutex());
+        platform::DatabaseLock lock(m_device->database());
         platform::SqliteTransaction transaction(db());
         StoreWriter writer(db());
         for (int i = 0; i < count; ++i) {
@@ -110,6 +110,54 @@ TEST_F(SmsSessionTest, CreateAndSubmitPutsOneMessageInTheOutbox) {
     EXPECT_TRUE(row->message.sms_unicode);
     ASSERT_EQ(row->message.recipients.size(), 3u);
     EXPECT_EQ(row->message.recipients[2].address, u"+333");
+}
+
+// A damaged store answers as a broken one must: neutrally, without
+// reading past what it gave, and with the failure noted on the database.
+// Each case breaks one thing a damaged file can break, in a store of 25
+// inbox messages.
+TEST_F(SmsSessionTest, DamagedRowsAreNotedFailedReads) {
+    struct Case {
+        const char* damage;
+        const char* sql;
+    };
+    const Case cases[] = {
+        // Positions 20 to 39 then get a window of 15 rows.
+        {"count above the rows", "UPDATE folders SET message_count = 50 WHERE kind = 0"},
+        {"count of another type", "UPDATE folders SET message_count = 'many' WHERE kind = 0"},
+        {"count out of range", "UPDATE folders SET message_count = 3000000000 WHERE kind = 0"},
+        {"identifier as text", "UPDATE messages SET entry_id = 'id' WHERE id = (SELECT max(id) - 3 FROM messages)"},
+        {"empty identifier", "UPDATE messages SET entry_id = x'' WHERE id = (SELECT max(id) - 3 FROM messages)"},
+        {"oversized identifier",
+         "UPDATE messages SET entry_id = zeroblob(70000) WHERE id = (SELECT max(id) - 3 FROM messages)"},
+        {"flags as text", "UPDATE messages SET flags = 'read' WHERE id = (SELECT max(id) - 3 FROM messages)"},
+        {"subject as blob", "UPDATE messages SET subject = x'00ff' WHERE id = (SELECT max(id) - 3 FROM messages)"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        ASSERT_TRUE(db().exec("DELETE FROM messages; UPDATE folders SET message_count = 0"));
+        fill_inbox(25);
+        ASSERT_TRUE(db().exec(c.sql));
+        std::uint64_t failures = db().read_failures();
+        SmsSession session(m_device->database());
+        {
+            // As the poll reads: from the end of the folder, in one snapshot.
+            SmsSession::Snapshot snapshot(session);
+            for (std::int32_t position = session.get_length(FolderKind::Inbox) - 1; position >= 0; --position) {
+                EntryId id = session.get_id(FolderKind::Inbox, position);
+                if (!id.empty())
+                    session.open_message(id);
+            }
+        }
+        EXPECT_GT(db().read_failures(), failures);
+        EXPECT_FALSE(session.readable(FolderKind::Inbox));
+        // Outside a snapshot, a window shorter than the count promised is
+        // never indexed past its end either.
+        SmsSession plain(m_device->database());
+        for (std::int32_t position = 0; position < 60; ++position)
+            plain.get_id(FolderKind::Inbox, position);
+    }
+    EXPECT_EQ(db().read_failure(), "the message store is damaged: a folder holds fewer messages than it counts");
 }
 
 }  // namespace

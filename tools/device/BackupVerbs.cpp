@@ -1,10 +1,11 @@
 #include <cstdio>
-#include <mutex>
+#include <filesystem>
 
 #include "messaging/contacts/ContactStore.h"
 #include "messaging/model/ContactNames.h"
 #include "messaging/settings/NotificationBroker.h"
 #include "messaging/store/SmsBackup.h"
+#include "platform/DatabaseLock.h"
 #include "tools/device/DeviceTool.h"
 #include "tools/device/OpenDevice.h"
 #include "tools/device/ProgressLine.h"
@@ -26,7 +27,7 @@ int run_import(const std::vector<std::string>& args) {
     platform::Expected<SmsBackup::ImportCounts> counts = SmsBackup::ImportCounts{};
     {
         ProgressLine progress("importing", "messages");
-        std::lock_guard lock(device->database().mutex());
+        platform::DatabaseLock lock(device->database());
         counts = SmsBackup::import_file(device->database().sqlite(), args[0], [&](std::size_t done, std::size_t total) {
             progress.show(done, total);
             return !stop_requested();
@@ -53,11 +54,18 @@ int run_export(const std::vector<std::string>& args) {
     if (!device)
         return 1;
     ContactNames names(ContactStore(nullptr, &device->database(), nullptr).read_all());
-    std::lock_guard lock(device->database().mutex());
+    platform::DatabaseLock lock(device->database());
     auto counts = SmsBackup::export_file(device->database().sqlite(), args[0],
                                          [&](const std::u16string& number) { return names.name_of(number); });
     if (!counts)
         return fail("export: " + counts.error());
+    // A file that holds only the messages a damaged store gave up must not
+    // pass for a backup.
+    if (auto failure = read_failure(*device)) {
+        std::error_code ignored;
+        std::filesystem::remove(args[0], ignored);
+        return fail("export: " + *failure + "; nothing exported");
+    }
     // The file has an element per recipient, so its count can exceed the
     // messages that list shows; say both.
     std::string summary = counted(counts->messages, "message", "messages") + " exported as " +

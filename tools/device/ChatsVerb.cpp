@@ -46,6 +46,15 @@ int run_chats(const std::vector<std::string>& args) {
     ChatModel model;
     model.load_chats(nullptr);
     model.match_chats();
+    // The newest message of each chat is read before anything is shown or
+    // saved: a store that failed a read would show and keep a wrong list.
+    for (int i = 0; i < model.chat_count(); ++i) {
+        Chat& chat = model.chat(i);
+        if (!chat.messages.empty())
+            ensure_read(model.session(), chat.messages.back());
+    }
+    if (auto failure = read_failure(*device))
+        return fail("chats: " + *failure);
     model.save_cache();
     bool json = options.has("--json");
     if (json)
@@ -55,8 +64,7 @@ int run_chats(const std::vector<std::string>& args) {
         std::u16string day;
         std::u16string last;
         if (!chat.messages.empty()) {
-            SmsRecord& newest = chat.messages.back();
-            ensure_read(model.session(), newest);
+            const SmsRecord& newest = chat.messages.back();
             day = newest.content().date_text;
             last = newest.text();
         }

@@ -1,12 +1,11 @@
 #include "tools/device/DemoDevice.h"
 
-#include <mutex>
-
 #include "messaging/contacts/ContactStore.h"
 #include "messaging/settings/DeviceNetwork.h"
 #include "messaging/settings/MessagingSettings.h"
 #include "messaging/store/PropertyTags.h"
 #include "messaging/store/StoreWriter.h"
+#include "platform/DatabaseLock.h"
 #include "platform/Sqlite.h"
 
 namespace parlex::device_tool {
@@ -43,7 +42,7 @@ bool fill_demo_device(platform::Platform& device, std::string& error) {
     auto& database = device.database();
     ContactStore contacts(nullptr, &database, nullptr);
     {
-        std::lock_guard lock(database.mutex());
+        platform::DatabaseLock lock(database);
         StoreWriter store(database.sqlite());
         if (!store.list_all().empty() || !contacts.read_all().empty()) {
             error = "the device already holds messages or contacts; use a new device for the demo";
@@ -89,7 +88,7 @@ bool fill_demo_device(platform::Platform& device, std::string& error) {
         {10 * minute, true, u"", {u"+79165551234"}, u"Ты где? Мы уже у входа.", false},
     };
     std::uint64_t now = DeviceNetwork::now_file_time();
-    std::lock_guard lock(database.mutex());
+    platform::DatabaseLock lock(database);
     platform::SqliteTransaction transaction(database.sqlite());
     StoreWriter store(database.sqlite());
     auto add = [&](const NewMessage& message) { return !store.add(message).empty(); };

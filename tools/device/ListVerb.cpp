@@ -1,10 +1,11 @@
+#include <array>
 #include <cstdio>
-#include <mutex>
 
 #include "messaging/model/Chat.h"
 #include "messaging/settings/DeviceNetwork.h"
 #include "messaging/store/PropertyTags.h"
 #include "messaging/store/StoreWriter.h"
+#include "platform/DatabaseLock.h"
 #include "platform/Unicode.h"
 #include "tools/device/DeviceTool.h"
 #include "tools/device/OpenDevice.h"
@@ -34,10 +35,17 @@ int run_list(const std::vector<std::string>& args) {
     auto device = open_device();
     if (!device)
         return 1;
-    std::lock_guard lock(device->database().mutex());
+    platform::DatabaseLock lock(device->database());
     StoreWriter store(device->database().sqlite());
+    // Everything is read before anything is printed: a store that fails a
+    // read shows nothing rather than a part passed off as the whole.
+    std::array<std::vector<StoredRow>, folder_count> rows;
+    for (FolderKind kind : folders)
+        rows[folder_index(kind)] = store.list(kind);
+    if (auto failure = read_failure(*device))
+        return fail("list: " + *failure);
     for (FolderKind kind : folders) {
-        for (auto& row : store.list(kind)) {
+        for (auto& row : rows[folder_index(kind)]) {
             const NewMessage& m = row.message;
             std::u16string party;
             if (m.flags & message_flag::from_me) {
@@ -74,7 +82,7 @@ int run_delete(const std::vector<std::string>& args) {
     if (!device)
         return 1;
     {
-        std::lock_guard lock(device->database().mutex());
+        platform::DatabaseLock lock(device->database());
         if (!StoreWriter(device->database().sqlite()).remove(*id))
             return fail("delete: no message " + args[0]);
     }

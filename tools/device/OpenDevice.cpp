@@ -16,4 +16,11 @@ std::unique_ptr<platform::Platform> open_device() {
     return device;
 }
 
+std::optional<std::string> read_failure(platform::Platform& device) {
+    const platform::SqliteDatabase& database = device.database().sqlite();
+    if (database.read_failures() == 0)
+        return std::nullopt;
+    return "device.db cannot be read: " + database.read_failure();
+}
+
 }  // namespace parlex::device_tool

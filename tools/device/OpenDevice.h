@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Platform.h"
@@ -10,5 +11,11 @@ namespace parlex::device_tool {
 // Opens the device named by PARLEX_DEVICE on the headless backend (the tool
 // never opens a window). Null after reporting the reason on standard error.
 std::unique_ptr<platform::Platform> open_device();
+
+// The store answers a read it cannot make (a damaged device.db, an I/O
+// error) as the program relies on, with nothing; a verb that shows or
+// writes out what it read asks here before it trusts it. The failure as
+// "device.db cannot be read: REASON", or none while every read was sound.
+std::optional<std::string> read_failure(platform::Platform& device);
 
 }  // namespace parlex::device_tool

@@ -1,8 +1,8 @@
 #include <cstdio>
-#include <mutex>
 
 #include "messaging/settings/DeviceNetwork.h"
 #include "messaging/store/StoreWriter.h"
+#include "platform/DatabaseLock.h"
 #include "tools/device/DeviceTool.h"
 #include "tools/device/OpenDevice.h"
 #include "tools/device/VerbOptions.h"
@@ -27,7 +27,7 @@ int run_seed(const std::vector<std::string>& args) {
     auto device = open_device();
     if (!device)
         return 1;
-    std::lock_guard lock(device->database().mutex());
+    platform::DatabaseLock lock(device->database());
     std::uint64_t start = DeviceNetwork::now_file_time() - static_cast<std::uint64_t>(messages) * 600000000ULL;
     if (!StoreWriter(device->database().sqlite()).seed(chats, messages, start))
         return fail("seed: the store could not be filled: " + device->database().sqlite().error());
