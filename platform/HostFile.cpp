@@ -1,7 +1,9 @@
 #include "platform/HostFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -237,11 +239,40 @@ void sync_folder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+// The temporary name a replace gives its new file: the file's own name, a
+// dot and six characters of mkostemp's alphabet.
+bool is_temporary_of(const std::string& name, const std::string& file_name) {
+    if (name.size() != file_name.size() + 7 || name.compare(0, file_name.size(), file_name) != 0 ||
+        name[file_name.size()] != '.')
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(file_name.size()) + 1, name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// A writer killed between making its new file and renaming it leaves the
+// file behind. One that has not changed for longer than any save takes is
+// such a leftover; a younger one may be another writer's work in progress.
+void remove_stale_temporaries(const std::filesystem::path& path) {
+    constexpr time_t stale_after_seconds = 600;
+    std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    std::string file_name = path.filename().string();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::string name = entry.path().filename().string();
+        struct stat info {};
+        if (!is_temporary_of(name, file_name) || ::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (time(nullptr) - info.st_mtime > stale_after_seconds)
+            ::unlink(entry.path().c_str());
+    }
+}
+
 }  // namespace
 
 bool replace_file(const std::filesystem::path& path, std::span<const std::span<const std::uint8_t>> pieces) {
     // A name of its own for every writer: two processes saving at once
     // each rename a whole file, and the last one stays.
+    remove_stale_temporaries(path);
     std::string temporary = path.string() + ".XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)

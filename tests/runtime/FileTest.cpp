@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -146,6 +147,30 @@ TEST(FileTest, ReplaceWritesAWholeNewFile) {
     // A missing folder is not made for the new file.
     EXPECT_FALSE(replace_file(u"/Missing/cache", pieces));
     EXPECT_FALSE(std::filesystem::exists(device.root() / "Missing"));
+}
+
+// A new file left by a writer that was killed before its rename is removed
+// by a later replace once it is old; a young one may be another writer's.
+TEST(FileTest, ReplaceRemovesOldLeftoversOfKilledWriters) {
+    testing::TestDevice device;
+    auto folder = device.root() / "Program Files" / "Parlex";
+    std::filesystem::create_directories(folder);
+    auto make = [&](const char* name, std::chrono::minutes age) {
+        { std::ofstream(folder / name) << "partial"; }
+        std::filesystem::last_write_time(folder / name, std::filesystem::file_time_type::clock::now() - age);
+    };
+    make("cache.aB3xYz", std::chrono::minutes(30));   // a leftover
+    make("cache.Qw12er", std::chrono::minutes(0));    // a save under way
+    make("cache.old", std::chrono::minutes(30));      // not a name a replace makes
+    make("other.aB3xYz", std::chrono::minutes(30));   // another file's
+
+    const std::uint8_t bytes[] = {'n', 'e', 'w'};
+    const std::span<const std::uint8_t> pieces[] = {bytes};
+    ASSERT_TRUE(replace_file(u"%app_path%/cache", pieces));
+    EXPECT_FALSE(std::filesystem::exists(folder / "cache.aB3xYz"));
+    for (const char* kept : {"cache.Qw12er", "cache.old", "other.aB3xYz"})
+        EXPECT_TRUE(std::filesystem::exists(folder / kept)) << kept;
+    EXPECT_EQ(testing::read_file(folder / "cache"), "new");
 }
 
 }  // namespace
