@@ -243,11 +243,11 @@ TEST_F(ProgramProcessTest, AStopSignalEndsTheProgramAtEveryStageOfItsStart) {
             int listener = -1;
             int client = -1;
             if (stage == Stage::WaitingForTheLock) {
-                lock = open(lock_path.c_str(), O_RDWR | O_CREAT, 0600);
+                lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
                 ASSERT_EQ(flock(lock, LOCK_EX), 0);
             }
             if (stage == Stage::WaitingForTheRunningInstance) {
-                listener = socket(AF_UNIX, SOCK_STREAM, 0);
+                listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
                 sockaddr_un address{};
                 address.sun_family = AF_UNIX;
                 std::strncpy(address.sun_path, socket_path.c_str(), sizeof(address.sun_path) - 1);
@@ -262,7 +262,9 @@ TEST_F(ProgramProcessTest, AStopSignalEndsTheProgramAtEveryStageOfItsStart) {
             case Stage::WaitingForTheRunningInstance: {
                 pollfd wait{listener, POLLIN, 0};
                 ASSERT_EQ(poll(&wait, 1, 20000), 1);
-                client = accept(listener, nullptr, nullptr);
+                client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                timeval limit{20, 0};
+                setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
                 char header[4];
                 ASSERT_EQ(recv(client, header, sizeof(header), MSG_WAITALL), 4);
                 break;
@@ -271,9 +273,15 @@ TEST_F(ProgramProcessTest, AStopSignalEndsTheProgramAtEveryStageOfItsStart) {
             }
             kill(pid, signal);
             // Well below the 15 s a later start waits for an answer.
-            EXPECT_EQ(wait_for(pid, 10s), 0);
-            if (stage == Stage::Running)
+            int status = wait_for(pid, 10s);
+            EXPECT_EQ(status, 0);
+            if (status == -1) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+            if (stage == Stage::Running) {
                 EXPECT_TRUE(wait_for_log("Application::~Application()\n")) << "torn down in order";
+            }
             for (int fd : {lock, listener, client})
                 if (fd >= 0)
                     close(fd);
