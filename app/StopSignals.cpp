@@ -1,14 +1,11 @@
 #include "app/StopSignals.h"
 
-#include <poll.h>
 #include <pthread.h>
-#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
 
 #include "platform/WindowSystem.h"
 
@@ -30,8 +27,7 @@ StopSignals::StopSignals() {
     sigset_t signals = stop_signal_set();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     m_signal_fd = signalfd(-1, &signals, SFD_CLOEXEC);
-    m_wake_fd = eventfd(0, EFD_CLOEXEC);
-    if (m_signal_fd >= 0 && m_wake_fd >= 0)
+    if (m_signal_fd >= 0)
         m_thread = std::thread([this] { watch(); });
     else
         // Without a watcher a blocked signal would never be seen: the
@@ -41,33 +37,31 @@ StopSignals::StopSignals() {
 
 StopSignals::~StopSignals() {
     if (m_thread.joinable()) {
-        std::uint64_t one = 1;
-        [[maybe_unused]] auto written = ::write(m_wake_fd, &one, sizeof(one));
+        {
+            std::lock_guard lock(m_mutex);
+            m_stage = Stage::Closing;
+        }
+        // A signal sent to the watcher itself is one that its signalfd
+        // reads: it wakes, sees the stage and returns.
+        pthread_kill(m_thread.native_handle(), SIGTERM);
         m_thread.join();
     }
     if (m_signal_fd >= 0)
         ::close(m_signal_fd);
-    if (m_wake_fd >= 0)
-        ::close(m_wake_fd);
 }
 
 void StopSignals::watch() {
     for (;;) {
-        pollfd waits[2] = {{m_signal_fd, POLLIN, 0}, {m_wake_fd, POLLIN, 0}};
-        if (poll(waits, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (waits[1].revents)
-            return;
         signalfd_siginfo info{};
-        if (waits[0].revents && ::read(m_signal_fd, &info, sizeof(info)) == static_cast<ssize_t>(sizeof(info)))
-            stop_received();
+        ssize_t got = ::read(m_signal_fd, &info, sizeof(info));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got != static_cast<ssize_t>(sizeof(info)) || !stop_received())
+            return;
     }
 }
 
-void StopSignals::stop_received() {
+bool StopSignals::stop_received() {
     std::lock_guard lock(m_mutex);
     switch (m_stage) {
     case Stage::Starting:
@@ -77,10 +71,13 @@ void StopSignals::stop_received() {
         ::_exit(0);
     case Stage::Looping:
         m_windows->post_quit_message(0);
-        break;
+        return true;
     case Stage::Ending:
-        break;
+        return true;
+    case Stage::Closing:
+        return false;
     }
+    return false;
 }
 
 StopSignals::QuitLoop::QuitLoop(StopSignals& signals, platform::WindowSystem& windows) : m_signals(signals) {

@@ -23,6 +23,8 @@ class WindowSystem;
 // The signals are blocked in every thread and read from a signalfd by one
 // watcher thread; the stage and the loop it may post to are shared under a
 // mutex, so the watcher never sees a window system that is going away.
+// Programs the program starts get the signals unblocked again
+// (shell::start_program).
 class StopSignals {
 public:
     // Call first in main, before any other thread exists, so that every
@@ -48,16 +50,17 @@ public:
     };
 
 private:
-    enum class Stage { Starting, Looping, Ending };
+    // Closing: the watcher itself is being stopped.
+    enum class Stage { Starting, Looping, Ending, Closing };
 
     void watch();
-    void stop_received();
+    // False once the watcher is to stop.
+    bool stop_received();
 
     std::mutex m_mutex;
     Stage m_stage = Stage::Starting;
     platform::WindowSystem* m_windows = nullptr;
     int m_signal_fd = -1;
-    int m_wake_fd = -1;
     std::thread m_thread;
 };
 
