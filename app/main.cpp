@@ -1,13 +1,12 @@
 // The program's entry: the single-instance rule, then the application and
 // its controller around one message loop.
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <pthread.h>
-#include <thread>
+#include <string>
 
 #include "app/MainController.h"
+#include "app/StopSignals.h"
 #include "graphics/EditBoxPainter.h"
 #include "platform/Platform.h"
 #include "platform/Unicode.h"
@@ -21,23 +20,6 @@
 
 namespace {
 
-// SIGINT and SIGTERM end the program the way "Exit" does: through the quit
-// message, so that everything is torn down in order.
-void watch_stop_signals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread([signals] {
-        int received = 0;
-        while (sigwait(&signals, &received) == 0) {
-            if (parlex::platform::Platform::exists() && parlex::platform::Platform::instance().has_window_system())
-                parlex::platform::Platform::instance().windows().post_quit_message(0);
-        }
-    }).detach();
-}
-
 std::u16string command_line_of(int argc, char** argv) {
     // The handheld passes one command line; words are joined back with spaces.
     std::string line;
@@ -49,19 +31,32 @@ std::u16string command_line_of(int argc, char** argv) {
     return parlex::platform::widen_utf8(line);
 }
 
+// A start that cannot go on: said on standard error for whoever started the
+// program, and in the log for whoever reads it later (the notification
+// broker's starts have nobody watching the terminal).
+int cannot_start(const std::string& reason) {
+    std::fprintf(stderr, "parlex: %s\n", reason.c_str());
+    parlex::log_stream() << "Application cannot start: " << parlex::platform::widen_utf8(reason) << "\n";
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace parlex;
-    watch_stop_signals();
+    StopSignals stop_signals;
 
     platform::PlatformOptions options = platform::PlatformOptions::from_environment();
     options.open_windows = false;
     platform::Platform device(options);
     if (!device.ok()) {
-        std::fprintf(stderr, "parlex: device %s: %s\n", options.device_root.c_str(), device.error().c_str());
+        // No device, so no log either.
+        std::fprintf(stderr, "parlex: %s\n", device.error().c_str());
         return 1;
     }
+    // A wrong backend is a wrong start whether or not an instance runs.
+    if (!options.backend_setting_error.empty())
+        return cannot_start(options.backend_setting_error);
 
     Stopwatch lap;
     Stopwatch total;
@@ -71,7 +66,12 @@ int main(int argc, char** argv) {
         return 0;
     std::error_code error;
     device.device().link_app_executable(std::filesystem::read_symlink("/proc/self/exe", error));
-    device.open_window_system();
+    if (!device.open_window_system()) {
+        int status = cannot_start(device.window_error());
+        single_instance_shutdown();
+        return status;
+    }
+    StopSignals::QuitLoop quit_on_signal(stop_signals, device.windows());
     log_stream() << "time1: " << lap.lap() << "\n";
 
     {

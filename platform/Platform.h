@@ -16,6 +16,11 @@ namespace parlex::platform {
 
 enum class BackendKind { Headless, Sdl };
 
+// Whether opening a device may make its directory. Only making a device
+// does; everything else works on a device that exists, so that a mistyped
+// path is reported rather than silently becoming a new, empty device.
+enum class DeviceCreation { Create, ExistingOnly };
+
 struct PlatformOptions {
     std::filesystem::path device_root;
     std::filesystem::path data_dir;
@@ -26,9 +31,17 @@ struct PlatformOptions {
     // second start of the program hands over its command line without ever
     // opening a window.
     bool open_windows = true;
+    DeviceCreation creation = DeviceCreation::Create;
+    // What is wrong with PARLEX_DEVICE (set but empty); empty when nothing
+    // is. The device is not opened with a wrong setting.
+    std::string device_setting_error;
+    // What is wrong with PARLEX_BACKEND (a name of no backend); empty when
+    // nothing is. The window system is not opened with a wrong setting.
+    std::string backend_setting_error;
 
     // Everything from the host settings: PARLEX_DEVICE, PARLEX_DATA,
-    // PARLEX_BACKEND, PARLEX_SCREEN. A headless program runs on real time.
+    // PARLEX_BACKEND, PARLEX_SCREEN. A headless program runs on real time,
+    // and the device must exist already.
     static PlatformOptions from_environment();
 };
 
@@ -45,7 +58,8 @@ public:
     static Platform& instance();
     static bool exists();
 
-    // False when the device could not be opened; error() says why.
+    // False when the device could not be opened; error() says why, naming
+    // the device directory or the setting.
     bool ok() const { return m_error.empty(); }
     const std::string& error() const { return m_error; }
 
@@ -56,15 +70,24 @@ public:
     DeviceDatabase& database() { return m_database; }
     Registry& registry() { return m_registry; }
 
-    // Opens the window system on the chosen backend; an SDL window that
-    // cannot be opened falls back to headless with a warning.
-    void open_window_system();
+    // Opens the window system on the chosen backend. False, with
+    // window_error() saying why, when the backend setting is wrong or no
+    // SDL window can be opened (no display): the program never runs
+    // without the window it was asked for. The device stays usable.
+    bool open_window_system();
+    const std::string& window_error() const { return m_window_error; }
     bool has_window_system() const { return m_windows != nullptr; }
+    // The window system, opened on first use. Should the chosen backend
+    // fail there, a headless one stands in: the program itself opens the
+    // window system explicitly and stops on a failure.
     WindowSystem& windows();
     // The headless backend, or null on a real window.
     HeadlessBackend* headless() { return m_headless; }
 
 private:
+    bool open_device();
+    void open_headless_window_system();
+
     PlatformOptions m_options;
     std::unique_ptr<Clock> m_clock;
     DeviceDirectory m_device;
@@ -73,6 +96,7 @@ private:
     std::unique_ptr<WindowSystem> m_windows;
     HeadlessBackend* m_headless = nullptr;
     std::string m_error;
+    std::string m_window_error;
 };
 
 }  // namespace parlex::platform

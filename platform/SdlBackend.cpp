@@ -67,14 +67,37 @@ std::uint32_t virtual_key(SDL_Keycode key) {
     }
 }
 
+bool is_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// SDL falls back to drivers that show nothing when no display answers; a
+// window nobody can see would leave the program running for ever.
+bool shows_nothing(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::create(Clock& clock, const ScreenProfile& screen, std::string& error) {
+    // SDL_VIDEODRIVER is an explicit choice (a console, a test); without it
+    // a desktop window needs a display to be on.
+    const bool driver_chosen = is_set("SDL_VIDEODRIVER");
+    if (!driver_chosen && !is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY")) {
+        error = "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return nullptr;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_Quit();
         return nullptr;
     }
     std::unique_ptr<SdlBackend> backend(new SdlBackend(clock));
+    if (!driver_chosen && shows_nothing(SDL_GetCurrentVideoDriver())) {
+        error = "cannot open a window: no display answers (DISPLAY or WAYLAND_DISPLAY names none that runs)";
+        return nullptr;
+    }
     backend->m_zoom = zoom_from_environment();
     int width = screen.orientation % 2 ? screen.height : screen.width;
     int height = screen.orientation % 2 ? screen.width : screen.height;

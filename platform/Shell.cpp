@@ -1,5 +1,6 @@
 #include "platform/Shell.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,8 +71,23 @@ bool start_program(const std::vector<std::string>& argv, const std::vector<std::
             env.push_back(*inherited);
     }
     env.push_back(nullptr);
+    // The program blocks its stop signals to read them on a thread of its
+    // own; a started program must get them as usual, or it cannot be stopped.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &stop_signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), env.data()) != 0)
+    int spawned = posix_spawnp(&pid, args[0], nullptr, &attributes, args.data(), env.data());
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0)
         return false;
     std::thread([pid] {
         int status = 0;

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include "platform/DeviceDatabase.h"
 #include "platform/DeviceDirectory.h"
 #include "platform/HostFile.h"
@@ -188,6 +192,27 @@ TEST(ShellTest, ExecuteMapsTheDevicePrograms) {
     usleep(50000);
     unsetenv("PARLEX_OPENER");
     EXPECT_EQ(testing::read_file(record), "http://example.org\n");
+}
+
+TEST(ShellTest, StartedProgramsCanBeStopped) {
+    // The program blocks its stop signals to read them on a thread of its
+    // own; what it starts must not inherit that.
+    auto root = testing::make_temp_dir("parlex-shell");
+    auto record = root / "blocked.txt";
+    sigset_t stop_signals;
+    sigset_t before;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, &before);
+    bool started = shell::start_program({"/bin/sh", "-c", "grep SigBlk /proc/self/status > '" + record.string() + ".new' && mv '" +
+                                                              record.string() + ".new' '" + record.string() + "'"});
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ASSERT_TRUE(started);
+    for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i)
+        usleep(10000);
+    EXPECT_EQ(testing::read_file(record), "SigBlk:\t0000000000000000\n");
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

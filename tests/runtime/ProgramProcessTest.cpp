@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -34,19 +36,36 @@ class ProgramProcessTest : public ::testing::Test {
 protected:
     std::filesystem::path home = testing::make_temp_dir("parlex-process");
     std::filesystem::path device = home;
+    // Beside the device, for what a test keeps outside it.
+    std::filesystem::path scratch = testing::make_temp_dir("parlex-process-scratch");
     // NAME=VALUE entries every started process gets besides the device's.
     std::vector<std::string> environment;
     // Whether standard error goes to the output file too.
     bool errors_to_output = false;
 
-    ~ProgramProcessTest() override { std::filesystem::remove_all(home); }
+    ~ProgramProcessTest() override {
+        // A test that failed must not leave a program running behind it.
+        for (pid_t pid : programs_on_device())
+            kill(pid, SIGKILL);
+        std::filesystem::remove_all(home);
+        std::filesystem::remove_all(scratch);
+    }
 
-    pid_t start(const std::vector<std::string>& args, const std::string& output = "/dev/null") {
+    // settings change the environment of the start: "NAME=value" sets a
+    // variable, a bare "NAME" removes it.
+    pid_t start(const std::vector<std::string>& args, const std::string& output = "/dev/null",
+                const std::vector<std::string>& settings = {}, const std::string& errors = "/dev/null") {
         std::vector<std::string> env_strings = {"PARLEX_DEVICE=" + device.string(), "PARLEX_BACKEND=headless"};
         env_strings.insert(env_strings.end(), environment.begin(), environment.end());
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "PARLEX_", 7) != 0)
                 env_strings.emplace_back(*e);
+        for (const std::string& setting : settings) {
+            std::string name = setting.substr(0, setting.find('='));
+            std::erase_if(env_strings, [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; });
+            if (setting.find('=') != std::string::npos)
+                env_strings.push_back(setting);
+        }
         std::vector<char*> env;
         for (auto& e : env_strings)
             env.push_back(e.data());
@@ -61,6 +80,8 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (errors_to_output)
             posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        else
+            posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = 0;
         EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
@@ -77,6 +98,47 @@ protected:
             std::this_thread::sleep_for(10ms);
         }
         return -1;
+    }
+
+    struct Ended {
+        int status = -1;
+        std::string errors;
+    };
+    // Runs a program to its end; one that outlives the limit is killed and
+    // reported with status -1.
+    Ended run(const std::vector<std::string>& args, const std::vector<std::string>& settings = {},
+              std::chrono::milliseconds limit = 20s) {
+        auto errors = scratch / "errors.txt";
+        pid_t pid = start(args, "/dev/null", settings, errors.string());
+        Ended ended;
+        ended.status = wait_for(pid, limit);
+        if (ended.status == -1) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        ended.errors = testing::read_file(errors);
+        return ended;
+    }
+
+    // The programs (of any build) that run on this test's device.
+    std::vector<pid_t> programs_on_device() {
+        std::vector<pid_t> found;
+        const std::string setting = "PARLEX_DEVICE=" + device.string();
+        std::error_code error;
+        for (auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos ||
+                std::filesystem::read_symlink(entry.path() / "exe", error).filename() != "parlex")
+                continue;
+            std::string environment = testing::read_file(entry.path() / "environ");
+            if (environment.find(setting + '\0') != std::string::npos)
+                found.push_back(std::stoi(name));
+        }
+        return found;
+    }
+
+    void switch_log_on() {
+        ASSERT_EQ(tool({"reg", "set", "HKEY_CURRENT_USER\\Software\\Korva", "Log", "--dword", "1"}), 0);
     }
 
     int tool(const std::vector<std::string>& args) {
@@ -97,6 +159,142 @@ protected:
         return false;
     }
 };
+
+TEST_F(ProgramProcessTest, OnlyInitMakesADevice) {
+    const std::string missing = (device / "missing").string();
+    // Where the default device would go: an empty setting must not fall back to it.
+    const std::string home = (scratch / "home").string();
+    const std::string no_device = "there is no device at " + missing + " (parlex-device init makes one)";
+    const std::string empty = "PARLEX_DEVICE is set but empty";
+    struct Case {
+        std::vector<std::string> args;
+        std::string setting;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{PARLEX_DEVICE_TOOL, "list"}, "PARLEX_DEVICE=" + missing, no_device},
+        {{PARLEX_DEVICE_TOOL, "chats"}, "PARLEX_DEVICE=" + missing, no_device},
+        {{PARLEX_DEVICE_TOOL, "reg", "set", "HKEY_CURRENT_USER\\Software\\Korva", "Log", "--dword", "1"},
+         "PARLEX_DEVICE=" + missing,
+         no_device},
+        {{PARLEX_BINARY}, "PARLEX_DEVICE=" + missing, no_device},
+        {{PARLEX_DEVICE_TOOL, "list"}, "PARLEX_DEVICE=", empty},
+        {{PARLEX_DEVICE_TOOL, "init"}, "PARLEX_DEVICE=", empty},
+        {{PARLEX_BINARY}, "PARLEX_DEVICE=", empty},
+    };
+    for (const Case& c : cases) {
+        Ended ended = run(c.args, {c.setting, "HOME=" + home, "XDG_DATA_HOME=" + home});
+        EXPECT_EQ(ended.status, 1) << c.args[1 % c.args.size()] << " with " << c.setting;
+        EXPECT_NE(ended.errors.find(c.error), std::string::npos) << ended.errors;
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_FALSE(std::filesystem::exists(home)) << "the default device was made instead";
+
+    EXPECT_EQ(run({PARLEX_DEVICE_TOOL, "init"}, {"PARLEX_DEVICE=" + missing}).status, 0);
+    EXPECT_EQ(run({PARLEX_DEVICE_TOOL, "list"}, {"PARLEX_DEVICE=" + missing}).status, 0);
+}
+
+TEST_F(ProgramProcessTest, AStartWithoutItsWindowEndsWithTheReason) {
+    ASSERT_EQ(tool({"init"}), 0);
+    switch_log_on();
+    const std::vector<std::string> no_display = {"PARLEX_BACKEND=sdl", "DISPLAY", "WAYLAND_DISPLAY",
+                                                 "SDL_VIDEODRIVER"};
+    struct Case {
+        std::vector<std::string> settings;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{"PARLEX_BACKEND=bogus"}, "PARLEX_BACKEND=\"bogus\" names no backend"},
+        {no_display, "cannot open a window: no display"},
+        // No display answers: SDL would settle for a driver that shows nothing.
+        {{"PARLEX_BACKEND=sdl", "DISPLAY=:9876", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
+         "cannot open a window: no display answers"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(device / "Temp" / "Parlex.exe.txt");
+        Ended ended = run({PARLEX_BINARY}, c.settings);
+        EXPECT_EQ(ended.status, 1) << c.reason;
+        EXPECT_NE(ended.errors.find("parlex: " + c.reason), std::string::npos) << ended.errors;
+        EXPECT_NE(log_text().find("Application cannot start: " + c.reason), std::string::npos) << log_text();
+    }
+
+    // The notification broker starts the program in the background, where
+    // nobody would stop it: it ends there too.
+    std::filesystem::remove(device / "Temp" / "Parlex.exe.txt");
+    ASSERT_EQ(tool({"notifications", "add", "Korva.Parlex.message", "\"\\Program Files\\Parlex\\Parlex.exe\" message"}),
+              0);
+    EXPECT_EQ(run({PARLEX_DEVICE_TOOL, "deliver", "--from", "+15550001", "--text", "hi"}, no_display).status, 0);
+    EXPECT_TRUE(wait_for_log("Application cannot start: cannot open a window: no display")) << log_text();
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!programs_on_device().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(programs_on_device().empty()) << "the started program lingers";
+}
+
+TEST_F(ProgramProcessTest, AStopSignalEndsTheProgramAtEveryStageOfItsStart) {
+    ASSERT_EQ(tool({"init"}), 0);
+    switch_log_on();
+    enum class Stage { WaitingForTheLock, WaitingForTheRunningInstance, Running };
+    const auto lock_path = device / "TavrinClass_Parlex.lock";
+    std::string refusal;
+    const auto socket_path = platform::instance_socket_path(device, "TavrinClass_Parlex", refusal);
+    ASSERT_FALSE(socket_path.empty()) << refusal;
+    for (Stage stage : {Stage::WaitingForTheLock, Stage::WaitingForTheRunningInstance, Stage::Running}) {
+        for (int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE("stage " + std::to_string(static_cast<int>(stage)) + ", signal " + std::to_string(signal));
+            std::filesystem::remove(device / "Temp" / "Parlex.exe.txt");
+            // The stand-ins for another instance: one that holds the lock,
+            // one that takes a hand-over and never answers.
+            int lock = -1;
+            int listener = -1;
+            int client = -1;
+            if (stage == Stage::WaitingForTheLock) {
+                lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                ASSERT_EQ(flock(lock, LOCK_EX), 0);
+            }
+            if (stage == Stage::WaitingForTheRunningInstance) {
+                listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                std::strncpy(address.sun_path, socket_path.c_str(), sizeof(address.sun_path) - 1);
+                ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+                ASSERT_EQ(listen(listener, 1), 0);
+            }
+            pid_t pid = start({PARLEX_BINARY});
+            switch (stage) {
+            case Stage::WaitingForTheLock:
+                ASSERT_TRUE(wait_for_log("show_running_instance_open_bracket cmd_line=")) << log_text();
+                break;
+            case Stage::WaitingForTheRunningInstance: {
+                pollfd wait{listener, POLLIN, 0};
+                ASSERT_EQ(poll(&wait, 1, 20000), 1);
+                client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                timeval limit{20, 0};
+                setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+                char header[4];
+                ASSERT_EQ(recv(client, header, sizeof(header), MSG_WAITALL), 4);
+                break;
+            }
+            case Stage::Running: ASSERT_TRUE(wait_for_log("total_load_time:")) << log_text(); break;
+            }
+            kill(pid, signal);
+            // Well below the 15 s a later start waits for an answer.
+            int status = wait_for(pid, 10s);
+            EXPECT_EQ(status, 0);
+            if (status == -1) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+            if (stage == Stage::Running) {
+                EXPECT_TRUE(wait_for_log("Application::~Application()\n")) << "torn down in order";
+            }
+            for (int fd : {lock, listener, client})
+                if (fd >= 0)
+                    close(fd);
+            std::filesystem::remove(socket_path);
+        }
+    }
+}
 
 TEST_F(ProgramProcessTest, ASecondStartHandsItsCommandLineToTheRunningInstance) {
     ASSERT_EQ(tool({"init"}), 0);

@@ -13,7 +13,7 @@ int run_init(const std::vector<std::string>& args) {
     bool demo = args.size() == 1 && args[0] == "--demo";
     if (!args.empty() && !demo)
         return fail("init: unknown option \"" + args.front() + "\" (see parlex-device init --help)");
-    auto device = open_device();
+    auto device = open_device(platform::DeviceCreation::Create);
     if (!device)
         return 1;
     if (demo) {

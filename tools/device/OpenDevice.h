@@ -9,8 +9,10 @@
 namespace parlex::device_tool {
 
 // Opens the device named by PARLEX_DEVICE on the headless backend (the tool
-// never opens a window). Null after reporting the reason on standard error.
-std::unique_ptr<platform::Platform> open_device();
+// never opens a window). Only "init" passes Create: every other verb works
+// on a device that exists. Null after reporting the reason on standard error.
+std::unique_ptr<platform::Platform> open_device(
+    platform::DeviceCreation creation = platform::DeviceCreation::ExistingOnly);
 
 // The store answers a read it cannot make (a damaged device.db, an I/O
 // error) as the program relies on, with nothing; a verb that shows or

@@ -17,7 +17,8 @@ namespace {
 void print_usage(std::FILE* out) {
     std::fprintf(out,
                  "usage: parlex-device VERB [ARGS...]\n"
-                 "Works on the device directory named by PARLEX_DEVICE (default ~/.local/share/parlex/device).\n\n"
+                 "Works on the device directory named by PARLEX_DEVICE (default ~/.local/share/parlex/device);\n"
+                 "'parlex-device init' makes it, every other verb needs it made.\n\n"
                  "verbs:\n");
     auto list = verbs();
     std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return std::strcmp(a.name, b.name) < 0; });
