@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     std::u16string command_line = command_line_of(argc, argv);
     const std::u16string application_name = u"Parlex";
     if (show_running_instance_open_bracket(command_line, application_name))
-        return 0;
+        return running_instance_took_command_line() ? 0 : 1;
     std::error_code error;
     device.device().link_app_executable(std::filesystem::read_symlink("/proc/self/exe", error));
     if (!device.open_window_system()) {

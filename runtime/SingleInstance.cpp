@@ -18,6 +18,8 @@ struct SingleInstanceState {
     std::u16string class_name;
     platform::InstanceLock lock;
     platform::InstanceServer server;
+    // This start's command line went to the running instance.
+    bool handed_over = false;
 };
 
 SingleInstanceState& state() {
@@ -43,6 +45,7 @@ bool show_running_instance_open_bracket(const std::u16string& command_line, cons
     log_stream() << "Application::show_running_instance_open_bracket cmd_line=" << command_line << "\n";
     SingleInstanceState& s = state();
     s.class_name = window_class_name(application_name);
+    s.handed_over = false;
     bool found = false;
     if (!s.lock.acquire(lock_path())) {
         // Without the lock nothing would stop a second instance on this
@@ -61,6 +64,7 @@ bool show_running_instance_open_bracket(const std::u16string& command_line, cons
     case platform::HandOverResult::Delivered:
         log_stream() << "Application::EnumProc window found 1\n";
         found = true;
+        s.handed_over = true;
         log_stream() << "Application::EnumProc window found 2\n";
         break;
     case platform::HandOverResult::Failed:
@@ -84,6 +88,8 @@ bool show_running_instance_open_bracket(const std::u16string& command_line, cons
         s.lock.release();
     return found;
 }
+
+bool running_instance_took_command_line() { return state().handed_over; }
 
 void single_instance_window_created(platform::WindowHandle main_window, const std::u16string& class_name) {
     SingleInstanceState& s = state();

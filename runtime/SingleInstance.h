@@ -12,6 +12,13 @@ namespace parlex {
 // window exists (window_created).
 bool show_running_instance_open_bracket(const std::u16string& command_line, const std::u16string& application_name);
 
+// After show_running_instance_open_bracket returned true: whether that was
+// because the running instance took the command line (a normal end of this
+// start) rather than because this start could not tell or reach it (the
+// lock could not be made, the hand-over failed), which ends it with a
+// failure status.
+bool running_instance_took_command_line();
+
 // The main window exists: start taking the command lines of later starts
 // and release the instance lock.
 void single_instance_window_created(platform::WindowHandle main_window, const std::u16string& class_name);

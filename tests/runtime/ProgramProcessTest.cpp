@@ -435,7 +435,10 @@ TEST_F(ProgramProcessTest, OneInstancePerDeviceWhereverItsSocketIs) {
         ASSERT_TRUE(wait_for_log("total_load_time:")) << log_text();
 
         auto said = home / "second.txt";
-        EXPECT_EQ(wait_for(start({PARLEX_BINARY, "open:5"}, said.string()), 10s), 0) << "a second start ends";
+        // A start whose line reached the running instance ends as usual; one
+        // that could not hand it over ends with a failure status.
+        EXPECT_EQ(wait_for(start({PARLEX_BINARY, "open:5"}, said.string()), 10s), c.handed_over ? 0 : 1)
+            << "a second start ends";
         if (c.handed_over) {
             EXPECT_TRUE(wait_for_log("on_other_instance_started:open:5\n", 10s)) << log_text();
         } else {
