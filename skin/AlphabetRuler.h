@@ -4,20 +4,13 @@
 #include <string_view>
 
 #include "skin/ButtonListener.h"
+#include "skin/RulerListener.h"
 #include "skin/SkinElement.h"
 
 namespace parlex {
 
 class Properties;
 class Widget;
-
-// Told which letter of a ruler the stylus is on.
-class RulerListener {
-public:
-    virtual ~RulerListener() = default;
-    // While pressed: on the press and on every move; then once released.
-    virtual void letter_pressed(char16_t letter, bool pressed) = 0;
-};
 
 // A column of letters sampled evenly from an alphabet, as many as fit in
 // the container's "ruler_table". The buttons over it ("ruler_button", and

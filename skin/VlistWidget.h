@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "skin/DragTracker.h"
+#include "skin/ListAdapter.h"
 #include "skin/ListItem.h"
 #include "skin/Widget.h"
 
