@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
-#include "graphics/ClipGuard.h"
 #include "runtime/Log.h"
 #include "skin/Properties.h"
 #include "skin/PropertyTable.h"
@@ -185,7 +185,9 @@ void VlistWidget::fill_window() {
         place_items();
         return;
     }
-    int height = size().height;
+    // A list that measures itself by its content makes every row: its
+    // height comes from them, not the other way round.
+    int height = m_grow ? std::numeric_limits<int>::max() : size().height;
     // Items that left the view go first: above, then below. A pressed
     // item stays, and with it those beyond it.
     while (!m_items.empty() && m_items.front() != m_pressed && m_offset + m_items.front()->size().height <= 0) {
@@ -257,14 +259,6 @@ void VlistWidget::measure_vertical(MeasurePair& pair) {
     int wanted = content_height() + m_scroll_border_min + m_scroll_border_max;
     pair.preferred = std::max(pair.preferred, wanted);
     log_stream() << "Desired size=" << pair.preferred << "\n";
-}
-
-void VlistWidget::draw(Canvas& target, Point origin) {
-    ClipGuard clip(target, Rect{origin.x, origin.y, size().width, size().height});
-    if (clip.empty())
-        return;
-    Point shift = clip.shift();
-    Widget::draw(target, Point{origin.x + shift.x, origin.y + shift.y});
 }
 
 // ---- Motion ----

@@ -2,25 +2,25 @@
 
 #include <vector>
 
+#include "skin/ClipWidget.h"
 #include "skin/DragTracker.h"
 #include "skin/ListAdapter.h"
 #include "skin/ListItem.h"
-#include "skin/Widget.h"
 
 namespace parlex {
 
 // "vlist": a scrolling column of items made on demand by an adapter. Only
 // the items in view (and a pressed one) exist as widgets, so a list of
 // thousands costs a screenful. The content follows the stylus, coasts
-// after a fling, brakes, and springs back inside its borders.
-class VlistWidget : public Widget {
+// after a fling, brakes, and springs back inside its borders. It draws as
+// a clip does, so rows half out of view stay inside the list.
+class VlistWidget : public ClipWidget {
 public:
-    explicit VlistWidget(Widget* parent) : Widget(parent) {}
+    explicit VlistWidget(Widget* parent) : ClipWidget(parent) {}
     ~VlistWidget() override;
 
     void load(const Properties& properties, SkinElement element) override;
     void tick(double elapsed_seconds) override;
-    void draw(Canvas& target, Point origin) override;
     void layout_horizontal() override;
     void layout_vertical() override;
     void measure_vertical(MeasurePair& pair) override;

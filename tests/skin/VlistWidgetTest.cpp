@@ -78,6 +78,23 @@ TEST(VlistWidget, ModelChangesKeepIndexesInOrder) {
     EXPECT_EQ(list.adapter.made, made);  // refreshed in place, not made again
 }
 
+TEST(VlistWidget, GrowMeasuresTheRowsAndBorders) {
+    Widget root{nullptr};
+    test::bind_container(root, u"GrowList", 100, 300);
+    auto& list = dynamic_cast<VlistWidget&>(root.find_required_child(u"list"));
+    RowAdapter adapter;
+    list.set_adapter(&adapter);
+    test::set_log(true);
+    list.reset(12);
+    test::place(root, 0, 0, 100, 301);
+    std::string log = test::log_text();
+    test::set_log(false);
+    // Every row is made, however far down: 12 x 20 plus 5 above and below.
+    EXPECT_EQ(list.items().size(), 12u);
+    EXPECT_EQ(list.size().height, 250);
+    EXPECT_NE(log.find("Desired size=250\n"), std::string::npos) << log;
+}
+
 // A tap clicks once; the pressed row shows its pressed look while down and
 // the selected row its selected look.
 TEST(VlistWidget, TapClicksOnceAndRowsShowTheirState) {
