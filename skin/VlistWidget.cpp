@@ -23,8 +23,6 @@ void show_state(Widget& item, std::u16string_view id, bool shown) {
 
 }  // namespace
 
-VlistWidget::~VlistWidget() { m_pressed = nullptr; }
-
 void VlistWidget::load(const Properties& properties, SkinElement element) {
     // Binding destroyed every child already, the items among them.
     m_items.clear();
@@ -242,13 +240,11 @@ void VlistWidget::layout_horizontal() {
 }
 
 void VlistWidget::layout_vertical() {
-    // The plain layout places the decorations; the items go by the offset.
-    std::vector<int> heights;
-    for (ListItem* item : m_items)
-        heights.push_back(item->size().height);
+    // The plain layout places the decorations; the items go by the offset,
+    // each as tall as it asks to be at the list's width.
     Widget::layout_vertical();
-    for (std::size_t i = 0; i < m_items.size(); ++i)
-        m_items[i]->set_vertical(m_items[i]->position().y, heights[i]);
+    for (ListItem* item : m_items)
+        item->set_vertical(item->position().y, item->cached_measure_vertical().preferred);
     fill_window();
 }
 

@@ -17,7 +17,6 @@ namespace parlex {
 class VlistWidget : public ClipWidget {
 public:
     explicit VlistWidget(Widget* parent) : ClipWidget(parent) {}
-    ~VlistWidget() override;
 
     void load(const Properties& properties, SkinElement element) override;
     void tick(double elapsed_seconds) override;
