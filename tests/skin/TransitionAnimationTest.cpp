@@ -87,30 +87,42 @@ TEST(TransitionAnimation, SlideDrawsTheWidgetOffsetByTheRemainingProgress) {
     EXPECT_EQ(frame.surface().pixel(5, 1), blue);
 }
 
-// "flip": the old picture narrows toward the middle, then the widget widens.
-TEST(TransitionAnimation, FlipScalesEachHalfInWidth) {
-    RenderSurface behind(20, 2);
-    fill_canvas_with_colour(behind.canvas(), Rect{0, 0, 20, 2}, 0, 0, 255);
-    RenderSurface widget(20, 2);
-    fill_canvas_with_colour(widget.canvas(), Rect{0, 0, 20, 2}, 0, 255, 0);
+// Frames at chosen times, read along the middle row of a 20 x 20 widget
+// shown over a blue picture of what was behind it.
+TEST(TransitionAnimation, GrowingAndTurningFramesCoverTheExpectedColumns) {
+    RenderSurface behind(20, 20);
+    fill_canvas_with_colour(behind.canvas(), Rect{0, 0, 20, 20}, 0, 0, 255);
+    RenderSurface widget(20, 20);
+    fill_canvas_with_colour(widget.canvas(), Rect{0, 0, 20, 20}, 0, 255, 0);
+    const Pixel green = 0x07E0;
+    const Pixel blue = 0x001F;
     struct Case {
-        double elapsed;     // total, in ticks of 0.1 s
-        int first, last;    // the columns covered
+        Kind kind;
+        int ticks;        // of 0.1 s each
+        int first, last;  // the columns the given colour covers
         Pixel colour;
     };
-    // Progress 0.25: cos = 0.707, 14 columns of the old picture from 2;
-    // 0.75: the same width of the new one.
-    const Case cases[] = {{4, 2, 15, 0x001F}, {12, 2, 15, 0x07E0}};
+    const Case cases[] = {
+        // progress 0.5: f = 0.25, a 5-pixel square about the centre
+        {Kind::Scale, 8, 7, 11, green},
+        // progress 0.25: f = 1 - cos(0.375 pi) / (0.375 pi + 1) = 0.824
+        {Kind::Pop, 1, 1, 16, green},
+        // progress 0.25 and 0.75: |cos| = 0.707, 14 columns from 2, first
+        // of the old picture, then of the widget
+        {Kind::Flip, 4, 2, 15, blue},
+        {Kind::Flip, 12, 2, 15, green},
+    };
     for (const Case& c : cases) {
-        TransitionAnimation flip(Kind::Flip);
-        flip.start(behind, +1, widget);
-        for (int i = 0; i < c.elapsed; ++i)
-            flip.tick(0.1);
-        RenderSurface frame(20, 2);
+        SCOPED_TRACE(static_cast<int>(c.kind) * 100 + c.ticks);
+        TransitionAnimation animation(c.kind);
+        animation.start(behind, +1, widget);
+        for (int i = 0; i < c.ticks; ++i)
+            animation.tick(0.1);
+        RenderSurface frame(20, 20);
         Widget unused{nullptr};
-        flip.draw(unused, frame.canvas(), Point{0, 0});
+        animation.draw(unused, frame.canvas(), Point{0, 0});
         for (int x = 0; x < 20; ++x)
-            EXPECT_EQ(frame.surface().pixel(x, 0) == c.colour, x >= c.first && x <= c.last) << c.elapsed << " " << x;
+            EXPECT_EQ(frame.surface().pixel(x, 10) == c.colour, x >= c.first && x <= c.last) << x;
     }
 }
 
