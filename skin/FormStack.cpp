@@ -19,23 +19,6 @@ constexpr int undimmed = 256;
 constexpr int darkest = 128;
 constexpr int dimming_step = 16;
 
-// Shows a popup through its own visibility animation, if it has one; a
-// running one turns round instead of starting again.
-void show_animated(Form& form) {
-    if (form.visible())
-        return;
-    form.set_visible(true);
-    VisibilityAnimation* animation = form.visibility_animation();
-    if (!animation)
-        return;
-    if (animation->running()) {
-        animation->reverse();
-        return;
-    }
-    form.render_into_cache();
-    animation->start(RenderSurface{}, +1, form.cache_surface());
-}
-
 }  // namespace
 
 FormStack::FormStack(Rgba background, AreaSource usable_area, ObserverSource observer)
@@ -117,7 +100,7 @@ void FormStack::show_form(Form& form, bool popup) {
         if (!current.popup)
             draw_into_snapshot(*current.form);
         current.form->set_visible(false);
-        show_animated(form);
+        form.set_visible_animated(true);
     } else {
         Entry current = m_entries.back();
         if (m_transition && m_transition_form == &form && m_transition->direction() < 0) {
@@ -191,7 +174,7 @@ bool FormStack::close_form(Form& form) {
         form.set_visible(false);
         if (next.popup) {
             place(*next.form);
-            show_animated(*next.form);
+            next.form->set_visible_animated(true);
         } else {
             m_snapshot.recreate(0, 0);
             next.form->set_visible(true);
@@ -211,7 +194,7 @@ bool FormStack::close_form(Form& form) {
     form.set_visible(false);
     place(*next.form);
     if (next.popup)
-        show_animated(*next.form);
+        next.form->set_visible_animated(true);
     else
         next.form->set_visible(true);
     return true;

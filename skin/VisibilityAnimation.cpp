@@ -1,9 +1,19 @@
 #include "skin/VisibilityAnimation.h"
 
+#include <algorithm>
+
+#include "skin/PropertyTable.h"
+#include "skin/TransitionAnimation.h"
+
 namespace parlex {
 
-// No transition kind is built yet, so every name stands for none and widgets
-// appear and disappear at once.
-std::unique_ptr<VisibilityAnimation> make_visibility_animation(std::u16string_view) { return nullptr; }
+std::unique_ptr<VisibilityAnimation> make_visibility_animation(std::u16string_view name) {
+    // The animation words are in the order of the kinds.
+    auto names = visibility_animation_names();
+    auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end())
+        return nullptr;
+    return std::make_unique<TransitionAnimation>(static_cast<TransitionAnimation::Kind>(found - names.begin()));
+}
 
 }  // namespace parlex

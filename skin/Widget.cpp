@@ -224,6 +224,30 @@ void Widget::set_visible(bool flag) {
     mark_measure_stale();
 }
 
+void Widget::set_visible_animated(bool flag) {
+    if (flag == m_visible)
+        return;
+    if (flag)
+        set_visible(true);
+    VisibilityAnimation* animation = m_visibility_animation.get();
+    if (animation && animation->running()) {
+        animation->reverse();
+    } else if (animation) {
+        // The snapshot must show the widget where and as it is now.
+        Widget& top = *m_root;
+        top.set_horizontal(top.m_position.x, top.m_size.x);
+        top.set_vertical(top.m_position.y, top.m_size.y);
+        render_into_cache();
+        animation->start(RenderSurface{}, flag ? +1 : -1, m_cache_surface);
+        // The animation keeps its own copy; an uncached widget holds none.
+        if (!m_cache)
+            m_cache_surface.recreate(0, 0);
+    }
+    if (!flag)
+        set_visible(false);
+    mark_redraw();
+}
+
 void Widget::on_visibility_changed(bool flag) {
     push_flag_down(visibility_flags);
     mark_measure_stale();
@@ -276,6 +300,8 @@ void Widget::mark_redraw() {
 void Widget::tick(double elapsed_seconds) {
     if (m_visibility_animation && m_visibility_animation->running()) {
         m_visibility_animation->tick(elapsed_seconds);
+        // Every step of the animation, its last one too, is a new picture.
+        mark_redraw();
         return;
     }
     // By index: a tick may create or drop children (a list scrolling).

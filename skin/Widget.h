@@ -149,6 +149,11 @@ public:
     // Renders the widget into its cache surface now, at its present size.
     void render_into_cache();
 
+    // Shows or hides the widget through its visibility animation, if it has
+    // one: a running animation turns round, else one starts from a fresh
+    // snapshot of the widget. Nothing happens when the own flag already
+    // equals `flag`.
+    void set_visible_animated(bool flag);
     VisibilityAnimation* visibility_animation() const { return m_visibility_animation.get(); }
     void set_visibility_animation(std::unique_ptr<VisibilityAnimation> animation);
 

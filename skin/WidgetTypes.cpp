@@ -1,13 +1,16 @@
 #include "skin/WidgetTypes.h"
 
 #include "skin/ButtonWidget.h"
+#include "skin/ClipWidget.h"
 #include "skin/CheckboxWidget.h"
 #include "skin/ColorWidget.h"
 #include "skin/ImageWidget.h"
 #include "skin/OldTextWidget.h"
 #include "skin/ProgressWidget.h"
 #include "skin/PropertyTable.h"
+#include "skin/TableWidget.h"
 #include "skin/TextWidget.h"
+#include "skin/VlistWidget.h"
 #include "skin/Widget.h"
 #include "skin/WidgetTypeRegistry.h"
 
@@ -22,6 +25,14 @@ void register_widget_types(WidgetTypeRegistry& registry) {
     registry.register_type(widget_type::checkbox, widget_factory<CheckboxWidget>());
     registry.register_type(widget_type::progress, widget_factory<ProgressWidget>());
     registry.register_type(widget_type::oldtext, widget_factory<OldTextWidget>());
+    registry.register_type(widget_type::htable, [](Widget& parent) -> Widget* {
+        return new TableWidget(&parent, TableWidget::Direction::Row);
+    });
+    registry.register_type(widget_type::vtable, [](Widget& parent) -> Widget* {
+        return new TableWidget(&parent, TableWidget::Direction::Column);
+    });
+    registry.register_type(widget_type::vlist, widget_factory<VlistWidget>());
+    registry.register_type(widget_type::clip, widget_factory<ClipWidget>());
 }
 
 void unregister_widget_types(WidgetTypeRegistry& registry) {

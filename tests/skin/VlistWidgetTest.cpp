@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "skin/VlistWidget.h"
+#include "tests/skin/ContainersSkin.h"
+#include "tests/skin/WidgetsSkin.h"  // stylus events
+
+namespace parlex {
+namespace {
+
+// Rows of the containers skin; remembers every click.
+class RowAdapter : public ListAdapter {
+public:
+    void item_clicked(VlistWidget&, int index) override { clicks.push_back(index); }
+    ListItem* make_item(VlistWidget& list, int) override {
+        ++made;
+        auto* item = new ListItem(&list);
+        item->bind(test::containers_skin(), u"ListRow");
+        return item;
+    }
+    std::vector<int> clicks;
+    int made = 0;
+};
+
+// A 100 x 100 list of 20-pixel rows with borders of 5 above and below.
+struct ListFixture {
+    explicit ListFixture(int count) {
+        test::bind_container(root, u"List", 100, 100);
+        list = dynamic_cast<VlistWidget*>(root.find_child(u"list"));
+        EXPECT_NE(list, nullptr);
+        list->set_adapter(&adapter);
+        list->reset(count);
+    }
+    std::vector<int> indexes() const {
+        std::vector<int> result;
+        for (ListItem* item : list->items())
+            result.push_back(item->index());
+        return result;
+    }
+    void press(int y, std::uint32_t time) { list->pointer_button(test::stylus(50, y, true, false, time)); }
+    void move(int y, std::uint32_t time) { list->pointer_move(test::stylus(50, y, true, false, time)); }
+    void release(int y, std::uint32_t time) { list->pointer_button(test::stylus(50, y, false, false, time)); }
+    void run(double seconds, double step = 0.02) {
+        for (double t = 0; t < seconds; t += step)
+            list->tick(step);
+    }
+    Widget root{nullptr};
+    RowAdapter adapter;
+    VlistWidget* list = nullptr;
+};
+
+TEST(VlistWidget, CreatesOnlyTheRowsInView) {
+    ListFixture ten_thousand(10000);
+    // 5 pixels of border, then rows at 5, 25, ... 85: five rows in view.
+    EXPECT_EQ(ten_thousand.indexes(), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(ten_thousand.list->items()[1]->position().y, 25);
+    ten_thousand.list->scroll_to(500);
+    EXPECT_EQ(ten_thousand.indexes(), (std::vector<int>{499, 500, 501, 502, 503, 504}));
+    ten_thousand.list->scroll_to(20000);  // clamped: the last rows, springing to the bottom
+    ten_thousand.run(2);
+    EXPECT_EQ(ten_thousand.list->items().back()->index(), 9999);
+    EXPECT_EQ(ten_thousand.list->items().back()->position().y + 20, 95);
+}
+
+TEST(VlistWidget, ModelChangesKeepIndexesInOrder) {
+    ListFixture list(0);
+    EXPECT_TRUE(list.indexes().empty());
+    list.list->item_inserted(0);
+    EXPECT_EQ(list.list->count(), 1);
+    EXPECT_EQ(list.indexes(), (std::vector<int>{0}));
+    list.list->reset(3);
+    list.list->item_inserted(1);
+    EXPECT_EQ(list.indexes(), (std::vector<int>{0, 1, 2, 3}));
+    list.list->item_removed(0);
+    EXPECT_EQ(list.list->count(), 3);
+    EXPECT_EQ(list.indexes(), (std::vector<int>{0, 1, 2}));
+    int made = list.adapter.made;
+    list.list->refresh_item(1);
+    EXPECT_EQ(list.adapter.made, made);  // refreshed in place, not made again
+}
+
+TEST(VlistWidget, GrowMeasuresTheRowsAndBorders) {
+    Widget root{nullptr};
+    test::bind_container(root, u"GrowList", 100, 300);
+    auto& list = dynamic_cast<VlistWidget&>(root.find_required_child(u"list"));
+    RowAdapter adapter;
+    list.set_adapter(&adapter);
+    test::set_log(true);
+    list.reset(12);
+    test::place(root, 0, 0, 100, 301);
+    std::string log = test::log_text();
+    test::set_log(false);
+    // Every row is made, however far down: 12 x 20 plus 5 above and below.
+    EXPECT_EQ(list.items().size(), 12u);
+    EXPECT_EQ(list.size().height, 250);
+    EXPECT_NE(log.find("Desired size=250\n"), std::string::npos) << log;
+}
+
+// A tap clicks once; the pressed row shows its pressed look while down and
+// the selected row its selected look.
+TEST(VlistWidget, TapClicksOnceAndRowsShowTheirState) {
+    ListFixture list(10);
+    list.list->set_selected(2);
+    auto shown = [&](int position, std::u16string_view id) {
+        return list.list->items()[static_cast<std::size_t>(position)]->find_child(id)->visible();
+    };
+    list.press(30, 0);  // row 1
+    EXPECT_TRUE(shown(1, u"#vlist_pressed"));
+    EXPECT_FALSE(shown(1, u"#vlist_normal"));
+    EXPECT_TRUE(shown(2, u"#vlist_selected"));
+    EXPECT_TRUE(shown(0, u"#vlist_normal"));
+    list.move(33, 20);  // a wobble, not a drag
+    list.release(33, 40);
+    EXPECT_EQ(list.adapter.clicks, (std::vector<int>{1}));
+    EXPECT_TRUE(shown(1, u"#vlist_normal"));
+    EXPECT_FALSE(shown(1, u"#vlist_pressed"));
+}
+
+// Drag, fling, coast, brake; past the top end: resistance and spring-back.
+TEST(VlistWidget, MotionPhasesWithAVirtualClock) {
+    ListFixture list(100);
+    // A drag of 40 pixels up moves the content 40 pixels and clicks nothing.
+    list.press(80, 0);
+    list.move(60, 50);
+    list.move(40, 100);
+    // Row 0 left the view above and is gone: row 1 stands at 5 - 40 + 20.
+    EXPECT_EQ(list.list->first_index(), 1);
+    EXPECT_EQ(list.list->items().front()->position().y, -15);
+    list.release(40, 100);
+    EXPECT_TRUE(list.adapter.clicks.empty());
+    // The fling follows the stylus: 20 pixels up in the last 50 ms.
+    EXPECT_DOUBLE_EQ(list.list->velocity(), -400);
+    // Coasting slows down: 2|v| + 9 per second, then stops.
+    list.list->tick(0.01);
+    EXPECT_NEAR(list.list->velocity(), -400 + (2 * 400 + 9) * 0.01, 1e-9);
+    list.run(5);
+    EXPECT_EQ(list.list->velocity(), 0);
+    EXPECT_GT(list.list->first_index(), 0);
+}
+
+TEST(VlistWidget, OvershootResistsAndSpringsBack) {
+    ListFixture list(100);
+    // Dragging down from the top: each step moves by d x (1 - 2R / H).
+    list.press(10, 0);
+    list.move(30, 10);   // R = 0: the full 20 pixels
+    EXPECT_DOUBLE_EQ(list.list->offset(), 25);
+    list.move(50, 20);   // R = 20: 20 x 0.6
+    EXPECT_DOUBLE_EQ(list.list->offset(), 37);
+    list.release(50, 30);
+    EXPECT_EQ(list.list->velocity(), 0);  // past the end: no coasting
+    list.list->tick(0.02);                // 400 px/s back toward the border
+    EXPECT_DOUBLE_EQ(list.list->offset(), 29);
+    list.run(1);
+    EXPECT_DOUBLE_EQ(list.list->offset(), 5);
+    EXPECT_EQ(list.list->items().front()->position().y, 5);
+}
+
+TEST(VlistWidget, ATouchStopsACoastingList) {
+    ListFixture list(100);
+    list.press(80, 0);
+    list.move(60, 50);
+    list.move(40, 100);
+    list.release(40, 100);
+    ASSERT_NE(list.list->velocity(), 0);
+    list.press(50, 150);
+    EXPECT_EQ(list.list->velocity(), 0);
+    EXPECT_EQ(list.list->pressed_item(), nullptr);
+    list.release(50, 160);
+    EXPECT_TRUE(list.adapter.clicks.empty());
+}
+
+}  // namespace
+}  // namespace parlex
