@@ -3,7 +3,9 @@
 #include "skin/ButtonWidget.h"
 #include "skin/CheckboxWidget.h"
 #include "skin/ColorWidget.h"
+#include "skin/EditWidget.h"
 #include "skin/ImageWidget.h"
+#include "skin/LabelEditWidget.h"
 #include "skin/OldTextWidget.h"
 #include "skin/ProgressWidget.h"
 #include "skin/PropertyTable.h"
@@ -18,10 +20,12 @@ void register_widget_types(WidgetTypeRegistry& registry) {
     registry.register_type(widget_type::text, widget_factory<TextWidget>());
     registry.register_type(widget_type::color, widget_factory<ColorWidget>());
     registry.register_type(widget_type::image, widget_factory<ImageWidget>());
+    registry.register_type(widget_type::edit, widget_factory<EditWidget>());
     registry.register_type(widget_type::button, widget_factory<ButtonWidget>());
     registry.register_type(widget_type::checkbox, widget_factory<CheckboxWidget>());
     registry.register_type(widget_type::progress, widget_factory<ProgressWidget>());
     registry.register_type(widget_type::oldtext, widget_factory<OldTextWidget>());
+    registry.register_type(widget_type::label_edit, widget_factory<LabelEditWidget>());
 }
 
 void unregister_widget_types(WidgetTypeRegistry& registry) {
