@@ -164,13 +164,16 @@ int EditWidget::vertical_shift() const {
 }
 
 EditWidget::Spot EditWidget::caret_spot() const {
+    int caret = std::clamp(m_caret, 0, static_cast<int>(caption().size()));
+    return spot_of(marks()[static_cast<std::size_t>(caret)]);
+}
+
+EditWidget::Spot EditWidget::spot_of(const Mark& mark) const {
     const TextFlow& text = flow();
     const auto& lines = text.lines();
     const auto& pieces = text.pieces();
     const auto& tokens = text.tokens();
     TextFrame box = frame();
-    int caret = std::clamp(m_caret, 0, static_cast<int>(caption().size()));
-    Mark mark = marks()[static_cast<std::size_t>(caret)];
     int line_count = static_cast<int>(lines.size());
     int font_height = m_style.font ? m_style.font->line_height() : 0;
     auto line_begin = [&](int line) {
@@ -234,17 +237,14 @@ int EditWidget::index_at(int line, int x) const {
     // Every caret place on the line, left to right; the caret goes before
     // the first character whose middle lies right of x.
     std::vector<std::pair<int, int>> places;  // (x, index)
-    int saved = m_caret;
-    auto* self = const_cast<EditWidget*>(this);
-    for (int i = 0; i <= static_cast<int>(caption().size()); ++i) {
-        self->m_caret = i;
-        Spot spot = caret_spot();
+    std::vector<Mark> all = marks();
+    for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+        Spot spot = spot_of(all[static_cast<std::size_t>(i)]);
         if (spot.line == line && (places.empty() || spot.x > places.back().first))
             places.emplace_back(spot.x, i);
     }
-    self->m_caret = saved;
     if (places.empty())
-        return saved;
+        return m_caret;
     for (std::size_t j = 0; j + 1 < places.size(); ++j) {
         int width = places[j + 1].first - places[j].first;
         if (places[j].first + width / 2 >= x)
@@ -287,6 +287,7 @@ bool EditWidget::moves_by_keys() const {
 bool EditWidget::key_event(const KeyEvent& event) {
     if (!event.down || !active())
         return false;
+    m_caret = std::clamp(m_caret, 0, static_cast<int>(caption().size()));
     bool handled = false;
     switch (event.key) {
     case KeyCode::Backspace:

@@ -78,6 +78,7 @@ private:
         int line_feeds = 0;
     };
     std::vector<Mark> marks() const;
+    Spot spot_of(const Mark& mark) const;
     // The text index of a place among the tokens.
     int index_of(int token, int offset) const;
     // The caret index a press at x within line `line` gives.
