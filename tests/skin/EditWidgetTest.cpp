@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/MessageIds.h"
@@ -168,6 +169,35 @@ TEST_F(EditWidgetTest, TheCaretIsDrawnAtItsPlaceInTheLine) {
     Canvas canvas = Canvas::over(surface);
     line.draw(canvas, Point{0, 0});
     EXPECT_EQ(surface.pixel(spot.x, spot.top + spot.height / 2) & 0xFFDF, 0) << "a black bar at the caret";
+}
+
+TEST_F(EditWidgetTest, TheCaretFollowsTheWordsTheTextIsCutInto) {
+    // Spaces before the first word and after a line feed belong to no
+    // word, a tab is four spaces, a line feed starts the next line.
+    auto word = [&](EditWidget& edit, int token) { return edit.flow().tokens()[static_cast<std::size_t>(token)]; };
+    struct Case {
+        const char16_t* text;
+        int caret;
+        int line;
+        std::function<int(EditWidget&)> x;
+    };
+    const Case cases[] = {
+        {u"  ab", 2, 0, [](EditWidget&) { return 0; }},
+        {u"  ab", 3, 0, [&](EditWidget& e) { return word(e, 0).positions[0]; }},
+        {u"a\tb", 2, 0, [&](EditWidget& e) { return word(e, 0).word_width + 4 * word(e, 0).space_width; }},
+        {u"a b", 2, 0, [&](EditWidget& e) { return word(e, 0).full_width(); }},
+        {u"ab\n\n cd", 3, 1, [](EditWidget&) { return 0; }},
+        {u"ab\n\n cd", 5, 2, [](EditWidget&) { return 0; }},
+        {u"ab\n\n cd", 6, 2, [&](EditWidget& e) { return word(e, 1).positions[0]; }},
+    };
+    for (const Case& c : cases) {
+        EditWidget& edit = c.line > 0 ? *screen.message : *screen.line;
+        edit.set_text(c.text);
+        edit.set_caret(c.caret);
+        EditWidget::Spot spot = edit.caret_spot();
+        EXPECT_EQ(spot.line, c.line) << "caret " << c.caret << " in a text of " << edit.text().size();
+        EXPECT_EQ(spot.x, c.x(edit)) << "caret " << c.caret << " in a text of " << edit.text().size();
+    }
 }
 
 TEST_F(EditWidgetTest, WrappedEditMovesByLinesAndTheStylusPlacesTheCaret) {
