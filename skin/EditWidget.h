@@ -40,7 +40,8 @@ public:
     // Caret position in the text, in UTF-16 code units.
     int caret() const { return m_caret; }
     void set_caret(int index);
-    bool caret_shown() const { return active() && !m_read_only && !m_caret_hidden; }
+    // The widget's own caret; the platform's box shows its own instead.
+    bool caret_shown() const { return active() && !m_read_only && !m_native && !m_caret_hidden; }
     double blink_phase() const { return m_blink_phase; }
 
     bool read_only() const { return m_read_only; }

@@ -236,6 +236,7 @@ TEST_F(EditWidgetTest, TheNativeBoxTakesTheTypingAndHidingTheEditEndsIt) {
     platform::WindowHandle box = application.engine().native_edit_window();
     ASSERT_NE(box, platform::no_window);
     EXPECT_FALSE(application.engine().has_display()) << "the platform box is drawn in GDI mode";
+    EXPECT_FALSE(line.caret_shown()) << "the box shows its own caret";
     EXPECT_EQ(platform::NativeEditBox::text(windows, box), u"Hi");
     EXPECT_EQ(line.native_background_colour(), platform::rgb565(255, 255, 0));
 
