@@ -1,5 +1,6 @@
 #include "skin/Form.h"
 
+#include "skin/EditWidget.h"
 #include "skin/FormStack.h"
 #include "skin/Properties.h"
 #include "skin/PropertyTable.h"
@@ -16,6 +17,16 @@ Form::~Form() {
 void Form::load(const Properties& properties, SkinElement element) {
     Widget::load(properties, element);
     m_outside_colour = properties.get_colour(element, property::outside_color, Rgba{});
+}
+
+bool Form::key_event(const KeyEvent& event) {
+    EditWidget* edit = EditWidget::active_edit();
+    return edit && edit->root() == this && edit->key_event(event);
+}
+
+bool Form::key_char(std::u16string_view text) {
+    EditWidget* edit = EditWidget::active_edit();
+    return edit && edit->root() == this && edit->key_char(text);
 }
 
 }  // namespace parlex

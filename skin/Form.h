@@ -19,6 +19,10 @@ public:
 
     // The common properties and the children, then the form's own colour.
     void load(const Properties& properties, SkinElement element) override;
+    // Keys and typed characters go to the active edit when it lies on this
+    // form; screens that handle keys of their own call these first.
+    bool key_event(const KeyEvent& event) override;
+    bool key_char(std::u16string_view text) override;
 
     // The colour of the screen where the form does not reach.
     Rgba outside_colour() const { return m_outside_colour; }

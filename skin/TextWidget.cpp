@@ -160,6 +160,14 @@ void TextWidget::draw(Canvas& target, Point origin) {
 
 // ---- Stylus scroll ----
 
+void TextWidget::set_scroll(double scroll) {
+    double clamped = std::clamp(scroll, 0.0, static_cast<double>(std::max(0, m_flow.text_height() - size().height)));
+    if (clamped == m_scroll)
+        return;
+    m_scroll = clamped;
+    mark_redraw();
+}
+
 void TextWidget::orientation_changed() {
     m_laid_out_width = -1;
     text_changed();

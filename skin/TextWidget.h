@@ -49,6 +49,8 @@ public:
     // The frame the text is laid out and drawn in.
     TextFrame frame() const;
     double scroll() const { return m_scroll; }
+    // Scrolls to the position, kept within the text.
+    void set_scroll(double scroll);
     bool coasting() const { return m_coast_velocity != 0; }
     int offset_x() const { return m_offset_x; }
     Widget* left_decoration() const { return m_left; }

@@ -1,10 +1,12 @@
 #include "skin/WidgetTypes.h"
 
 #include "skin/ButtonWidget.h"
-#include "skin/ClipWidget.h"
 #include "skin/CheckboxWidget.h"
+#include "skin/ClipWidget.h"
 #include "skin/ColorWidget.h"
+#include "skin/EditWidget.h"
 #include "skin/ImageWidget.h"
+#include "skin/LabelEditWidget.h"
 #include "skin/OldTextWidget.h"
 #include "skin/ProgressWidget.h"
 #include "skin/PropertyTable.h"
@@ -16,22 +18,25 @@
 
 namespace parlex {
 
+// The kinds in the order the shell has always registered them.
 void register_widget_types(WidgetTypeRegistry& registry) {
     registry.register_type(widget_type::node, widget_factory<Widget>());
     registry.register_type(widget_type::text, widget_factory<TextWidget>());
     registry.register_type(widget_type::color, widget_factory<ColorWidget>());
     registry.register_type(widget_type::image, widget_factory<ImageWidget>());
-    registry.register_type(widget_type::button, widget_factory<ButtonWidget>());
-    registry.register_type(widget_type::checkbox, widget_factory<CheckboxWidget>());
-    registry.register_type(widget_type::progress, widget_factory<ProgressWidget>());
-    registry.register_type(widget_type::oldtext, widget_factory<OldTextWidget>());
+    registry.register_type(widget_type::edit, widget_factory<EditWidget>());
     registry.register_type(widget_type::htable, [](Widget& parent) -> Widget* {
         return new TableWidget(&parent, TableWidget::Direction::Row);
     });
     registry.register_type(widget_type::vtable, [](Widget& parent) -> Widget* {
         return new TableWidget(&parent, TableWidget::Direction::Column);
     });
+    registry.register_type(widget_type::button, widget_factory<ButtonWidget>());
     registry.register_type(widget_type::vlist, widget_factory<VlistWidget>());
+    registry.register_type(widget_type::checkbox, widget_factory<CheckboxWidget>());
+    registry.register_type(widget_type::progress, widget_factory<ProgressWidget>());
+    registry.register_type(widget_type::oldtext, widget_factory<OldTextWidget>());
+    registry.register_type(widget_type::label_edit, widget_factory<LabelEditWidget>());
     registry.register_type(widget_type::clip, widget_factory<ClipWidget>());
 }
 

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "platform/MessageIds.h"
+#include "runtime/Application.h"
+#include "skin/Form.h"
+#include "skin/FormStack.h"
+#include "skin/Menu.h"
+#include "skin/MenuEntryWidget.h"
+#include "skin/Properties.h"
+#include "skin/TextWidget.h"
+#include "skin/VessikExceptions.h"
+#include "tests/graphics/TestDevice.h"
+#include "tests/skin/CompiledSkin.h"
+
+namespace parlex {
+namespace {
+
+namespace wm = platform::wm;
+
+Properties& menus_skin() {
+    static Properties& skin = [] () -> Properties& {
+        auto& properties = const_cast<Properties&>(test::compiled_skin(PARLEX_TEST_MENUS_SKIN));
+        properties.set_texts({{u"Main", u"Main menu"}, {u"Open", u"Open chat"}}, u"english.lng");
+        return properties;
+    }();
+    return skin;
+}
+
+MenuEntry entry(std::u16string name, std::u16string style = u"", std::uint8_t enabled = 1) {
+    MenuEntry made;
+    made.name = std::move(name);
+    made.style = std::move(style);
+    made.enabled = enabled;
+    return made;
+}
+
+// The screen that owns the menu: "Main" lists its commands, "Toggle" flips
+// a check mark and keeps the list, "More" opens a sub-menu, "Open" closes.
+class Owner final : public MenuOwner {
+public:
+    void on_menu(const std::u16string& command, std::u16string&, std::vector<MenuEntry>& items) override {
+        asked.push_back(command);
+        if (command == u"Toggle")
+            checked = !checked;
+        if (command == u"Main" || command == u"Toggle") {
+            items = {entry(u"Open"), entry(u"Toggle"), entry(u"Delete", u"MenuElementRed", 0), entry(u"More"),
+                     entry(u"Share", u"", 0)};
+            items[0].separator = 1;
+            items[1].checked = checked ? 1 : 0;
+            items[1].text = checked ? u"On" : u"Off";
+        } else if (command == u"More") {
+            items = {entry(u"Magic4Buttons", u"MenuButtons"), entry(u"Back")};
+        }
+    }
+    std::vector<std::u16string> asked;
+    bool checked = false;
+};
+
+// The screen beneath the menu keeps the keys that reach it.
+class Beneath final : public Form {
+public:
+    Beneath() { bind_required(menus_skin(), u"Menu"); }
+    void reload_skin(Properties&) override {}
+    bool key_event(const KeyEvent& event) override {
+        keys.push_back(event.key);
+        return true;
+    }
+    std::vector<KeyCode> keys;
+};
+
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        application.set_direct_mode(0);
+        stack.show_form(beneath, false);
+        menu.open(u"Main", u"", true);
+        frame();
+    }
+    void frame() {
+        platform::Message message;
+        while (windows.peek_message(message)) {
+            windows.translate_message(message);
+            windows.dispatch_message(message);
+        }
+        test::device().virtual_clock()->advance(16);
+        application.engine().frame_step(false);
+    }
+    void tap(const Widget& widget) {
+        int x = widget.position().x + widget.size().width / 2;
+        int y = widget.position().y + widget.size().height / 2;
+        windows.input_pointer(wm::left_button_down, x, y);
+        windows.input_pointer(wm::left_button_up, x, y);
+        frame();
+    }
+    const std::u16string& text_of(int index) {
+        return dynamic_cast<TextWidget&>(menu.entry_widget(index)->find_required_child(u"#text")).caption();
+    }
+
+    platform::WindowSystem& windows = test::device().windows();
+    Application application{u"Parlex"};
+    FormStack& stack = install_form_stack(application);
+    Owner owner;
+    Beneath beneath;
+    Menu menu{owner, menus_skin(), u"Menu", u"MenuElement"};
+};
+
+TEST_F(MenuTest, OpensAsAPopupWithEntriesFromTheirElements) {
+    EXPECT_EQ(stack.top(), &menu);
+    EXPECT_EQ(menu.caption(), u"Main menu") << "the caption is the name's translation";
+    ASSERT_EQ(menu.entries().size(), 5u);
+    EXPECT_EQ(text_of(0), u"Open chat");
+    EXPECT_EQ(text_of(1), u"Off") << "an entry's own text wins";
+    EXPECT_TRUE(menu.entry_widget(0)->find_required_child(u"separator").visible());
+    EXPECT_FALSE(menu.entry_widget(1)->find_required_child(u"separator").visible());
+    EXPECT_FALSE(menu.entry_widget(1)->find_required_child(u"checked").visible());
+    // Disabled entries take the "Disabled" variant of their style.
+    EXPECT_EQ(menu.entry_widget(2)->bound_element(), u"MenuElementRedDisabled");
+    EXPECT_EQ(menu.entry_widget(4)->bound_element(), u"MenuElementDisabled");
+    EXPECT_LT(menu.entry_widget(0)->position().y, menu.entry_widget(1)->position().y) << "one below the other";
+}
+
+TEST_F(MenuTest, APickWithTheSameNamesRefreshesTheEntriesInPlace) {
+    MenuEntryWidget* toggle = menu.entry_widget(1);
+    Widget* checked = &toggle->find_required_child(u"checked");
+    tap(*toggle);
+    EXPECT_EQ(owner.asked, (std::vector<std::u16string>{u"Main", u"Toggle"}));
+    EXPECT_EQ(menu.entry_widget(1), toggle) << "the same widget, refreshed";
+    EXPECT_EQ(&toggle->find_required_child(u"checked"), checked);
+    EXPECT_TRUE(checked->visible());
+    EXPECT_EQ(text_of(1), u"On");
+    EXPECT_EQ(stack.top(), &menu);
+}
+
+TEST_F(MenuTest, ADisabledEntryCannotBePicked) {
+    tap(*menu.entry_widget(2));
+    EXPECT_EQ(owner.asked.size(), 1u);
+}
+
+TEST_F(MenuTest, ASubMenuReplacesTheListAndItsButtonsPickTheirNames) {
+    tap(*menu.entry_widget(3));
+    ASSERT_EQ(menu.current_name(), u"More");
+    ASSERT_EQ(menu.entries().size(), 2u);
+    Widget& exit = menu.entry_widget(0)->find_required_child(u"Exit");
+    tap(exit);
+    EXPECT_EQ(owner.asked.back(), u"Exit");
+    EXPECT_FALSE(stack.contains(menu)) << "an empty answer closes the menu";
+    EXPECT_EQ(stack.top(), &beneath);
+}
+
+TEST_F(MenuTest, BackClosesTheMenuWithoutReachingTheScreenBeneath) {
+    windows.input_key(wm::key_down, platform::vk::back, false);
+    frame();
+    EXPECT_FALSE(stack.contains(menu));
+    EXPECT_TRUE(beneath.keys.empty());
+}
+
+TEST(MenuFrame, AFrameOrEntryTheSkinLacksThrows) {
+    Owner owner;
+    EXPECT_THROW(Menu(owner, menus_skin(), u"MenuWithoutList", u"MenuElement"), vessik::NodeNotFound);
+    Menu menu(owner, menus_skin(), u"Menu", u"NoSuchElement");
+    EXPECT_THROW(menu.open(u"Main", u"", false), vessik::NodeNotFoundInSkin);
+}
+
+}  // namespace
+}  // namespace parlex
