@@ -106,7 +106,7 @@ SkinStage::Result<bool> SkinStage::load(const std::filesystem::path& skin) {
     ScreenInfo metrics = m_application->client_area();
     metrics.dpi = m_platform->windows().screen().dpi;
     if (!m_properties.load_skin(stage_skin, std::move(*bytes), metrics))
-        return skin.string() + " does not load (its log is in the device's \\Temp\\Parlex.exe.txt)";
+        return skin.string() + " does not load: a bitmap beside it is damaged or made for another screen density";
     return true;
 }
 
