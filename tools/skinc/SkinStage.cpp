@@ -50,13 +50,7 @@ Expected<std::vector<std::uint8_t>, std::string> read_bytes(const std::filesyste
 }  // namespace
 
 SkinStage::SkinStage(std::filesystem::path root, const platform::ScreenProfile& screen) : m_root(std::move(root)) {
-    platform::PlatformOptions options;
-    options.device_root = m_root;
-    options.data_dir = m_root / "data";
-    options.backend = platform::BackendKind::Headless;
-    options.clock = platform::HeadlessBackend::ClockKind::Virtual;
-    options.screen = screen;
-    m_platform = std::make_unique<platform::Platform>(options);
+    m_platform = std::make_unique<platform::Platform>(platform::PlatformOptions::virtual_headless(m_root, screen));
 }
 
 SkinStage::~SkinStage() {
