@@ -2,14 +2,13 @@
 
 #include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <iterator>
 
 #include "platform/MessageIds.h"
 #include "platform/Unicode.h"
 #include "runtime/File.h"
 #include "skin/SkinFile.h"
 #include "skin/WidgetTypes.h"
+#include "tools/skinc/ToolFiles.h"
 
 namespace parlex::skinc {
 
@@ -21,30 +20,12 @@ namespace wm = platform::wm;
 // reads pictures from the skin's own folder on the device.
 constexpr const char16_t* stage_folder = u"\\Temp\\Stage";
 constexpr const char16_t* stage_skin = u"\\Temp\\Stage\\stage.skin";
-// A skin larger than this is not one of ours.
-constexpr std::uintmax_t max_skin_size = 64 * 1024 * 1024;
 
 Expected<std::filesystem::path, std::string> make_device_root() {
     std::string pattern = (std::filesystem::temp_directory_path() / "parlex-stage-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         return std::string("cannot make a temporary device directory");
     return std::filesystem::path(pattern);
-}
-
-Expected<std::vector<std::uint8_t>, std::string> read_bytes(const std::filesystem::path& path) {
-    std::error_code error;
-    std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error)
-        return "cannot read " + path.string() + ": " + error.message();
-    if (size > max_skin_size)
-        return path.string() + " is too large for a skin";
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail())
-        return "cannot read " + path.string();
-    if (bytes.size() != size)
-        return "short read of " + path.string();
-    return bytes;
 }
 
 }  // namespace
@@ -79,7 +60,7 @@ SkinStage::Result<std::unique_ptr<SkinStage>> SkinStage::open(const std::filesys
 }
 
 SkinStage::Result<bool> SkinStage::load(const std::filesystem::path& skin) {
-    auto bytes = read_bytes(skin);
+    auto bytes = read_host_file(skin, max_skin_file_size);
     if (!bytes)
         return bytes.error();
     SkinFile file(*bytes);

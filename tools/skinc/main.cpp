@@ -19,8 +19,6 @@ namespace {
 
 constexpr int exit_failure = 1;
 constexpr int exit_usage = 2;
-// Skins are a few hundred kilobytes; a larger file is not one of ours.
-constexpr std::uintmax_t max_skin_size = 64 * 1024 * 1024;
 
 const char* const usage_text =
     "usage: parlex-skinc compile SOURCE -o OUT.skin [--scale 2]\n"
@@ -82,7 +80,7 @@ int run_dump(const std::vector<std::string>& args) {
     if (args.size() != 1)
         return usage("dump needs one SKIN");
     const std::string& path = args[0];
-    auto bytes = parlex::skinc::read_host_file(path, max_skin_size);
+    auto bytes = parlex::skinc::read_host_file(path, parlex::skinc::max_skin_file_size);
     if (!bytes) {
         std::cerr << "parlex-skinc: " << bytes.error() << "\n";
         return exit_failure;
