@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 DEVICE     ?= $(or $(PARLEX_DEVICE),$(HOME)/.local/share/parlex/demo-device)
 
-.PHONY: all deps configure build run demo-device test test-release test-asan bench clean
+.PHONY: all deps configure build run demo-device test test-release test-asan bench accept-refs clean
 
 all: build
 
@@ -45,6 +45,12 @@ test-asan: $(ASAN_BUILD)/build.ninja
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest -j $(JOBS) --output-on-failure --timeout 600 -LE nosanitize
+
+# Writes the scenario tests' frames as their new references. Look at every
+# changed PNG under tests/skin/scenario/refs before committing it.
+accept-refs: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && PARLEX_ACCEPT_REFS=1 ctest --output-on-failure -R scenario
 
 bench: build
 	cd $(BUILD) && ctest --output-on-failure -V -L bench --repeat until-pass:3

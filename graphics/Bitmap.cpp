@@ -17,8 +17,8 @@ bool guides_fit(const std::array<int, 4>& g, int shift, int limit) {
 
 }  // namespace
 
-Bitmap::Bitmap(std::u16string name, platform::Surface surface)
-    : m_name(std::move(name)), m_surface(std::move(surface)) {}
+Bitmap::Bitmap(std::u16string name, platform::Surface surface, int density_shift)
+    : m_name(std::move(name)), m_surface(std::move(surface)), m_density_shift(density_shift) {}
 
 Bitmap::~Bitmap() = default;
 

@@ -20,7 +20,9 @@ struct AxisRuns;
 // widget that uses them.
 class Bitmap {
 public:
-    Bitmap(std::u16string name, platform::Surface surface);
+    // density_shift is the scale shift the pixels were made for: 1 for art
+    // drawn at twice the size for 192-dpi screens.
+    Bitmap(std::u16string name, platform::Surface surface, int density_shift = 0);
     virtual ~Bitmap();
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;
@@ -29,6 +31,7 @@ public:
     // The path the bitmap was loaded from, without ".bmp".
     virtual const std::u16string& name() const;
     virtual const platform::Surface& surface() const;
+    int density_shift() const { return m_density_shift; }
     // Draws the picture given by the guides so that it fills the rectangle
     // of the position and size (in canvas coordinates), borders once and the
     // middle band repeated; with scale shift 1 every bitmap pixel covers
@@ -45,6 +48,7 @@ private:
 
     std::u16string m_name;
     platform::Surface m_surface;
+    int m_density_shift = 0;
 };
 
 }  // namespace parlex

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/BitmapDensity.h"
 #include "runtime/File.h"
 #include "runtime/Log.h"
 
@@ -72,7 +73,8 @@ Picture decode_565(std::span<const std::uint8_t> file, std::u16string_view name,
     picture.size = Size{width, static_cast<int>(rows)};
     picture.guides = GuidePoints{Point{0, 0}, Point{0, 0}, Point{width, static_cast<int>(rows)},
                                  Point{width, static_cast<int>(rows)}};
-    bitmap = std::make_shared<Bitmap>(std::u16string(name), std::move(surface));
+    int density = density_shift_of(read_u32(info + 24));
+    bitmap = std::make_shared<Bitmap>(std::u16string(name), std::move(surface), density);
     picture.bitmap = bitmap;
     return picture;
 }

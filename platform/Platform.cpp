@@ -12,6 +12,16 @@ namespace {
 Platform* g_platform = nullptr;
 }
 
+PlatformOptions PlatformOptions::virtual_headless(const std::filesystem::path& root, const ScreenProfile& screen) {
+    PlatformOptions options;
+    options.device_root = root;
+    options.data_dir = root / "data";
+    options.backend = BackendKind::Headless;
+    options.clock = HeadlessBackend::ClockKind::Virtual;
+    options.screen = screen;
+    return options;
+}
+
 PlatformOptions PlatformOptions::from_environment() {
     PlatformOptions options;
     options.device_root = DeviceDirectory::default_root();

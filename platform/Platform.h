@@ -43,6 +43,9 @@ struct PlatformOptions {
     // PARLEX_BACKEND, PARLEX_SCREEN. A headless program runs on real time,
     // and the device must exist already.
     static PlatformOptions from_environment();
+    // A headless device of its own in the directory, on a virtual clock
+    // that only its user moves: for tests and for tools that draw offline.
+    static PlatformOptions virtual_headless(const std::filesystem::path& root, const ScreenProfile& screen);
 };
 
 // The emulated device the program runs on: its clock, directory, database,

@@ -1,5 +1,6 @@
 #include "skin/Properties.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "runtime/Log.h"
@@ -77,7 +78,10 @@ Picture Properties::get_picture(SkinElement element, std::u16string_view name, P
         picture.bitmap = m_skin.bitmaps()[ref.index];
         for (std::size_t i = 0; i < picture.guides.size(); ++i)
             picture.guides[i] = Point{ref.coordinates[2 * i] << shift, ref.coordinates[2 * i + 1] << shift};
-        picture.scale_shift = shift;
+        // Guides are screen units; the pixels are read at the shift that
+        // is left once the bitmap's own density is taken off, so art made
+        // at twice the size is read one pixel per screen pixel, crisp.
+        picture.scale_shift = std::max(0, shift - picture.bitmap->density_shift());
         picture.size = Size{picture.guides[3].x - picture.guides[0].x, picture.guides[3].y - picture.guides[0].y};
         picture.flag = ref.flag;
         return picture;

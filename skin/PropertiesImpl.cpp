@@ -108,6 +108,13 @@ bool PropertiesImpl::load_pictures(std::u16string_view path, std::uint32_t start
             log_stream() << "PropertiesImpl::PropertiesImpl picture failed to load {" << name << "}\n";
             return false;
         }
+        // Art made for a denser screen cannot be drawn here without
+        // shrinking it, which drawing never does: the bitmap set beside the
+        // skin belongs to another screen profile.
+        if (bitmap->density_shift() > m_scale_shift) {
+            log_stream() << "PropertiesImpl::PropertiesImpl picture made for a denser screen {" << name << "}\n";
+            return false;
+        }
         log_stream() << "PropertiesImpl::PropertiesImpl picture load time=" << tick_count() - start << " {" << name
                      << "}\n";
         m_pictures.push_back(std::move(picture));

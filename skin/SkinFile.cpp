@@ -64,11 +64,31 @@ private:
             if (!string_ends(offset))
                 return fail("string " + std::to_string(i) + " of the table has no terminator" + at(offset));
             offsets.push_back(static_cast<std::uint32_t>(offset));
+            std::uint64_t start = offset;
             while (u16(m_bytes.data() + offset) != 0)
                 offset += 2;
+            if (i < m_header.picture_count && !plain_file_name(start, offset))
+                return fail("picture " + std::to_string(i) + " is not a plain file name" + at(start));
             offset += 2;
         }
         return true;
+    }
+
+    // A picture names a bitmap beside the skin. The skin is a file a user
+    // may replace, so the name must stay in that folder: no separator of
+    // either kind, no drive or path macro, no "..", not empty (which would
+    // name the folder itself).
+    bool plain_file_name(std::uint64_t start, std::uint64_t end) const {
+        if (start == end)
+            return false;
+        bool all_dots = true;
+        for (std::uint64_t o = start; o < end; o += 2) {
+            std::uint16_t unit = u16(m_bytes.data() + o);
+            if (unit == u'\\' || unit == u'/' || unit == u':' || unit == u'%')
+                return false;
+            all_dots = all_dots && unit == u'.';
+        }
+        return !all_dots;
     }
 
     bool check_name_tree(std::vector<std::uint32_t>& entries) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "graphics/OpaqueCopyMode.h"
 #include "runtime/File.h"
 #include "skin/Properties.h"
 #include "tests/graphics/TestDevice.h"
@@ -187,6 +188,70 @@ TEST_F(PropertiesTest, A192DpiScreenDoublesPointsPicturesAndFontsOnly) {
     Properties at_191;
     ASSERT_TRUE(at_191.load_skin(install(form_skin()), screen(191)));
     EXPECT_EQ(at_191.scale_shift(), 0);
+}
+
+// A bitmap whose pixel (x, y) holds 1 + x + width * y, with the density it
+// records in its resolution fields.
+std::vector<std::uint8_t> pattern_bitmap(int width, int height, std::uint32_t dots_per_metre) {
+    std::vector<std::uint8_t> bytes(54 + static_cast<std::size_t>(width * height * 2), 0);
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    test::patch32(bytes, 10, 54);
+    test::patch32(bytes, 14, 40);
+    test::patch32(bytes, 18, static_cast<std::uint32_t>(width));
+    test::patch32(bytes, 22, static_cast<std::uint32_t>(-height));
+    test::patch16(bytes, 26, 1);
+    test::patch16(bytes, 28, 16);
+    test::patch32(bytes, 38, dots_per_metre);
+    test::patch32(bytes, 42, dots_per_metre);
+    for (int i = 0; i < width * height; ++i)
+        test::patch16(bytes, 54 + 2 * static_cast<std::size_t>(i), static_cast<std::uint16_t>(1 + i));
+    return bytes;
+}
+
+TEST_F(PropertiesTest, ArtMadeAtTwiceTheSizeDrawsCrispAndPlainArtIsDoubled) {
+    struct Case {
+        const char* what;
+        int art_scale;         // 1: 4 x 2 pixels, 2: 8 x 4 pixels
+        std::uint32_t dots;    // the bitmap's recorded density
+        int dpi;               // the screen's
+        bool loads;
+        int read_shift;        // screen pixels per art pixel, as a shift
+    };
+    const Case cases[] = {
+        {"plain art at 96 dpi", 1, 3780, 96, true, 0},
+        {"plain art at 192 dpi is doubled", 1, 3780, 192, true, 1},
+        {"art with no recorded density at 192 dpi is doubled", 1, 0, 192, true, 1},
+        {"twice-size art at 192 dpi is read pixel for pixel", 2, 7560, 192, true, 0},
+        {"twice-size art cannot be drawn at 96 dpi", 2, 7560, 96, false, 0},
+    };
+    for (const Case& c : cases) {
+        const int width = 4 * c.art_scale;
+        const int height = 2 * c.art_scale;
+        write_device_file(std::u16string(skin_folder) + u"\\art.bmp", pattern_bitmap(width, height, c.dots));
+        TestElement form;
+        form.name = u"Form";
+        form.pictures = {{u"background", {{0, 0, 0, 0, 4, 2, 4, 2}, 0, 0}}};
+        TestSkin skin;
+        skin.pictures = {u"art"};
+        skin.elements = {form};
+        std::u16string path = std::u16string(skin_folder) + u"\\art.skin";
+        write_device_file(path, test::write_test_skin(skin).bytes);
+        Properties properties;
+        ASSERT_EQ(properties.load_skin(path, screen(c.dpi)), c.loads) << c.what;
+        if (!c.loads)
+            continue;
+        Picture picture = properties.get_picture(properties.find_element(u"Form"), u"background", Picture{});
+        const int shift = properties.scale_shift();
+        ASSERT_EQ(picture.size, (Size{4 << shift, 2 << shift})) << c.what;
+        platform::Surface surface = platform::Surface::create_memory(picture.size.width, picture.size.height);
+        Canvas canvas = Canvas::over(surface);
+        picture.draw(canvas, Point{0, 0}, picture.size, OpaqueCopyMode{});
+        for (int y = 0; y < picture.size.height; ++y)
+            for (int x = 0; x < picture.size.width; ++x)
+                ASSERT_EQ(surface.row(y)[x], 1 + (x >> c.read_shift) + width * (y >> c.read_shift))
+                    << c.what << " at " << x << "," << y;
+    }
 }
 
 TEST_F(PropertiesTest, FontSizesBeyondAnyScreenAreKeptWithinBounds) {

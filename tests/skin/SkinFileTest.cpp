@@ -209,6 +209,26 @@ TEST(SkinFileTest, StructuralViolationsMakeTheFileDamaged) {
     }
 }
 
+TEST(SkinFileTest, APictureNameMustBeAPlainFileNameBesideTheSkin) {
+    struct Case {
+        std::u16string name;
+        bool valid;
+    };
+    const Case cases[] = {
+        {u"back", true},         {u"back.v2", true},   {u"..back", true},    {u"", false},
+        {u"..", false},          {u".", false},        {u"sub\\back", false}, {u"../back", false},
+        {u"\\Windows\\x", false}, {u"C:back", false},  {u"%windows%x", false},
+    };
+    for (const Case& c : cases) {
+        TestSkin skin = sample_skin();
+        skin.pictures = {c.name};
+        SkinFile file(test::write_test_skin(skin).bytes);
+        EXPECT_EQ(file.valid(), c.valid) << std::string(c.name.begin(), c.name.end());
+        if (!c.valid)
+            EXPECT_EQ(file.status(), SkinFile::Status::Damaged);
+    }
+}
+
 TEST(SkinFileTest, AStringWithoutTerminatorIsDamage) {
     // Header with one plain string "ab" that runs to the end of the file.
     test::TestSkin skin;

@@ -24,13 +24,7 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 TestDevice::TestDevice(platform::ScreenProfile screen) : m_root(make_temp_dir("parlex-device")) {
-    platform::PlatformOptions options;
-    options.device_root = m_root;
-    options.data_dir = m_root / "data";
-    options.backend = platform::BackendKind::Headless;
-    options.clock = platform::HeadlessBackend::ClockKind::Virtual;
-    options.screen = screen;
-    m_platform = std::make_unique<platform::Platform>(options);
+    m_platform = std::make_unique<platform::Platform>(platform::PlatformOptions::virtual_headless(m_root, screen));
     if (!m_platform->ok())
         throw std::runtime_error("cannot open the test device: " + m_platform->error());
 }

@@ -1,5 +1,7 @@
 #include "tools/skinc/Bitmap565.h"
 
+#include "graphics/BitmapDensity.h"
+
 namespace parlex::skinc {
 
 namespace {
@@ -21,7 +23,8 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_bitmap_565(int width, int height, std::span<const std::uint16_t> pixels) {
+std::vector<std::uint8_t> encode_bitmap_565(int width, int height, std::span<const std::uint16_t> pixels,
+                                            int scale_shift) {
     auto columns = static_cast<std::uint32_t>(width);
     auto rows = static_cast<std::uint32_t>(height);
     std::uint32_t stride = (16 * columns + 31) / 32 * 4;
@@ -41,8 +44,8 @@ std::vector<std::uint8_t> encode_bitmap_565(int width, int height, std::span<con
     put16(out, 16);    // bits per pixel
     put32(out, bitfields_compression);
     put32(out, data_size);
-    put32(out, 2835);  // 72 dots per inch, in dots per metre
-    put32(out, 2835);
+    put32(out, dots_per_metre_for(scale_shift));
+    put32(out, dots_per_metre_for(scale_shift));
     put32(out, 0);
     put32(out, 0);
     put32(out, 0xF800);

@@ -96,7 +96,7 @@ bool plain_file_name(const std::u16string& name) {
     if (name.empty() || name.front() == u'.')
         return false;
     for (char16_t c : name)
-        if (c == u'/' || c == u'\\' || c < 0x20)
+        if (c == u'/' || c == u'\\' || c == u':' || c == u'%' || c < 0x20)
             return false;
     return true;
 }
@@ -105,7 +105,7 @@ SourceResult<ConvertedPicture> convert_picture(const SkinSource& source, const P
                                                int level, const CompileOptions& options) {
     auto fail = [&](std::string message) { return SourceError{source.file, declaration.where, std::move(message)}; };
     if (!plain_file_name(declaration.name))
-        return fail("a picture made from art needs a plain file name, without slashes or a leading dot");
+        return fail("a picture made from art needs a plain file name, without slashes, colons, percent signs or a leading dot");
     std::filesystem::path art = options.source.parent_path() / declaration.art;
     auto image = load_art(art, options.scale);
     if (!image)
@@ -117,7 +117,7 @@ SourceResult<ConvertedPicture> convert_picture(const SkinSource& source, const P
             return step.error();
     std::vector<std::uint16_t> pixels = convert_image(*image, level);
     return ConvertedPicture{platform::utf16_to_utf8(declaration.name) + ".bmp",
-                            encode_bitmap_565(image->width, image->height, pixels)};
+                            encode_bitmap_565(image->width, image->height, pixels, options.scale == 2 ? 1 : 0)};
 }
 
 }  // namespace

@@ -2,9 +2,6 @@
 // mistake as FILE:LINE:COLUMN, a non-zero exit and no skin file written.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -12,41 +9,12 @@
 #include "tests/support/TestDevice.h"
 #include "tests/tools/skinc/SkincTestFiles.h"
 
-extern char** environ;
-
 namespace parlex {
 namespace {
 
+using testing::ProgramRun;
 using testing::TemporaryFolder;
-
-struct ProgramRun {
-    int status = -1;
-    std::string errors;
-};
-
-// Runs parlex-skinc with the words, without a shell; its standard error
-// goes to a file of the folder.
-ProgramRun run_skinc(const TemporaryFolder& folder, std::vector<std::string> words) {
-    std::filesystem::path errors = folder / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    words.insert(words.begin(), PARLEX_SKINC_PROGRAM);
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    ProgramRun run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.errors = testing::read_file(errors);
-    return run;
-}
+using testing::run_skinc;
 
 std::string repeated(const std::string& text, int count) {
     std::string out;

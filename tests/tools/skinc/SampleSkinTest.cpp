@@ -29,7 +29,9 @@ TEST(SampleSkin, BuildMakesOneSkinAndBitmapsForEachDensity) {
 
     std::shared_ptr<Bitmap> bitmap;
     EXPECT_EQ(read_bitmap(sample / "bin" / "ring.bmp", bitmap).size, (Size{40, 40}));
+    EXPECT_EQ(bitmap->density_shift(), 0);
     EXPECT_EQ(read_bitmap(sample / "bin192" / "ring.bmp", bitmap).size, (Size{80, 80}));
+    EXPECT_EQ(bitmap->density_shift(), 1) << "the bitmap says it was made for 192-dpi screens";
 }
 
 }  // namespace

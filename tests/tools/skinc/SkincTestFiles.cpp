@@ -1,8 +1,14 @@
 #include "tests/tools/skinc/SkincTestFiles.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <fstream>
 
 #include "tests/support/TestDevice.h"
+
+extern char** environ;
 
 namespace parlex::testing {
 
@@ -18,6 +24,28 @@ std::filesystem::path TemporaryFolder::write(const std::string& name, const std:
     std::ofstream out(path, std::ios::binary);
     out << text;
     return path;
+}
+
+ProgramRun run_skinc(const TemporaryFolder& folder, std::vector<std::string> words) {
+    std::filesystem::path errors = folder / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    words.insert(words.begin(), PARLEX_SKINC_PROGRAM);
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ProgramRun run;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.errors = read_file(errors);
+    return run;
 }
 
 }  // namespace parlex::testing

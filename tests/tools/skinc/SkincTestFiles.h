@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tools/skinc/ArtImage.h"
 
@@ -24,6 +25,17 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// What a run of the real parlex-skinc gave: its exit status and what it
+// wrote to standard error.
+struct ProgramRun {
+    int status = -1;
+    std::string errors;
+};
+
+// Runs parlex-skinc with the words, without a shell; its standard error
+// goes to a file of the folder.
+ProgramRun run_skinc(const TemporaryFolder& folder, std::vector<std::string> words);
 
 // An RGBA image of width x height with every pixel set by the function of
 // (x, y) returning {r, g, b, a}.

@@ -1,0 +1,142 @@
+#include "tools/skinc/SkinStage.h"
+
+#include <cstdlib>
+#include <exception>
+
+#include "platform/MessageIds.h"
+#include "platform/Unicode.h"
+#include "runtime/File.h"
+#include "skin/SkinFile.h"
+#include "skin/WidgetTypes.h"
+#include "tools/skinc/ToolFiles.h"
+
+namespace parlex::skinc {
+
+namespace {
+
+namespace wm = platform::wm;
+
+// The device folder the skin and its bitmaps are copied to: the loader
+// reads pictures from the skin's own folder on the device.
+constexpr const char16_t* stage_folder = u"\\Temp\\Stage";
+constexpr const char16_t* stage_skin = u"\\Temp\\Stage\\stage.skin";
+
+Expected<std::filesystem::path, std::string> make_device_root() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "parlex-stage-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return std::string("cannot make a temporary device directory");
+    return std::filesystem::path(pattern);
+}
+
+}  // namespace
+
+SkinStage::SkinStage(std::filesystem::path root, const platform::ScreenProfile& screen) : m_root(std::move(root)) {
+    m_platform = std::make_unique<platform::Platform>(platform::PlatformOptions::virtual_headless(m_root, screen));
+}
+
+SkinStage::~SkinStage() {
+    m_forms.clear();
+    m_application.reset();
+    m_platform.reset();
+    std::error_code error;
+    std::filesystem::remove_all(m_root, error);
+}
+
+SkinStage::Result<std::unique_ptr<SkinStage>> SkinStage::open(const std::filesystem::path& skin,
+                                                               const platform::ScreenProfile& screen) {
+    auto root = make_device_root();
+    if (!root)
+        return root.error();
+    std::unique_ptr<SkinStage> stage(new SkinStage(*root, screen));
+    if (!stage->m_platform->ok())
+        return "cannot open a temporary device: " + stage->m_platform->error();
+    ensure_widget_types();
+    stage->m_application = std::make_unique<Application>(u"Parlex");
+    stage->m_stack = &install_form_stack(*stage->m_application);
+    stage->m_application->set_direct_mode(0);
+    if (auto loaded = stage->load(skin); !loaded)
+        return loaded.error();
+    return stage;
+}
+
+SkinStage::Result<bool> SkinStage::load(const std::filesystem::path& skin) {
+    auto bytes = read_host_file(skin, max_skin_file_size);
+    if (!bytes)
+        return bytes.error();
+    SkinFile file(*bytes);
+    if (!file.valid())
+        return skin.string() + " is not a skin file or is damaged: " + file.problem();
+    // The pictures are files beside the skin; their names are plain file
+    // names (the reader made sure), so each is copied by name.
+    create_directory(stage_folder);
+    for (std::size_t i = 0; i < file.header().picture_count; ++i) {
+        std::string name = platform::utf16_to_utf8(file.picture_name(i)) + ".bmp";
+        std::filesystem::path from = skin.parent_path() / name;
+        std::string to = host_path_of(std::u16string(stage_folder) + u"\\" + file.picture_name(i) + u".bmp", true);
+        std::error_code error;
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+        if (error)
+            return "the bitmap " + from.string() + " of the skin cannot be read: " + error.message();
+    }
+    ScreenInfo metrics = m_application->client_area();
+    metrics.dpi = m_platform->windows().screen().dpi;
+    if (!m_properties.load_skin(stage_skin, std::move(*bytes), metrics))
+        return skin.string() + " does not load: a bitmap beside it is damaged or made for another screen density";
+    return true;
+}
+
+SkinStage::Result<ElementForm*> SkinStage::show(const std::string& element, Layer layer) {
+    try {
+        auto name = platform::utf8_to_utf16(element);
+        if (!name)
+            return "the element name " + element + " is not UTF-8";
+        auto form = std::make_unique<ElementForm>(m_properties, std::move(*name));
+        m_stack->show_form(*form, layer == Layer::Popup);
+        m_forms.push_back(std::move(form));
+        return m_forms.back().get();
+    } catch (const std::exception& error) {
+        return "cannot build " + element + ": " + error.what();
+    }
+}
+
+void SkinStage::close_top() {
+    if (Form* top = m_stack->top())
+        m_stack->close_form(*top);
+}
+
+void SkinStage::tap(int x, int y) {
+    press(x, y);
+    release(x, y);
+}
+
+void SkinStage::press(int x, int y) { m_platform->windows().input_pointer(wm::left_button_down, x, y); }
+void SkinStage::drag_to(int x, int y) { m_platform->windows().input_pointer(wm::mouse_move, x, y); }
+void SkinStage::release(int x, int y) { m_platform->windows().input_pointer(wm::left_button_up, x, y); }
+
+void SkinStage::key_down(std::uint32_t virtual_key) { m_platform->windows().input_key(wm::key_down, virtual_key, false); }
+void SkinStage::key_up(std::uint32_t virtual_key) { m_platform->windows().input_key(wm::key_up, virtual_key, false); }
+
+bool SkinStage::frame(std::uint32_t milliseconds) {
+    platform::WindowSystem& windows = m_platform->windows();
+    platform::Message message;
+    while (windows.peek_message(message)) {
+        windows.translate_message(message);
+        windows.dispatch_message(message);
+    }
+    platform::HeadlessBackend& backend = *m_platform->headless();
+    int before = backend.frames_shown();
+    m_platform->virtual_clock()->advance(milliseconds);
+    m_application->engine().frame_step(false);
+    return backend.frames_shown() != before;
+}
+
+int SkinStage::settle(int limit) {
+    int shown = 0;
+    for (int i = 0; i < limit && frame(); ++i)
+        ++shown;
+    return shown;
+}
+
+const platform::Surface& SkinStage::screen() const { return m_platform->headless()->last_screen(); }
+
+}  // namespace parlex::skinc
