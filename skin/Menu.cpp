@@ -36,7 +36,19 @@ Menu::Menu(MenuOwner& owner, Properties& properties, std::u16string frame_elemen
     reload_skin(properties);
 }
 
+void Menu::check_entry_elements(const Properties& properties, const std::vector<MenuEntry>& entries) const {
+    // Rows are made later, whenever they scroll into view, in the middle
+    // of a layout; an element the skin lacks is found here instead, while
+    // the shown list is still whole.
+    for (const MenuEntry& entry : entries) {
+        std::u16string element = MenuEntryWidget::element_name(entry, m_entry_element);
+        if (!properties.find_element(element))
+            throw vessik::NodeNotFoundInSkin(element);
+    }
+}
+
 void Menu::reload_skin(Properties& properties) {
+    check_entry_elements(properties, m_entries);
     m_properties = &properties;
     m_list = nullptr;
     bind_required(properties, m_frame_element);
@@ -98,14 +110,7 @@ void Menu::open(const std::u16string& name, const std::u16string& caption, bool 
     std::u16string shown_caption = caption.empty() ? m_properties->lookup_text(name) : caption;
     std::vector<MenuEntry> next;
     m_owner.on_menu(name, shown_caption, next);
-    // Rows are made later, whenever they scroll into view, in the middle
-    // of a layout; an element the skin lacks is found here instead, while
-    // the shown list is still whole.
-    for (const MenuEntry& entry : next) {
-        std::u16string element = MenuEntryWidget::element_name(entry, m_entry_element);
-        if (!m_properties->find_element(element))
-            throw vessik::NodeNotFoundInSkin(element);
-    }
+    check_entry_elements(*m_properties, next);
     std::vector<MenuEntry> previous = std::exchange(m_entries, std::move(next));
     m_name = name;
     m_caption = shown_caption;

@@ -61,6 +61,8 @@ public:
 private:
     void pick(std::u16string name, std::u16string text);
     bool same_names(const std::vector<MenuEntry>& previous) const;
+    // Throws vessik::NodeNotFoundInSkin for the first entry whose element the skin lacks.
+    void check_entry_elements(const Properties& properties, const std::vector<MenuEntry>& entries) const;
 
     MenuOwner& m_owner;
     Properties* m_properties;
