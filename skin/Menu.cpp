@@ -1,11 +1,15 @@
 #include "skin/Menu.h"
 
+#include <memory>
+#include <utility>
+
 #include "skin/ButtonWidget.h"
 #include "skin/FormStack.h"
-#include "skin/MenuEntryStack.h"
 #include "skin/MenuEntryWidget.h"
 #include "skin/Properties.h"
 #include "skin/TextWidget.h"
+#include "skin/VessikExceptions.h"
+#include "skin/VlistWidget.h"
 
 namespace parlex {
 
@@ -32,15 +36,30 @@ Menu::Menu(MenuOwner& owner, Properties& properties, std::u16string frame_elemen
     reload_skin(properties);
 }
 
+void Menu::check_entry_elements(const Properties& properties, const std::vector<MenuEntry>& entries) const {
+    // Rows are made later, whenever they scroll into view, in the middle
+    // of a layout; an element the skin lacks is found here instead, while
+    // the shown list is still whole.
+    for (const MenuEntry& entry : entries) {
+        std::u16string element = MenuEntryWidget::element_name(entry, m_entry_element);
+        if (!properties.find_element(element))
+            throw vessik::NodeNotFoundInSkin(element);
+    }
+}
+
 void Menu::reload_skin(Properties& properties) {
+    check_entry_elements(properties, m_entries);
     m_properties = &properties;
-    m_stack = nullptr;
+    m_list = nullptr;
     bind_required(properties, m_frame_element);
     m_panel = &find_required_child(u"panel");
     m_caption_text = dynamic_cast<TextWidget*>(find_child(u"caption"));
-    m_list = &find_required_child(u"vlist");
-    m_stack = new MenuEntryStack(m_list);
-    rebuild_entries();
+    // A "vlist" child of another kind cannot hold the entries: as good as none.
+    m_list = dynamic_cast<VlistWidget*>(&find_required_child(u"vlist"));
+    if (!m_list)
+        throw vessik::NodeNotFound(id(), u"vlist");
+    m_list->set_adapter(this);
+    m_list->reset(static_cast<int>(m_entries.size()));
     if (m_caption_text)
         m_caption_text->set_text(m_caption);
 }
@@ -64,33 +83,43 @@ bool Menu::same_names(const std::vector<MenuEntry>& previous) const {
 }
 
 MenuEntryWidget* Menu::entry_widget(int index) const {
-    if (!m_stack || index < 0 || index >= static_cast<int>(m_stack->children().size()))
+    if (!m_list)
         return nullptr;
-    return dynamic_cast<MenuEntryWidget*>(m_stack->children()[static_cast<std::size_t>(index)]);
+    for (ListItem* item : m_list->items())
+        if (item->index() == index)
+            return dynamic_cast<MenuEntryWidget*>(item);
+    return nullptr;
 }
 
-void Menu::rebuild_entries() {
-    m_stack->destroy_children();
-    for (int i = 0; i < static_cast<int>(m_entries.size()); ++i) {
-        auto* entry = new MenuEntryWidget(m_stack, *this, i);
-        entry->show(*m_properties, m_entries[static_cast<std::size_t>(i)], m_entry_element);
-    }
-    m_stack->mark_measure_stale();
+ListItem* Menu::make_item(VlistWidget& list, int index) {
+    auto item = std::make_unique<MenuEntryWidget>(&list, *this);
+    item->set_index(index);
+    // Bound here, so that an entry element the skin lacks throws before
+    // the list takes the row in, and the half-made row goes with it.
+    show_entry(*item);
+    return item.release();
+}
+
+void Menu::show_entry(MenuEntryWidget& widget) const {
+    int index = widget.index();
+    if (index >= 0 && index < static_cast<int>(m_entries.size()))
+        widget.show(*m_properties, m_entries[static_cast<std::size_t>(index)], m_entry_element);
 }
 
 void Menu::open(const std::u16string& name, const std::u16string& caption, bool as_new_popup) {
     std::u16string shown_caption = caption.empty() ? m_properties->lookup_text(name) : caption;
-    std::vector<MenuEntry> previous = std::move(m_entries);
-    m_entries.clear();
-    m_owner.on_menu(name, shown_caption, m_entries);
+    std::vector<MenuEntry> next;
+    m_owner.on_menu(name, shown_caption, next);
+    check_entry_elements(*m_properties, next);
+    std::vector<MenuEntry> previous = std::exchange(m_entries, std::move(next));
     m_name = name;
     m_caption = shown_caption;
     FormStack* stack = form_stack();
     if (!as_new_popup && same_names(previous) && stack && stack->contains(*this)) {
-        // The same commands: the shown entries take their new texts and marks.
+        // The same commands: the entries in view take their new texts and
+        // marks, and the list keeps its position.
         for (int i = 0; i < static_cast<int>(m_entries.size()); ++i)
-            if (MenuEntryWidget* entry = entry_widget(i))
-                entry->show(*m_properties, m_entries[static_cast<std::size_t>(i)], m_entry_element);
+            m_list->refresh_item(i);
         if (m_caption_text)
             m_caption_text->set_text(m_caption);
         return;
@@ -98,7 +127,7 @@ void Menu::open(const std::u16string& name, const std::u16string& caption, bool 
     if (m_caption_text)
         m_caption_text->set_text(m_caption);
     m_panel->set_visible(false);
-    rebuild_entries();
+    m_list->reset(static_cast<int>(m_entries.size()));
     if (m_entries.empty()) {
         if (stack)
             stack->close_form(*this);
@@ -110,8 +139,8 @@ void Menu::open(const std::u16string& name, const std::u16string& caption, bool 
     } else {
         mark_measure_stale();
     }
-    // Shown again, so that a visibility animation of the panel plays for every new list.
-    m_panel->set_visible(true);
+    // Shown again, so that the panel's visibility animation plays for every new list.
+    m_panel->set_visible_animated(true);
 }
 
 void Menu::item_clicked(int index) {
@@ -121,6 +150,8 @@ void Menu::item_clicked(int index) {
     if (entry.enabled)
         pick(entry.name, entry.text);
 }
+
+void Menu::item_clicked(VlistWidget&, int index) { item_clicked(index); }
 
 void Menu::clicked(ButtonWidget& button, Point) { pick(button.id(), button.caption()); }
 

@@ -20,6 +20,8 @@ std::u16string MenuEntryWidget::element_name(const MenuEntry& entry, std::u16str
     return name;
 }
 
+void MenuEntryWidget::update_from_model(VlistWidget&) { m_menu.show_entry(*this); }
+
 void MenuEntryWidget::show(const Properties& properties, const MenuEntry& entry, std::u16string_view default_element) {
     std::u16string element = element_name(entry, default_element);
     if (element != m_element || children().empty()) {
@@ -36,21 +38,6 @@ void MenuEntryWidget::show(const Properties& properties, const MenuEntry& entry,
         if (auto* button = dynamic_cast<ButtonWidget*>(find_child(id)))
             button->set_button_listener(&m_menu);
     mark_redraw();
-}
-
-bool MenuEntryWidget::pointer_button(const PointerEvent& event) {
-    bool inside = hit_test(Point{event.x, event.y});
-    if (Widget::pointer_button(event))
-        return true;  // one of the entry's buttons
-    if (event.pressed && !event.cancelled) {
-        m_pressed = true;
-        return true;
-    }
-    bool picked = m_pressed && !event.cancelled && inside;
-    m_pressed = false;
-    if (picked)
-        m_menu.item_clicked(m_index);
-    return picked;
 }
 
 }  // namespace parlex

@@ -12,6 +12,8 @@
 #include "skin/Properties.h"
 #include "skin/TextWidget.h"
 #include "skin/VessikExceptions.h"
+#include "skin/VisibilityAnimation.h"
+#include "skin/VlistWidget.h"
 #include "tests/graphics/TestDevice.h"
 #include "tests/skin/CompiledSkin.h"
 
@@ -38,7 +40,8 @@ MenuEntry entry(std::u16string name, std::u16string style = u"", std::uint8_t en
 }
 
 // The screen that owns the menu: "Main" lists its commands, "Toggle" flips
-// a check mark and keeps the list, "More" opens a sub-menu, "Open" closes.
+// a check mark and keeps the list, "More" opens a sub-menu, "Broken" names
+// a style the skin lacks, "Open" closes.
 class Owner final : public MenuOwner {
 public:
     void on_menu(const std::u16string& command, std::u16string&, std::vector<MenuEntry>& items) override {
@@ -51,6 +54,8 @@ public:
             items[0].separator = 1;
             items[1].checked = checked ? 1 : 0;
             items[1].text = checked ? u"On" : u"Off";
+        } else if (command == u"Broken") {
+            items = {entry(u"Open"), entry(u"Open", u"NoSuchStyle")};
         } else if (command == u"More") {
             items = {entry(u"Magic4Buttons", u"MenuButtons"), entry(u"Back")};
         }
@@ -77,7 +82,14 @@ protected:
         application.set_direct_mode(0);
         stack.show_form(beneath, false);
         menu.open(u"Main", u"", true);
-        frame();
+        settle();
+    }
+    bool panel_animating() const { return menu.panel().visibility_animation()->running(); }
+    // Frames until the panel's animation has played out.
+    void settle() {
+        for (int i = 0; i < 100 && (i == 0 || panel_animating()); ++i)
+            frame();
+        ASSERT_FALSE(panel_animating());
     }
     void frame() {
         platform::Message message;
@@ -118,20 +130,29 @@ TEST_F(MenuTest, OpensAsAPopupWithEntriesFromTheirElements) {
     EXPECT_FALSE(menu.entry_widget(1)->find_required_child(u"checked").visible());
     // Disabled entries take the "Disabled" variant of their style.
     EXPECT_EQ(menu.entry_widget(2)->bound_element(), u"MenuElementRedDisabled");
-    EXPECT_EQ(menu.entry_widget(4)->bound_element(), u"MenuElementDisabled");
     EXPECT_LT(menu.entry_widget(0)->position().y, menu.entry_widget(1)->position().y) << "one below the other";
+    // The list has room for four: the fifth entry is made once it comes into view.
+    EXPECT_EQ(menu.entry_widget(4), nullptr);
+    menu.list().scroll_to(4);
+    ASSERT_NE(menu.entry_widget(4), nullptr);
+    EXPECT_EQ(menu.entry_widget(4)->bound_element(), u"MenuElementDisabled");
 }
 
 TEST_F(MenuTest, APickWithTheSameNamesRefreshesTheEntriesInPlace) {
     MenuEntryWidget* toggle = menu.entry_widget(1);
     Widget* checked = &toggle->find_required_child(u"checked");
+    std::vector<ListItem*> rows = menu.list().items();
+    double offset = menu.list().offset();
     tap(*toggle);
     EXPECT_EQ(owner.asked, (std::vector<std::u16string>{u"Main", u"Toggle"}));
     EXPECT_EQ(menu.entry_widget(1), toggle) << "the same widget, refreshed";
+    EXPECT_EQ(menu.list().items(), rows) << "every row in view kept";
+    EXPECT_EQ(menu.list().offset(), offset);
     EXPECT_EQ(&toggle->find_required_child(u"checked"), checked);
     EXPECT_TRUE(checked->visible());
     EXPECT_EQ(text_of(1), u"On");
     EXPECT_EQ(stack.top(), &menu);
+    EXPECT_FALSE(panel_animating()) << "a refresh is no new list";
 }
 
 TEST_F(MenuTest, ADisabledEntryCannotBePicked) {
@@ -143,6 +164,10 @@ TEST_F(MenuTest, ASubMenuReplacesTheListAndItsButtonsPickTheirNames) {
     tap(*menu.entry_widget(3));
     ASSERT_EQ(menu.current_name(), u"More");
     ASSERT_EQ(menu.entries().size(), 2u);
+    EXPECT_EQ(menu.list().count(), 2);
+    EXPECT_EQ(menu.entry_widget(2), nullptr) << "the rows of the old list are gone";
+    EXPECT_TRUE(panel_animating()) << "every new list shows the panel animated";
+    settle();
     Widget& exit = menu.entry_widget(0)->find_required_child(u"Exit");
     tap(exit);
     EXPECT_EQ(owner.asked.back(), u"Exit");
@@ -159,9 +184,21 @@ TEST_F(MenuTest, BackClosesTheMenuWithoutReachingTheScreenBeneath) {
 
 TEST(MenuFrame, AFrameOrEntryTheSkinLacksThrows) {
     Owner owner;
-    EXPECT_THROW(Menu(owner, menus_skin(), u"MenuWithoutList", u"MenuElement"), vessik::NodeNotFound);
+    for (const char16_t* frame : {u"MenuWithoutList", u"MenuWithPlainList"})
+        EXPECT_THROW(Menu(owner, menus_skin(), frame, u"MenuElement"), vessik::NodeNotFound);
+    // Found when the menu opens, though the rows are made only once in view.
     Menu menu(owner, menus_skin(), u"Menu", u"NoSuchElement");
     EXPECT_THROW(menu.open(u"Main", u"", false), vessik::NodeNotFoundInSkin);
+}
+
+TEST_F(MenuTest, AListWithAnEntryTheSkinLacksThrowsAndLeavesTheShownListWhole) {
+    MenuEntryWidget* first = menu.entry_widget(0);
+    EXPECT_THROW(menu.open(u"Broken", u"", false), vessik::NodeNotFoundInSkin);
+    EXPECT_EQ(menu.current_name(), u"Main");
+    EXPECT_EQ(menu.entries().size(), 5u);
+    EXPECT_EQ(menu.entry_widget(0), first);
+    frame();
+    EXPECT_EQ(stack.top(), &menu);
 }
 
 }  // namespace
