@@ -1,6 +1,7 @@
 #include "messaging/store/LinkDetection.h"
 
 #include "messaging/store/SmsRecord.h"
+#include "runtime/LinkActions.h"
 
 namespace parlex {
 
@@ -117,6 +118,13 @@ bool is_web_link(std::u16string_view link) {
         if (link.ends_with(ending))
             return true;
     return false;
+}
+
+std::vector<std::u16string> link_commands(const std::vector<std::u16string>& links) {
+    std::vector<std::u16string> commands;
+    for (auto& link : links)
+        commands.push_back(std::u16string(is_web_link(link) ? visit_command : call_command) + link);
+    return commands;
 }
 
 }  // namespace parlex

@@ -15,5 +15,8 @@ std::vector<std::u16string> find_links(std::u16string_view text);
 void detect_links(SmsRecord& message);
 // True when a found link is a web address rather than a number.
 bool is_web_link(std::u16string_view link);
+// The message menu's commands for a link list, in its order: "Visit " and
+// the link for a web link, "Call " and the number for a number.
+std::vector<std::u16string> link_commands(const std::vector<std::u16string>& links);
 
 }  // namespace parlex

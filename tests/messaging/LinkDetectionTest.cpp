@@ -46,6 +46,10 @@ TEST(LinkDetectionTest, FillsTheRecordsLinkListAfresh) {
     EXPECT_EQ(message.content().links, (Links{u"555-12-34", u"example.com"}));
 }
 
+TEST(LinkDetectionTest, MenuOffersEachLinkInTextOrder) {
+    EXPECT_EQ(link_commands(find_links(u"ring 555-1234 or see x.net")), (Links{u"Call 555-1234", u"Visit x.net"}));
+}
+
 TEST(LinkDetectionTest, TellsWebLinksFromNumbers) {
     for (std::u16string_view web : {u"http://x", u"www.", u"a.com", u".net", u"b.org"})
         EXPECT_TRUE(is_web_link(web)) << std::string(web.begin(), web.end());
