@@ -114,10 +114,24 @@ std::string opener() {
 
 std::string web_link(std::u16string_view link) {
     std::u16string text = trim(link);
-    for (std::u16string_view scheme : {u"http://", u"https://", u"ftp://"})
-        if (starts_with_ignoring_case(text, scheme))
-            return utf16_to_utf8(text);
-    return "http://" + utf16_to_utf8(text);
+    bool has_scheme = false;
+    for (std::u16string_view scheme : {u"http://", u"https://"})
+        has_scheme = has_scheme || starts_with_ignoring_case(text, scheme);
+    std::string uri = has_scheme ? std::string() : std::string("http://");
+    // Blanks and control characters inside a link would make the opener
+    // see a different address than the one shown; they travel encoded.
+    for (char c : utf16_to_utf8(text)) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F) {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[byte >> 4];
+            uri += hex[byte & 0xF];
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
 }
 
 std::string tel_uri(std::u16string_view number) {

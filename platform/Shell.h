@@ -27,8 +27,10 @@ std::string sibling_program(const std::string& name);
 // The desktop opener: PARLEX_OPENER when set, else xdg-open.
 std::string opener();
 
-// A web link with an explicit scheme: http, https and ftp links are kept,
-// anything else is taken as a host name and given "http://".
+// A web link with an explicit scheme: http and https links are kept,
+// anything else is taken as a host name and given "http://", so only web
+// addresses reach the opener. Blanks and control characters inside are
+// percent-encoded.
 std::string web_link(std::u16string_view link);
 // "tel:" and the dialable characters of a number; empty when none are left.
 std::string tel_uri(std::u16string_view number);

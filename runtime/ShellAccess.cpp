@@ -31,10 +31,13 @@ bool is_installed(std::u16string_view program_name, std::u16string_view executab
 }
 
 bool make_phone_call(std::u16string_view number) {
+    log_stream() << "make_phone_call(" << number << ")\n";
     std::string uri = platform::shell::tel_uri(number);
-    if (uri.empty())
-        return false;
-    return platform::shell::open_with_opener(uri);
+    bool placed = !uri.empty() && platform::shell::open_with_opener(uri);
+    if (!placed)
+        log_stream() << "make_phone_call not placed: " << (uri.empty() ? "no digits to dial" : "the opener did not start")
+                     << "\n";
+    return placed;
 }
 
 }  // namespace parlex

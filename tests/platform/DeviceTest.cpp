@@ -13,6 +13,7 @@
 #include "platform/HostFile.h"
 #include "platform/Shell.h"
 #include "platform/Unicode.h"
+#include "tests/support/RecordingOpener.h"
 #include "tests/support/TestDevice.h"
 
 namespace parlex::platform {
@@ -165,6 +166,9 @@ TEST(ShellTest, LinksAndNumbersCannotBecomeOptions) {
         {u"  http://x.y  ", "http://x.y"},
         {u"--help", "http://--help"},
         {u"file:///etc/passwd", "http://file:///etc/passwd"},
+        {u"ftp://host/x", "http://ftp://host/x"},
+        {u"javascript:alert(1)", "http://javascript:alert(1)"},
+        {u"a.com/x y\tz", "http://a.com/x%20y%09z"},
     };
     for (const Case& c : links)
         EXPECT_EQ(shell::web_link(c.link), c.expected);
@@ -174,11 +178,7 @@ TEST(ShellTest, LinksAndNumbersCannotBecomeOptions) {
 
 TEST(ShellTest, ExecuteMapsTheDevicePrograms) {
     testing::TestDevice device;
-    auto record = device.root() / "opened.txt";
-    auto script = device.root() / "opener.sh";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << record.string() << "'\n";
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    setenv("PARLEX_OPENER", script.c_str(), 1);
+    testing::RecordingOpener opener(device.root());
     std::string reason;
     EXPECT_TRUE(shell::execute(device.platform().device(), u"\\Windows\\iexplore.exe", u"example.org", reason));
     EXPECT_FALSE(shell::execute(device.platform().device(), u"\\Windows\\iexplore.exe", u"", reason));
@@ -187,11 +187,7 @@ TEST(ShellTest, ExecuteMapsTheDevicePrograms) {
     // Only a program that has the device tool beside it can run the transport.
     EXPECT_FALSE(shell::execute(device.platform().device(), u"\\Windows\\tmail.exe", u"-RunInBKG", reason));
     EXPECT_NE(reason.find("parlex-device"), std::string::npos);
-    for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i)
-        usleep(10000);
-    usleep(50000);
-    unsetenv("PARLEX_OPENER");
-    EXPECT_EQ(testing::read_file(record), "http://example.org\n");
+    EXPECT_EQ(opener.wait_for(1), "[http://example.org]\n");
 }
 
 TEST(ShellTest, StartedProgramsCanBeStopped) {
