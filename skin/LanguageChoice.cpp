@@ -59,6 +59,10 @@ std::u16string base_name(std::u16string_view path) {
 
 std::u16string language_path(std::u16string_view name) { return u"%app_path%/" + std::u16string(name) + u".lng"; }
 
+// A language is a file of the program's folder: a stored or chosen name
+// that reaches into another folder names no language.
+bool is_plain_name(std::u16string_view name) { return name.find_first_of(u"\\/") == std::u16string_view::npos; }
+
 }  // namespace
 
 const std::array<std::u16string_view, 99> LanguageNameTable = make_name_table();
@@ -89,7 +93,7 @@ bool select_language(Properties& properties, std::u16string_view application_nam
 bool select_language(Properties& properties, std::u16string_view application_name, unsigned device_language) {
     std::u16string stored;
     reg_read_string(std::u16string(registry_root) + std::u16string(application_name), registry_value, stored);
-    if (properties.load_language(language_path(stored)) ||
+    if ((is_plain_name(stored) && properties.load_language(language_path(stored))) ||
         properties.load_language(language_path(language_name(device_language))) ||
         properties.load_language(language_path(u"english")))
         return true;
@@ -125,7 +129,7 @@ bool on_language_menu(Properties& properties, std::u16string_view application_na
         return false;
     std::u16string name(command.substr(menu_prefix.size()));
     std::u16string path = language_path(name);
-    if (path == properties.language_file() || !properties.load_language(path))
+    if (!is_plain_name(name) || path == properties.language_file() || !properties.load_language(path))
         return false;
     reg_write_string(std::u16string(registry_root) + std::u16string(application_name), registry_value, name);
     log_stream() << u"on_language_menu: language " << name << u"\n";

@@ -138,6 +138,8 @@ TEST_F(LanguageTest, StartChoiceFallsBackInOrder) {
         {{"english.lng", "zulu.lng"}, u"deleted", russian, u"%app_path%/english.lng"},
         {{"zulu.lng"}, u"", japanese, u"%app_path%\\zulu.lng"},
         {{"english.lng"}, u"", 0x3FF, u"%app_path%/english.lng"},
+        // A stored value reaching out of the program's folder names no language.
+        {{"english.lng"}, u"../Parlex/english", japanese, u"%app_path%/english.lng"},
     };
     for (const auto& c : cases) {
         clear();
@@ -203,12 +205,20 @@ TEST_F(LanguageTest, MenuListsSortedChecksCurrentAndSwitches) {
     EXPECT_FALSE(on_language_menu(properties, u"Parlex", u"Language#english", none, u"MenuElement"));
     EXPECT_FALSE(on_language_menu(properties, u"Parlex", u"Language#gone", none, u"MenuElement"));
     EXPECT_FALSE(on_language_menu(properties, u"Parlex", u"Templates", none, u"MenuElement"));
+    EXPECT_FALSE(on_language_menu(properties, u"Parlex", u"Language#..\\Parlex\\russian", none, u"MenuElement"));
     std::u16string stored;
     EXPECT_FALSE(reg_read_string(app_key, u"Language", stored) && !stored.empty());
 
+    // The caller's reload then shows every listener the new texts.
+    struct Reader : SkinListener {
+        std::u16string seen;
+        void reload_skin(Properties& reloaded) override { seen = reloaded.lookup_text(u"Cancel"); }
+    } reader;
+    properties.add_listener(&reader);
     EXPECT_TRUE(on_language_menu(properties, u"Parlex", u"Language#russian", none, u"MenuElement"));
     EXPECT_TRUE(none.empty());
-    EXPECT_EQ(properties.lookup_text(u"Cancel"), u"Otmena");
+    properties.send_reload_skin();
+    EXPECT_EQ(reader.seen, u"Otmena");
     ASSERT_TRUE(reg_read_string(app_key, u"Language", stored));
     EXPECT_EQ(stored, u"russian");
 }
