@@ -88,6 +88,21 @@ fs::path DeviceDirectory::host_path(std::u16string_view device_path, Access acce
     return device;
 }
 
+std::vector<fs::path> DeviceDirectory::host_folders(std::u16string_view device_path) const {
+    auto parts = components(device_path);
+    fs::path device = m_root;
+    for (auto& part : parts)
+        device /= part;
+    std::vector<fs::path> folders{device};
+    if (starts_with_app_folder(parts)) {
+        fs::path shipped = m_data_dir;
+        for (std::size_t i = 2; i < parts.size(); ++i)
+            shipped /= parts[i];
+        folders.push_back(shipped);
+    }
+    return folders;
+}
+
 bool DeviceDirectory::free_of_links(const std::vector<std::string>& parts, LastComponent last) const {
     fs::path at = m_root;
     for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -37,6 +37,9 @@ public:
     // sent through a symbolic link inside it: for Write the path is empty
     // when one of its components below the root is a link.
     std::filesystem::path host_path(std::u16string_view device_path, Access access) const;
+    // Every host folder whose entries a device folder shows, the device's
+    // own first: the application folder also shows the shipped files.
+    std::vector<std::filesystem::path> host_folders(std::u16string_view device_path) const;
 
     // The device path of the program's executable.
     static constexpr std::u16string_view app_path = u"\\Program Files\\Parlex\\Parlex.exe";

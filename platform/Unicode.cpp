@@ -207,4 +207,9 @@ std::u16string format_time(const CalendarFields& fields, TimeStyle style) {
     return format_with(fields, true, style == TimeStyle::WithSeconds);
 }
 
+std::string default_language_code() {
+    std::string locale = uloc_getDefault();
+    return locale.substr(0, locale.find_first_of("_-@."));
+}
+
 }  // namespace parlex::platform

@@ -24,6 +24,8 @@ std::u16string to_lower(std::u16string_view text);
 std::u16string to_upper(std::u16string_view text);
 bool is_white_space(char16_t c);
 bool is_digit(char16_t c);
+// The default locale's language as an ISO 639 code ("en", "ru"); empty when unknown.
+std::string default_language_code();
 
 // Calendar fields for the locale formatters.
 struct CalendarFields {

@@ -5,6 +5,7 @@
 
 #include "runtime/Log.h"
 #include "runtime/Stopwatch.h"
+#include "skin/LanguageFile.h"
 
 namespace parlex {
 
@@ -104,6 +105,15 @@ void Properties::send_reload_skin() {
     for (std::size_t i = 0, count = m_listeners.size(); i < count; ++i)
         m_listeners[i]->reload_skin(*this);
     log_stream() << "PropertiesImpl::send_reload_skin the rest time=" << tick_count() - start << "\n";
+}
+
+bool Properties::load_language(std::u16string_view path) {
+    std::optional<LanguageTexts> texts = read_language_file(path);
+    if (!texts)
+        return false;
+    log_stream() << u"Properties::load_language " << path << u" " << texts->size() << u"\n";
+    set_texts(std::move(*texts), std::u16string(path));
+    return true;
 }
 
 std::u16string Properties::lookup_text(std::u16string_view key) const {

@@ -65,6 +65,10 @@ public:
     // Tells every listener, in registration order, to reload from this skin.
     void send_reload_skin();
 
+    // Reads a language file (a device path, macros allowed) and, when it
+    // can be read, puts its texts and the path as given in place of the
+    // current ones; otherwise nothing changes.
+    bool load_language(std::u16string_view path);
     // The language dictionary: the text for a key, or the key itself.
     std::u16string lookup_text(std::u16string_view key) const;
     // Replaces the texts, and the path of the file they came from.
