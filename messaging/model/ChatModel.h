@@ -47,6 +47,9 @@ public:
     void clear_chats();
     // Destroys the chat; the caller sends event 3.
     void remove_chat(int position);
+    // Puts the chat at the position (0 is the top) and returns it; the
+    // caller tells whoever must know.
+    Chat& insert_chat(int position, std::unique_ptr<Chat> chat);
     // Destroys the record; the caller sends event 6.
     void remove_message(Chat& chat, int position);
     // The last record of a chat, or an empty record.
