@@ -63,7 +63,8 @@ void ChatItem::show(const Chat& chat) {
     set_text_by_id(u"type", chat.label.empty() ? std::u16string() : chat.label.substr(0, 1));
     m_type->set_visible(!chat.label.empty());
     set_text_by_id(u"body", body_text(last.text()));
-    set_text_by_id(u"day", day_text(last.content().time));
+    // A conversation just started has no message and so no day.
+    set_text_by_id(u"day", chat.messages.empty() ? std::u16string() : day_text(last.content().time));
     set_text_by_id(u"unread", unread_text(chat.unread));
     m_unread->set_visible(chat.unread > 0);
     m_unread_exists->set_visible(chat.unread > 0);

@@ -86,9 +86,14 @@ ListItem* FormMain::make_item(VlistWidget& list, int index) {
     Chat& chat = m_model.chat(index);
     // The newest message that can be read is the one the row shows; those
     // after it that cannot be read are gone from the store.
-    while (!chat.messages.empty() && !ensure_read(m_model.session(), chat.messages.back()))
+    bool dropped = false;
+    while (!chat.messages.empty() && !ensure_read(m_model.session(), chat.messages.back())) {
         m_model.remove_message(chat, static_cast<int>(chat.messages.size()) - 1);
-    if (chat.messages.empty()) {
+        dropped = true;
+    }
+    // A chat whose messages are all gone goes too. One that never had any
+    // is a conversation just started (open_chat for a new number): it stays.
+    if (chat.messages.empty() && dropped) {
         m_model.remove_chat(index);
         m_model.notify(chat_event::removed, index, nullptr);
         return nullptr;

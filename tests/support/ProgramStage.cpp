@@ -33,7 +33,11 @@ ProgramStage::ProgramStage(platform::ScreenProfile screen, const std::filesystem
     m_platform = std::make_unique<platform::Platform>(options);
     if (!m_platform->ok())
         throw std::runtime_error("cannot open the program's test device: " + m_platform->error());
-    m_platform->registry().set(u"HKEY_CURRENT_USER\\Software\\Korva", u"Log", platform::RegistryValue::of_dword(1));
+}
+
+void ProgramStage::set_log(bool on) {
+    m_platform->registry().set(u"HKEY_CURRENT_USER\\Software\\Korva", u"Log",
+                               platform::RegistryValue::of_dword(on ? 1 : 0));
 }
 
 ProgramStage::~ProgramStage() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "graphics/Canvas.h"
 #include "platform/Platform.h"
 #include "platform/ScreenProfile.h"
 
@@ -13,7 +14,6 @@ class Application;
 class FormStack;
 class MainController;
 class Widget;
-struct Point;
 class WidgetTypes;
 }  // namespace parlex
 
@@ -81,6 +81,8 @@ public:
     FormStack& forms() { return *m_forms; }
     MainController& controller() { return *m_controller; }
     const std::filesystem::path& root() const { return m_root; }
+    // Switches the diagnostic log on (it also shows frame times on the screen).
+    void set_log(bool on);
     // The diagnostic log so far, as UTF-8.
     std::string log_text() const;
 
