@@ -8,6 +8,7 @@
 #include "runtime/RegistryAccess.h"
 #include "runtime/ShellAccess.h"
 #include "screens/ChatItem.h"
+#include "screens/FormChat.h"
 #include "screens/SkinFailure.h"
 #include "skin/ButtonWidget.h"
 #include "skin/FormStack.h"
@@ -71,10 +72,14 @@ void FormMain::bind(Properties& properties) {
         throw vessik::NodeNotFoundInSkin(u"ChatItem");
     m_list = &required_child<VlistWidget>(*this, u"list");
     m_list->set_adapter(this);
-    // The screens this one owns bind to the same skin. The conversation,
-    // contacts and templates screens join them here once they exist.
+    // The screens this one owns bind to the same skin. The contacts and
+    // templates screens join them here once they exist.
     m_menu.reload_skin(properties);
     m_about.reload_skin(properties);
+    // The conversation screen listens to the skin itself: made once, it is
+    // never destroyed while the skin walks its listeners.
+    if (!m_chat_form)
+        with_skin(properties, [&] { m_chat_form = std::make_unique<FormChat>(properties, *this); });
     m_list->reset(m_model.chat_count());
 }
 
@@ -190,11 +195,54 @@ void FormMain::open_chat(const Chat& given) {
 }
 
 void FormMain::show_conversation(Chat& chat) {
-    // The conversation screen plugs in here: it is given the chat, closed
-    // if it is shown and shown again full-screen. Until it exists, the
-    // list keeps the opened chat marked, read and on top of the number list.
     m_opened_chat = chat.key;
-    log_stream() << "open_chat:" << chat.key << "\n";
+    m_chat_form->set_chat(&chat);
+    if (FormStack* stack = application_form_stack()) {
+        stack->close_form(*m_chat_form);
+        stack->show_form(*m_chat_form, false);
+    }
+}
+
+void FormMain::chat_read(const Chat& chat) {
+    if (std::optional<int> position = m_model.find_chat(chat.key))
+        m_list->refresh_item(*position);
+    write_unread_total(m_model);
+}
+
+std::u16string FormMain::contact_details(const PhoneEntry& entry) {
+    const std::u16string& name = entry.name;
+    const std::u16string& number = entry.number;
+    if (!name.empty() && !number.empty() && name.find(number) == std::u16string::npos &&
+        number.find(name) == std::u16string::npos)
+        return name + u" " + number;
+    return name.size() > number.size() ? name : number;
+}
+
+void FormMain::forward_text(const std::u16string& text) {
+    m_model.set_pending_text(text);
+    m_forwarding = true;
+    show_contacts(0);
+}
+
+void FormMain::pick_contact(const PhoneEntry& entry) {
+    bool forwarding = m_forwarding;
+    m_forwarding = false;
+    // A forwarded text goes to the picked contact's own conversation: the
+    // open one is left, and the pending text waits for the next composer.
+    if (forwarding && !m_model.marked_key().empty())
+        m_chat_form->close_chat();
+    if (m_model.marked_key().empty()) {
+        Chat chat;
+        chat.name = entry.name;
+        chat.number = entry.number;
+        chat.label = entry.label;
+        chat.key = entry.key.empty() ? entry.name : entry.key;
+        chat.contact = entry.contact;
+        open_chat(chat);
+        return;
+    }
+    m_model.set_pending_text(contact_details(entry));
+    m_chat_form->load_composer();
 }
 
 void FormMain::show_contacts(int mode) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "messaging/contacts/PhoneEntry.h"
 #include "messaging/model/ChatEvent.h"
 #include "screens/FormAbout.h"
 #include "screens/ReloadForm.h"
@@ -17,6 +18,7 @@ namespace parlex {
 
 class ButtonWidget;
 class ChatModel;
+class FormChat;
 class VlistWidget;
 
 // The main screen: the skin element "FormMain" with the chat list ("list",
@@ -46,6 +48,20 @@ public:
     // The templates screen: pick 1 puts the chosen template into the open
     // conversation's composer, 0 manages them.
     void show_templates(int pick);
+    // What a contact picked on the contacts screen (mode 0) leads to: with
+    // no conversation open, the contact's conversation opens; with one
+    // open, the contact's name and number go into its composer. After
+    // "Forward" the contact's conversation opens in place of the open one,
+    // with the forwarded text in its composer.
+    void pick_contact(const PhoneEntry& entry);
+    // "Forward" of the conversation screen: the text waits as the model's
+    // pending text for the contact picked next.
+    void forward_text(const std::u16string& text);
+    // The open conversation marked the chat read: its row and the unread
+    // total follow, as when a conversation is opened.
+    void chat_read(const Chat& chat);
+    // The contact details a pick puts into an open conversation's composer.
+    static std::u16string contact_details(const PhoneEntry& entry);
 
     // ListAdapter
     void item_clicked(VlistWidget& list, int index) override;
@@ -60,6 +76,9 @@ public:
     VlistWidget& list() const { return *m_list; }
     Menu& menu() { return m_menu; }
     FormAbout& about() { return m_about; }
+    FormChat& chat_form() const { return *m_chat_form; }
+    // Whether a picked contact gets the forwarded text.
+    bool forwarding() const { return m_forwarding; }
     // The chat a conversation was last opened for (its key), empty before.
     const std::u16string& opened_chat() const { return m_opened_chat; }
 
@@ -81,10 +100,14 @@ private:
     Menu m_menu;
     FormAbout m_about;
     ReloadForm m_reload;
+    // Made at the first binding; it binds itself again at every reload, so
+    // an open conversation stays open across a change of language.
+    std::unique_ptr<FormChat> m_chat_form;
     ButtonWidget* m_new_button = nullptr;   // children, found at binding
     ButtonWidget* m_menu_button = nullptr;
     VlistWidget* m_list = nullptr;
     std::u16string m_opened_chat;
+    bool m_forwarding = false;
 };
 
 }  // namespace parlex

@@ -6,6 +6,7 @@
 #include "platform/Unicode.h"
 #include "runtime/Application.h"
 #include "runtime/RegistryAccess.h"
+#include "screens/FormChat.h"
 #include "screens/FormMain.h"
 #include "screens/FormSplash.h"
 #include "screens/SkinFailure.h"
@@ -151,7 +152,7 @@ TEST_P(ProgramScenario, AMessageWhileMinimisedRaisesTheAlertOverTheSnapshot) {
 
     stage->tap(alert->find_required_child(u"btnView"));
     stage->settle();
-    EXPECT_EQ(stage->forms().top(), main());
+    EXPECT_EQ(stage->forms().top(), &main()->chat_form()) << "the conversation opens";
     EXPECT_EQ(main()->opened_chat(), u"5550132");
     std::optional<int> chat = model().find_chat(u"5550132");
     ASSERT_TRUE(chat);
@@ -179,11 +180,11 @@ TEST_P(ProgramScenario, TurningTheScreenKeepsTheListUsable) {
     EXPECT_GT(screen.width(), screen.height());
     EXPECT_EQ(list().size().width, screen.width()) << "the list spans the turned screen";
     ASSERT_GE(list().items().size(), 2u);
+    EXPECT_TRUE(frame_matches("list-landscape"));
     stage->tap(*list().items()[1]);
     stage->settle();
     EXPECT_EQ(main()->opened_chat(), model().chat(1).key);
     EXPECT_EQ(model().chat(1).unread, 0);
-    EXPECT_TRUE(frame_matches("list-landscape"));
 }
 
 TEST_P(ProgramScenario, TheMainMenuSwitchesAlertsAndKeepsTemplatesDisabled) {
