@@ -13,6 +13,7 @@
 #include "skin/FormStack.h"
 #include "skin/MenuEntryWidget.h"
 #include "skin/OldTextWidget.h"
+#include "skin/TextWidget.h"
 #include "skin/VlistWidget.h"
 #include "tests/skin/scenario/ReferenceFrames.h"
 #include "tests/support/ProgramStage.h"
@@ -322,6 +323,42 @@ TEST_P(ChatFlow, AMessageForTheOpenConversationIsReadAtOnceEverywhere) {
     for (ListItem* row : main()->list().items())
         if (row->index() == position)
             EXPECT_FALSE(row->find_required_child(u"unread").visible()) << "the chat's row shows it read";
+}
+
+TEST_P(ChatFlow, TheScrollBarShowsOnlyForALongConversationAndJumpsWhereTapped) {
+    start_to_list();
+    open_from_list(u"5550132");
+    Widget& scroll = chat_form().find_required_child(u"scroll");
+    Widget& track = scroll.find_required_child(u"scroll_button");
+    Widget& thumb = scroll.find_required_child(u"scroll_indicator");
+    EXPECT_TRUE(scroll.visible()) << "four bubbles do not fit on the small screen";
+    EXPECT_GT(thumb.position().y, track.position().y) << "the view is at the end";
+    EXPECT_LT(thumb.size().height, track.size().height);
+    stage->tap(ProgramStage::centre(track).x, track.position().y + 1);
+    stage->settle();
+    EXPECT_EQ(bubbles().first_index(), 0) << "a tap at the top of the track shows the first message";
+    EXPECT_LT(chat_form().scroll_request(), 0) << "the request is taken once";
+
+    stage->tap(chat_form().find_required_child(u"btnClose"));
+    stage->settle();
+    open_from_list(u"5550177");
+    EXPECT_FALSE(scroll.visible()) << "two short messages fit";
+}
+
+TEST_P(ChatFlow, TheTitleOfAChatWithoutContactOffersTheContactsProgram) {
+    start_to_list();
+    open_from_list(u"5550177");
+    stage->tap(chat_form().find_required_child(u"btnTitle"));
+    stage->settle();
+    FormLink& dialog = chat_form().link_dialog();
+    ASSERT_EQ(stage->forms().top(), &dialog);
+    if (auto* text = dynamic_cast<TextWidget*>(dialog.find_child(u"text")))
+        EXPECT_EQ(text->caption(), u"NoGlimro");
+    EXPECT_EQ(dialog.install_button().caption(), u"InstallGlimro");
+    EXPECT_EQ(dialog.about_button().caption(), u"AboutGlimro");
+    stage->tap(dialog.find_required_child(u"btnCancel"));
+    stage->settle();
+    EXPECT_EQ(stage->forms().top(), &chat_form());
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, ChatFlow, ::testing::Values(profiles[0]),
