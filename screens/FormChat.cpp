@@ -177,7 +177,8 @@ void FormChat::send_message() {
         log << number << ";";
     log << "body:" << static_cast<long long>(count_sms_parts(text).characters) << "\n";
     if (m_model.create_and_submit(numbers, text)) {
-        Application::instance().mark_external();
+        // The messaging program sends it in the background; the program
+        // keeps the screen.
         execute_file(u"%windows%/tmail.exe", u"-RunInBKG");
         m_edit->set_text(u"");
         update_counter();
