@@ -3,6 +3,10 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 DEVICE     ?= $(or $(PARLEX_DEVICE),$(HOME)/.local/share/parlex/demo-device)
+# `make run` shows a 480x800 screen at 192 dpi, zoomed to fit a laptop's
+# screen; either may be set in the environment instead.
+RUN_SCREEN ?= $(or $(PARLEX_SCREEN),480x800@192)
+RUN_ZOOM   ?= $(or $(PARLEX_ZOOM),0.9)
 
 .PHONY: all deps configure build run demo-device test test-release test-asan bench accept-refs clean
 
@@ -26,7 +30,7 @@ demo-device: build
 	  PARLEX_DEVICE="$(DEVICE)" $(BUILD)/parlex-device init --demo; fi
 
 run: demo-device
-	PARLEX_DEVICE="$(DEVICE)" $(BUILD)/parlex
+	PARLEX_DEVICE="$(DEVICE)" PARLEX_SCREEN="$(RUN_SCREEN)" PARLEX_ZOOM="$(RUN_ZOOM)" $(BUILD)/parlex
 
 test: deps test-release test-asan
 

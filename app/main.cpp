@@ -9,11 +9,13 @@
 #include "app/StopSignals.h"
 #include "graphics/EditBoxPainter.h"
 #include "platform/Platform.h"
+#include "platform/PngWriter.h"
 #include "platform/Unicode.h"
 #include "runtime/Application.h"
 #include "runtime/Log.h"
 #include "runtime/SingleInstance.h"
 #include "runtime/Stopwatch.h"
+#include "screens/SkinFailure.h"
 #include "skin/FormStack.h"
 #include "skin/WidgetTypeRegistry.h"
 #include "skin/WidgetTypes.h"
@@ -37,6 +39,14 @@ std::u16string command_line_of(int argc, char** argv) {
 int cannot_start(const std::string& reason) {
     std::fprintf(stderr, "parlex: %s\n", reason.c_str());
     parlex::log_stream() << "Application cannot start: " << parlex::platform::widen_utf8(reason) << "\n";
+    return 1;
+}
+
+// A skin that lacks what a screen needs: the program cannot show that
+// screen and ends, saying which skin file lacks what.
+int cannot_go_on(const std::string& reason) {
+    std::fprintf(stderr, "parlex: %s\n", reason.c_str());
+    parlex::log_stream() << "Application cannot go on: " << parlex::platform::widen_utf8(reason) << "\n";
     return 1;
 }
 
@@ -74,7 +84,8 @@ int main(int argc, char** argv) {
     StopSignals::QuitLoop quit_on_signal(stop_signals, device.windows());
     log_stream() << "time1: " << lap.lap() << "\n";
 
-    {
+    int status = 0;
+    try {
         // Skins can name every widget kind while the application lives.
         WidgetTypes widget_types(WidgetTypeRegistry::instance());
         Application application(application_name);
@@ -92,8 +103,17 @@ int main(int argc, char** argv) {
 
         application.run();
         controller.reset();
+    } catch (const SkinFailure& failure) {
+        // Everything the start made is gone again, in order, by now.
+        status = cannot_go_on(failure.what());
     }
-    if (const char* png = std::getenv("PARLEX_FRAME_PNG"); png && *png && device.headless())
-        device.headless()->write_png(png);
-    return 0;
+    // The last frame of the device screen, for whoever checks the program
+    // without looking at it (a window on a virtual display too).
+    if (const char* png = std::getenv("PARLEX_FRAME_PNG"); png && *png) {
+        if (device.headless())
+            device.headless()->write_png(png);
+        else
+            platform::write_png(device.windows().screen_surface(), png);
+    }
+    return status;
 }

@@ -48,8 +48,23 @@ bool starts_with_app_folder(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-DeviceDirectory::DeviceDirectory(fs::path root, fs::path data_dir)
-    : m_root(std::move(root)), m_data_dir(std::move(data_dir)) {}
+DeviceDirectory::DeviceDirectory(fs::path root, fs::path data_dir, int screen_dpi)
+    : m_root(std::move(root)), m_data_dir(std::move(data_dir)), m_screen_dpi(screen_dpi) {}
+
+fs::path DeviceDirectory::shipped_path(const std::vector<std::string>& parts) const {
+    fs::path shipped = m_data_dir;
+    for (std::size_t i = 2; i < parts.size(); ++i) {
+        // The 192-dpi set is used whole when the data folder has one, so
+        // that a skin never meets bitmaps of the other density.
+        bool bitmap_set = i == 3 && parts[2] == "skins" && parts[3] == "bin";
+        std::error_code error;
+        if (bitmap_set && m_screen_dpi >= 192 && fs::is_directory(m_data_dir / "skins" / "bin192", error))
+            shipped /= "bin192";
+        else
+            shipped /= parts[i];
+    }
+    return shipped;
+}
 
 fs::path DeviceDirectory::default_root() {
     if (const char* device = std::getenv("PARLEX_DEVICE"); device && *device)
@@ -80,9 +95,7 @@ fs::path DeviceDirectory::host_path(std::u16string_view device_path, Access acce
     std::error_code error;
     if (fs::exists(device, error))
         return device;
-    fs::path shipped = m_data_dir;
-    for (std::size_t i = 2; i < parts.size(); ++i)
-        shipped /= parts[i];
+    fs::path shipped = shipped_path(parts);
     if (fs::exists(shipped, error))
         return shipped;
     return device;
@@ -95,10 +108,7 @@ std::vector<fs::path> DeviceDirectory::host_folders(std::u16string_view device_p
         device /= part;
     std::vector<fs::path> folders{device};
     if (starts_with_app_folder(parts)) {
-        fs::path shipped = m_data_dir;
-        for (std::size_t i = 2; i < parts.size(); ++i)
-            shipped /= parts[i];
-        folders.push_back(shipped);
+        folders.push_back(shipped_path(parts));
     }
     return folders;
 }

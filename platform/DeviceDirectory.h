@@ -14,10 +14,13 @@ namespace parlex::platform {
 // The application folder "\Program Files\Parlex" is an overlay: files the
 // device writes there live in the device directory, files it only reads
 // (skins, language files, help) come from the build's data folder when the
-// device has no copy of its own.
+// device has no copy of its own. The data folder holds the skin bitmaps for
+// both screen densities: "skins/bin" made for 96 dpi and "skins/bin192"
+// for 192 dpi; the application folder's "skins/bin" shows the set of the
+// device's screen, as an installer would have put the matching package there.
 class DeviceDirectory {
 public:
-    DeviceDirectory(std::filesystem::path root, std::filesystem::path data_dir);
+    DeviceDirectory(std::filesystem::path root, std::filesystem::path data_dir, int screen_dpi = 96);
 
     // PARLEX_DEVICE, else $XDG_DATA_HOME/parlex/device, else ~/.local/share/parlex/device.
     static std::filesystem::path default_root();
@@ -26,6 +29,7 @@ public:
 
     const std::filesystem::path& root() const { return m_root; }
     const std::filesystem::path& data_dir() const { return m_data_dir; }
+    int screen_dpi() const { return m_screen_dpi; }
     std::filesystem::path database_path() const { return m_root / "device.db"; }
 
     // Replace is a write that swaps or removes the last component as a
@@ -61,9 +65,13 @@ private:
     // Creates the folders of a path below the root one by one, never
     // through a link; false when one cannot be made or is not a folder.
     bool make_folders(const std::vector<std::string>& parts) const;
+    // The shipped file or folder behind the application folder's parts
+    // (from the third on): the screen's bitmap set stands for "skins/bin".
+    std::filesystem::path shipped_path(const std::vector<std::string>& parts) const;
 
     std::filesystem::path m_root;
     std::filesystem::path m_data_dir;
+    int m_screen_dpi = 96;
 };
 
 }  // namespace parlex::platform

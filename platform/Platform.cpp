@@ -45,7 +45,7 @@ PlatformOptions PlatformOptions::from_environment() {
 }
 
 Platform::Platform(PlatformOptions options)
-    : m_options(std::move(options)), m_device(m_options.device_root, m_options.data_dir), m_registry(m_database) {
+    : m_options(std::move(options)), m_device(m_options.device_root, m_options.data_dir, m_options.screen.dpi), m_registry(m_database) {
     if (m_options.backend == BackendKind::Headless && m_options.clock == HeadlessBackend::ClockKind::Virtual)
         m_clock = std::make_unique<VirtualClock>();
     else

@@ -62,6 +62,14 @@ void EditWidget::activate() {
     reset_blink();
 }
 
+void EditWidget::deactivate() {
+    if (!active())
+        return;
+    Application::instance().set_text_edit(nullptr, m_native);
+    m_blink_phase = blink_period;
+    mark_redraw();
+}
+
 void EditWidget::on_visibility_changed(bool flag) {
     TextWidget::on_visibility_changed(flag);
     // A hidden edit gives up typing: the input panel goes down with it.

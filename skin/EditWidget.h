@@ -30,6 +30,9 @@ public:
 
     // Makes this edit the active one and hands it to the shell.
     void activate();
+    // Ends typing into this edit when it is the active one: the input
+    // panel closes and the display returns to direct mode.
+    void deactivate();
     bool active() const;
     // The active edit of the shell, if it is an edit widget.
     static EditWidget* active_edit();

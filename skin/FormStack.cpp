@@ -338,4 +338,10 @@ FormStack& install_form_stack(Application& application) {
     return installed;
 }
 
+FormStack* application_form_stack() {
+    if (!Application::exists())
+        return nullptr;
+    return dynamic_cast<FormStack*>(&Application::instance().forms());
+}
+
 }  // namespace parlex

@@ -102,5 +102,8 @@ private:
 // Installs a form stack as the application's form manager, placing forms
 // in the application's client area and reporting to its listener.
 FormStack& install_form_stack(Application& application);
+// The form stack of the application, or null when there is no application
+// or another form manager is installed.
+FormStack* application_form_stack();
 
 }  // namespace parlex

@@ -13,16 +13,6 @@
 
 namespace parlex {
 
-namespace {
-
-FormStack* form_stack() {
-    if (!Application::exists())
-        return nullptr;
-    return dynamic_cast<FormStack*>(&Application::instance().forms());
-}
-
-}  // namespace
-
 const std::array<std::u16string_view, 4>& Menu::button_names() {
     static const std::array<std::u16string_view, 4> names{u"About", u"Help", u"Minimize", u"Exit"};
     return names;
@@ -68,7 +58,7 @@ bool Menu::key_event(const KeyEvent& event) {
     if (event.key != KeyCode::Backspace)
         return false;
     if (event.down)
-        if (FormStack* stack = form_stack())
+        if (FormStack* stack = application_form_stack())
             stack->close_form(*this);
     return true;
 }
@@ -114,7 +104,7 @@ void Menu::open(const std::u16string& name, const std::u16string& caption, bool 
     std::vector<MenuEntry> previous = std::exchange(m_entries, std::move(next));
     m_name = name;
     m_caption = shown_caption;
-    FormStack* stack = form_stack();
+    FormStack* stack = application_form_stack();
     if (!as_new_popup && same_names(previous) && stack && stack->contains(*this)) {
         // The same commands: the entries in view take their new texts and
         // marks, and the list keeps its position.

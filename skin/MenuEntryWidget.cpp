@@ -28,7 +28,10 @@ void MenuEntryWidget::show(const Properties& properties, const MenuEntry& entry,
         bind_required(properties, element);
         m_element = element;
     }
-    if (entry.name != magic_buttons_entry)
+    // An entry of buttons has nothing to say itself: it leaves the captions
+    // of its buttons as the skin gave them.
+    bool buttons_only = entry.name == magic_buttons_entry || (entry.name.empty() && entry.text.empty());
+    if (!buttons_only)
         set_text_by_id(u"#text", entry.text.empty() ? properties.lookup_text(entry.name) : entry.text);
     if (Widget* separator = find_child(u"separator"))
         separator->set_visible(entry.separator != 0);

@@ -98,6 +98,10 @@ Rgba Properties::get_colour(SkinElement element, std::u16string_view name, Rgba 
 
 void Properties::add_listener(SkinListener* listener) { m_listeners.push_back(listener); }
 
+void Properties::remove_listener(SkinListener* listener) {
+    std::erase(m_listeners, listener);
+}
+
 void Properties::send_reload_skin() {
     std::uint32_t start = tick_count();
     // By index: a listener may register further listeners while it reloads;

@@ -60,8 +60,10 @@ public:
     Picture get_picture(SkinElement element, std::u16string_view name, Picture fallback) const;
     Rgba get_colour(SkinElement element, std::u16string_view name, Rgba fallback) const;
 
-    // Appends a listener; it stays registered for the life of this object.
+    // Appends a listener; it stays registered until it is removed or this
+    // object ends. A listener that ends first removes itself.
     void add_listener(SkinListener* listener);
+    void remove_listener(SkinListener* listener);
     // Tells every listener, in registration order, to reload from this skin.
     void send_reload_skin();
 

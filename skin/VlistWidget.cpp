@@ -134,6 +134,20 @@ void VlistWidget::scroll_to(int index) {
     fill_window();
 }
 
+VlistWidget::VisibleRange VlistWidget::visible_range() const {
+    if (m_count == 0 || m_items.empty() || size().height <= 0)
+        return {};
+    double row = static_cast<double>(content_height()) / static_cast<double>(m_items.size());
+    double whole = row * m_count + m_scroll_border_min + m_scroll_border_max;
+    if (whole <= 0)
+        return {};
+    double top = row * m_first + m_scroll_border_min - m_offset;
+    VisibleRange range;
+    range.top = std::clamp(top / whole, 0.0, 1.0);
+    range.bottom = std::clamp((top + size().height) / whole, range.top, 1.0);
+    return range;
+}
+
 void VlistWidget::set_selected(int index) {
     m_selected = index;
     update_item_states();

@@ -34,6 +34,14 @@ public:
     // Starts the view at the index; ignored while an item is pressed.
     void scroll_to(int index);
 
+    // The part of the content in view, as fractions of the whole from its
+    // top: rows not made count as tall as the made ones are on average.
+    struct VisibleRange {
+        double top = 0;
+        double bottom = 1;
+    };
+    VisibleRange visible_range() const;
+
     void set_adapter(ListAdapter* adapter) { m_adapter = adapter; }
     ListAdapter* adapter() const { return m_adapter; }
     int count() const { return m_count; }

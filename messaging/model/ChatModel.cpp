@@ -79,6 +79,10 @@ void ChatModel::clear_chats() {
 
 void ChatModel::remove_chat(int position) { m_chats.erase(m_chats.begin() + position); }
 
+Chat& ChatModel::insert_chat(int position, std::unique_ptr<Chat> chat) {
+    return **m_chats.insert(m_chats.begin() + position, std::move(chat));
+}
+
 void ChatModel::remove_message(Chat& chat, int position) { chat.messages.erase_at(static_cast<std::size_t>(position)); }
 
 const SmsRecord& ChatModel::newest_record(const Chat& chat) {

@@ -47,6 +47,9 @@ public:
     void clear_chats();
     // Destroys the chat; the caller sends event 3.
     void remove_chat(int position);
+    // Puts the chat at the position (0 is the top) and returns it; the
+    // caller tells whoever must know.
+    Chat& insert_chat(int position, std::unique_ptr<Chat> chat);
     // Destroys the record; the caller sends event 6.
     void remove_message(Chat& chat, int position);
     // The last record of a chat, or an empty record.
@@ -99,6 +102,9 @@ public:
     std::vector<PhoneEntry> marked_entries() const;
     std::vector<std::u16string> marked_numbers() const;
     int find_or_add_entry(const PhoneEntry& entry);
+    // Marks or unmarks one entry of the number list as a recipient of the
+    // next message, as the recipients editor does.
+    void set_entry_marked(int position, bool marked);
     void sort_marked_first();
     static bool entry_before(const PhoneEntry& a, const PhoneEntry& b);
 

@@ -47,6 +47,34 @@ TEST(DeviceDirectoryTest, MapsDevicePathsAndOverlaysTheApplicationFolder) {
     std::filesystem::remove_all(data);
 }
 
+TEST(DeviceDirectoryTest, TheSkinFolderShowsTheBitmapSetOfTheScreenDensity) {
+    auto root = testing::make_temp_dir("parlex-map");
+    auto data = testing::make_temp_dir("parlex-data");
+    for (const char* set : {"bin", "bin192"}) {
+        std::filesystem::create_directories(data / "skins" / set);
+        std::ofstream(data / "skins" / set / "default.skin") << set;
+    }
+    const std::u16string skin = u"\\Program Files\\Parlex\\skins\\bin\\default.skin";
+    const std::u16string folder = u"\\Program Files\\Parlex\\skins\\bin";
+    struct Case {
+        int dpi;
+        const char* set;
+    };
+    for (Case c : {Case{96, "bin"}, Case{192, "bin192"}}) {
+        DeviceDirectory device(root, data, c.dpi);
+        EXPECT_EQ(device.host_path(skin, DeviceDirectory::Access::Read), data / "skins" / c.set / "default.skin")
+            << c.dpi;
+        EXPECT_EQ(device.host_folders(folder).back(), data / "skins" / c.set) << c.dpi;
+    }
+    // Without a 192-dpi set the only one there is shown (its bitmaps are
+    // then doubled by the loader).
+    std::filesystem::remove_all(data / "skins" / "bin192");
+    DeviceDirectory device(root, data, 192);
+    EXPECT_EQ(device.host_path(skin, DeviceDirectory::Access::Read), data / "skins" / "bin" / "default.skin");
+    std::filesystem::remove_all(root);
+    std::filesystem::remove_all(data);
+}
+
 // A device directory from somebody else, with links to a folder outside it.
 class DeviceLinksTest : public ::testing::Test {
 protected:

@@ -1,0 +1,149 @@
+// startup_growth: from the start of the program to the first frame that
+// shows the chat list, with the chat cache present, for 100,000 messages
+// in 1,000 chats over 1,000 messages in 10 chats. The cache makes the
+// start independent of the store's size, so the ratio stays near 1.
+//
+// chatlist_scroll_frame_vs_screen_copy: one frame of the default skin's
+// chat list at 480x800@192 while it coasts after a fling, over one copy
+// of the whole frame buffer.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "app/MainController.h"
+#include "bench/support/BenchRunner.h"
+#include "screens/FormMain.h"
+#include "skin/FormStack.h"
+#include "skin/VlistWidget.h"
+#include "tests/support/ProgramStage.h"
+#include "tests/support/TestDevice.h"
+
+namespace {
+
+using parlex::testing::ProgramStage;
+namespace fs = std::filesystem;
+
+const parlex::platform::ScreenProfile large{480, 800, 192, false, 0};
+
+// A device with the history, started once so that its chat cache exists,
+// then closed and kept as the original every measured start copies.
+class SeededDevices {
+public:
+    ~SeededDevices() {
+        std::error_code error;
+        for (auto& [size, root] : m_roots)
+            fs::remove_all(root, error);
+    }
+    const fs::path& with(int chats, int messages) {
+        auto key = std::make_pair(chats, messages);
+        auto found = m_roots.find(key);
+        if (found != m_roots.end())
+            return found->second;
+        fs::path root;
+        {
+            ProgramStage stage(large);
+            stage.seed(chats, messages);
+            stage.start();
+            stage.run_for(600);
+            stage.stop();
+            stage.keep_directory();
+            root = stage.root();
+        }
+        return m_roots[key] = root;
+    }
+
+private:
+    std::map<std::pair<int, int>, fs::path> m_roots;
+};
+
+SeededDevices& devices() {
+    static SeededDevices seeded;
+    return seeded;
+}
+
+bool list_shown(ProgramStage& stage) {
+    parlex::FormMain* main = stage.controller().main_form();
+    return main && stage.forms().top() == main && !main->list().items().empty();
+}
+
+void run_start(benchmark::State& state, int chats, int messages) {
+    const fs::path& original = devices().with(chats, messages);
+    for (auto _ : state) {
+        auto stage = std::make_unique<ProgramStage>(large, original);
+        auto begin = std::chrono::steady_clock::now();
+        stage->start();
+        bool shown = false;
+        // The splash's half second passes on the virtual clock; what is
+        // measured is the work.
+        for (int frame = 0; frame < 200 && !shown; ++frame) {
+            bool drawn = stage->frame(16);
+            shown = drawn && list_shown(*stage);
+        }
+        auto end = std::chrono::steady_clock::now();
+        if (!shown)
+            state.SkipWithError("the chat list never showed");
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+        stage.reset();
+    }
+}
+
+void BM_start_1000_in_10(benchmark::State& state) { run_start(state, 10, 1000); }
+void BM_start_100000_in_1000(benchmark::State& state) { run_start(state, 1000, 100000); }
+BENCHMARK(BM_start_1000_in_10)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_start_100000_in_1000)->UseManualTime()->Iterations(3);
+
+// Flings the list upwards from its middle; it coasts on from there.
+void fling(ProgramStage& stage, parlex::VlistWidget& list) {
+    int x = list.position().x + list.size().width / 2;
+    int top = list.position().y + list.size().height / 4;
+    int bottom = list.position().y + list.size().height * 3 / 4;
+    bool up = (list.first_index() < 500);
+    stage.drag(x, up ? bottom : top, x, up ? top : bottom, 4);
+}
+
+void BM_chatlist_coasting_frame(benchmark::State& state) {
+    const fs::path& original = devices().with(1000, 5000);
+    ProgramStage stage(large, original);
+    stage.start();
+    stage.run_for(600);
+    stage.settle();
+    parlex::VlistWidget& list = stage.controller().main_form()->list();
+    fling(stage, list);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (list.velocity() == 0)
+            fling(stage, list);
+        state.ResumeTiming();
+        stage.frame_only(16);
+    }
+}
+BENCHMARK(BM_chatlist_coasting_frame);
+
+void BM_screen_copy(benchmark::State& state) {
+    auto from = parlex::platform::Surface::create_memory(large.width, large.height);
+    auto to = parlex::platform::Surface::create_memory(large.width, large.height);
+    for (auto _ : state) {
+        for (int y = 0; y < from.height(); ++y)
+            std::memcpy(to.row(y), from.row(y), static_cast<std::size_t>(from.width()) * 2);
+        benchmark::DoNotOptimize(to.row(0)[0]);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_screen_copy);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    parlex::bench::RatioReporter reporter(parlex::bench::RatioReporter::Clock::Measured);
+    if (!parlex::bench::run_benchmarks(argc, argv, reporter, "0.05", 3))
+        return 2;
+    parlex::bench::GoalCheck goals(reporter);
+    goals.time_at_most("startup_growth", "BM_start_100000_in_1000", "BM_start_1000_in_10", 1.3);
+    goals.time_at_most("chatlist_scroll_frame_vs_screen_copy", "BM_chatlist_coasting_frame", "BM_screen_copy", 10);
+    return goals.finish();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "runtime/DateTime.h"
+#include "skin/ListItem.h"
+
+namespace parlex {
+
+class Properties;
+struct Chat;
+
+// One row of the main screen's chat list, bound to the skin element
+// "ChatItem": the chat's name ("title"), the first letter of its number's
+// label ("type"), its last message ("body") and day ("day"), and the unread
+// count ("unread", "unread_exists", "no_unread"). An "initial" child, when
+// the skin has one, shows the first letter of the name.
+class ChatItem final : public ListItem {
+public:
+    // Binds at once; throws vessik::NodeNotFoundInSkin or NodeNotFound
+    // when the skin lacks the element or one of its widgets.
+    ChatItem(Widget* parent, const Properties& properties);
+
+    // Shows the chat at the item's index in the chat model.
+    void update_from_model(VlistWidget& list) override;
+    void show(const Chat& chat);
+
+    // The texts an item shows, for any chat.
+    static std::u16string title_text(const Chat& chat);
+    static std::u16string day_text(const DateTime& time);
+    static std::u16string unread_text(int unread);
+    // The one-line form of a message text: line breaks become spaces.
+    static std::u16string body_text(std::u16string_view text);
+    static std::u16string initial_text(const Chat& chat);
+
+private:
+    Widget* m_type = nullptr;            // children, found at binding
+    Widget* m_unread = nullptr;
+    Widget* m_unread_exists = nullptr;
+    Widget* m_no_unread = nullptr;
+};
+
+}  // namespace parlex

@@ -1,0 +1,317 @@
+#include "screens/FormMain.h"
+
+#include <memory>
+
+#include "messaging/model/ChatModel.h"
+#include "messaging/settings/MessagingSettings.h"
+#include "runtime/Log.h"
+#include "runtime/RegistryAccess.h"
+#include "runtime/ShellAccess.h"
+#include "screens/ChatItem.h"
+#include "screens/FormChat.h"
+#include "screens/SkinFailure.h"
+#include "skin/ButtonWidget.h"
+#include "skin/FormStack.h"
+#include "skin/LanguageChoice.h"
+#include "skin/VessikExceptions.h"
+#include "skin/VlistWidget.h"
+
+namespace parlex {
+
+namespace {
+
+constexpr std::u16string_view application_name = u"Parlex";
+constexpr std::u16string_view main_menu = u"MainMenu";
+constexpr std::u16string_view entry_element = u"MenuElement";
+
+template <typename Kind>
+Kind& required_child(const Widget& form, std::u16string_view id) {
+    auto* child = dynamic_cast<Kind*>(&form.find_required_child(id));
+    if (!child)
+        throw vessik::NodeNotFound(form.id(), std::u16string(id));
+    return *child;
+}
+
+ChatModel& existing_model() {
+    ChatModel* model = ChatModel::instance();
+    if (!model)
+        fatal_error("FormMain::FormMain()", "the main screen is made before the chat model");
+    return *model;
+}
+
+}  // namespace
+
+FormMain::FormMain(Properties& properties)
+    : m_properties(properties),
+      m_model(existing_model()),
+      m_menu(*this, properties, u"Menu", std::u16string(entry_element)),
+      m_about(std::u16string(version)),
+      m_reload(properties) {
+    bind(properties);
+    properties.add_listener(this);
+    m_model.add_listener(this);
+}
+
+FormMain::~FormMain() { m_properties.remove_listener(this); }
+
+void FormMain::reload_skin(Properties& properties) { bind(properties); }
+
+void FormMain::bind(Properties& properties) {
+    m_list = nullptr;
+    bind_required(properties, u"FormMain");
+    m_new_button = &required_child<ButtonWidget>(*this, u"btnNew");
+    m_menu_button = &required_child<ButtonWidget>(*this, u"btnMenu");
+    m_new_button->set_button_listener(this);
+    m_menu_button->set_button_listener(this);
+    // The contacts screen that starts a new conversation is not part of
+    // the program yet: the button shows that it cannot be used.
+    m_new_button->set_enabled(false);
+    // Every row is made from "ChatItem"; a skin without it fails here, at
+    // binding, rather than later in the middle of a layout.
+    if (!properties.find_element(u"ChatItem"))
+        throw vessik::NodeNotFoundInSkin(u"ChatItem");
+    m_list = &required_child<VlistWidget>(*this, u"list");
+    m_list->set_adapter(this);
+    // The screens this one owns bind to the same skin. The contacts and
+    // templates screens join them here once they exist.
+    m_menu.reload_skin(properties);
+    m_about.reload_skin(properties);
+    // The conversation screen listens to the skin itself: made once, it is
+    // never destroyed while the skin walks its listeners.
+    if (!m_chat_form)
+        with_skin(properties, [&] { m_chat_form = std::make_unique<FormChat>(properties, *this); });
+    m_list->reset(m_model.chat_count());
+}
+
+// ---- The chat list ----
+
+ListItem* FormMain::make_item(VlistWidget& list, int index) {
+    if (index < 0 || index >= m_model.chat_count())
+        return nullptr;
+    Chat& chat = m_model.chat(index);
+    // The newest message that can be read is the one the row shows; those
+    // after it that cannot be read are gone from the store.
+    bool dropped = false;
+    while (!chat.messages.empty() && !ensure_read(m_model.session(), chat.messages.back())) {
+        m_model.remove_message(chat, static_cast<int>(chat.messages.size()) - 1);
+        dropped = true;
+    }
+    // A chat whose messages are all gone goes too. One that never had any
+    // is a conversation just started (open_chat for a new number): it stays.
+    if (chat.messages.empty() && dropped) {
+        m_model.remove_chat(index);
+        m_model.notify(chat_event::removed, index, nullptr);
+        return nullptr;
+    }
+    std::unique_ptr<ChatItem> item;
+    // Rows are made in the middle of a layout, long after the binding: a
+    // skin that lacks what a row needs is reported with its file here.
+    with_skin(m_properties, [&] { item = std::make_unique<ChatItem>(&list, m_properties); });
+    item->set_index(index);
+    item->show(chat);
+    return item.release();
+}
+
+void FormMain::item_clicked(VlistWidget&, int index) {
+    if (index >= 0 && index < m_model.chat_count())
+        open_chat(m_model.chat(index));
+}
+
+void FormMain::on_document_refresh(const ChatEvent* event) {
+    if (!m_list || !event)
+        return;
+    switch (event->kind) {
+    case chat_event::inserted:
+        m_list->item_inserted(event->index);
+        m_list->scroll_to(event->index);
+        break;
+    case chat_event::renamed:
+        log_stream() << "FormMain::on_document_refresh:" << event->index << "\n";
+        m_list->refresh_item(event->index);
+        break;
+    case chat_event::removed:
+        m_list->item_removed(event->index);
+        break;
+    case chat_event::message_removed:
+        if (event->chat)
+            if (std::optional<int> position = m_model.find_chat(event->chat->key))
+                m_list->refresh_item(*position);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Opening a conversation ----
+
+void FormMain::add_to_number_list(const Chat& chat) {
+    PhoneEntry entry;
+    entry.name = chat.name;
+    entry.number = chat.number;
+    entry.key = chat.key;
+    entry.contact = chat.contact;
+    m_model.find_or_add_entry(entry);
+}
+
+bool FormMain::take_opened_chat(Chat& chat, const Chat& given) {
+    bool changed = false;
+    if (chat.unread > 0) {
+        chat.unread = 0;
+        for (const SmsRecord& record : std::as_const(chat.messages))
+            set_sms_read(m_model.session(), record, true);
+        write_unread_total(m_model);
+        changed = true;
+    }
+    if (chat.name.empty() && !given.name.empty()) {
+        chat.name = given.name;
+        changed = true;
+    }
+    return changed;
+}
+
+void FormMain::open_chat(const Chat& given) {
+    // The given chat may be the model's own: everything needed from it is
+    // taken before the model changes.
+    Chat request;
+    request.name = given.name;
+    request.number = given.number;
+    request.key = given.key;
+    request.contact = given.contact;
+    add_to_number_list(request);
+    Chat* chat = nullptr;
+    if (std::optional<int> position = m_model.find_chat(request.key)) {
+        chat = &m_model.chat(*position);
+        if (take_opened_chat(*chat, request)) {
+            m_list->refresh_item(*position);
+            m_model.save_cache();
+        }
+    } else {
+        chat = &m_model.insert_chat(0, std::make_unique<Chat>(given));
+        m_list->item_inserted(0);
+        m_list->scroll_to(0);
+    }
+    m_model.set_marked_key(chat->key);
+    show_conversation(*chat);
+}
+
+void FormMain::show_conversation(Chat& chat) {
+    m_opened_chat = chat.key;
+    m_chat_form->set_chat(&chat);
+    if (FormStack* stack = application_form_stack()) {
+        stack->close_form(*m_chat_form);
+        stack->show_form(*m_chat_form, false);
+    }
+}
+
+void FormMain::chat_read(const Chat& chat) {
+    if (std::optional<int> position = m_model.find_chat(chat.key))
+        m_list->refresh_item(*position);
+    write_unread_total(m_model);
+}
+
+std::u16string FormMain::contact_details(const PhoneEntry& entry) {
+    const std::u16string& name = entry.name;
+    const std::u16string& number = entry.number;
+    if (!name.empty() && !number.empty() && name.find(number) == std::u16string::npos &&
+        number.find(name) == std::u16string::npos)
+        return name + u" " + number;
+    return name.size() > number.size() ? name : number;
+}
+
+void FormMain::forward_text(const std::u16string& text) {
+    m_model.set_pending_text(text);
+    m_forwarding = true;
+    show_contacts(0);
+}
+
+void FormMain::pick_contact(const PhoneEntry& entry) {
+    bool forwarding = m_forwarding;
+    m_forwarding = false;
+    // A forwarded text goes to the picked contact's own conversation: the
+    // open one is left, and the pending text waits for the next composer.
+    if (forwarding && !m_model.marked_key().empty())
+        m_chat_form->close_chat();
+    if (m_model.marked_key().empty()) {
+        Chat chat;
+        chat.name = entry.name;
+        chat.number = entry.number;
+        chat.label = entry.label;
+        chat.key = entry.key.empty() ? entry.name : entry.key;
+        chat.contact = entry.contact;
+        open_chat(chat);
+        return;
+    }
+    m_model.set_pending_text(contact_details(entry));
+    m_chat_form->load_composer();
+}
+
+void FormMain::show_contacts(int mode) {
+    // The contacts screen is not part of the program yet (btnNew is
+    // disabled for it); there is nothing to show.
+    log_stream() << "show_contacts:" << mode << " not available\n";
+}
+
+void FormMain::show_templates(int pick) {
+    // The templates screen is not part of the program yet (its menu entry
+    // is disabled for it); there is nothing to show.
+    log_stream() << "show_templates:" << pick << " not available\n";
+}
+
+// ---- Buttons and the main menu ----
+
+void FormMain::clicked(ButtonWidget& button, Point) {
+    if (&button == m_new_button)
+        show_contacts(0);
+    else if (&button == m_menu_button)
+        m_menu.open(std::u16string(main_menu), u"", true);
+}
+
+void FormMain::fill_main_menu(std::vector<MenuEntry>& items) const {
+    MenuEntry buttons;
+    buttons.style = u"MenuElement4Buttons";
+    items.push_back(buttons);
+    MenuEntry alerts{u"Alerts"};
+    alerts.checked = m_model.alerts() ? 1 : 0;
+    items.push_back(alerts);
+    MenuEntry templates{u"Templates"};
+    // The templates screen is not part of the program yet.
+    templates.enabled = 0;
+    items.push_back(templates);
+    if (has_languages())
+        items.push_back(MenuEntry{u"Language"});
+    items.push_back(MenuEntry{u"Cancel"});
+}
+
+void FormMain::toggle_alerts() {
+    m_model.set_alerts(!m_model.alerts());
+    reg_write_dword(program_key, u"Alerts", m_model.alerts() ? 1 : 0);
+}
+
+void FormMain::open_help() {
+    Application::instance().mark_external();
+    execute_file(u"%app_path%/help/" + m_properties.lookup_text(u"Help_link"), u"");
+}
+
+void FormMain::on_menu(const std::u16string& command, std::u16string&, std::vector<MenuEntry>& items) {
+    if (command == main_menu) {
+        fill_main_menu(items);
+    } else if (command == u"About") {
+        if (FormStack* stack = application_form_stack())
+            stack->show_form(m_about, false);
+    } else if (command == u"Help") {
+        open_help();
+    } else if (command == u"Minimize") {
+        Application::instance().minimise();
+    } else if (command == u"Exit") {
+        Application::instance().quit();
+    } else if (command == u"Alerts") {
+        toggle_alerts();
+    } else if (command == u"Templates") {
+        show_templates(0);
+    }
+    if (on_language_menu(m_properties, application_name, command, items, entry_element))
+        if (FormStack* stack = application_form_stack())
+            stack->show_form(m_reload, true);
+}
+
+}  // namespace parlex

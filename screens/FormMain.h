@@ -1,0 +1,113 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "messaging/contacts/PhoneEntry.h"
+#include "messaging/model/ChatEvent.h"
+#include "screens/FormAbout.h"
+#include "screens/ReloadForm.h"
+#include "skin/ButtonListener.h"
+#include "skin/Form.h"
+#include "skin/ListAdapter.h"
+#include "skin/Menu.h"
+#include "skin/MenuOwner.h"
+
+namespace parlex {
+
+class ButtonWidget;
+class ChatModel;
+class FormChat;
+class VlistWidget;
+
+// The main screen: the skin element "FormMain" with the chat list ("list",
+// one ChatItem per chat of the model, most recently active first), the new
+// conversation button ("btnNew") and the main menu ("btnMenu"). It is the
+// hub of the screen flow: it owns the screens shown above it and opens a
+// conversation through open_chat, whoever asks for it.
+class FormMain final : public Form, public ButtonListener, public ListAdapter, public MenuOwner, public ChatListener {
+public:
+    // The program's version as the About screen shows it.
+    static constexpr std::u16string_view version = u"1.05";
+
+    // Needs the chat model. Binds at once; throws vessik::NodeNotFoundInSkin
+    // or NodeNotFound when the skin lacks an element or widget it uses.
+    explicit FormMain(Properties& properties);
+    ~FormMain() override;
+
+    // Binds the screen and everything it owns again from the skin.
+    void reload_skin(Properties& properties) override;
+
+    // Opens the conversation for a chat that carries at least a name, a
+    // number and a key; the chat need not be in the model yet.
+    void open_chat(const Chat& chat);
+    // The contacts screen: mode 0 picks one contact for a new conversation,
+    // 1 edits the recipients of the open one.
+    void show_contacts(int mode);
+    // The templates screen: pick 1 puts the chosen template into the open
+    // conversation's composer, 0 manages them.
+    void show_templates(int pick);
+    // What a contact picked on the contacts screen (mode 0) leads to: with
+    // no conversation open, the contact's conversation opens; with one
+    // open, the contact's name and number go into its composer. After
+    // "Forward" the contact's conversation opens in place of the open one,
+    // with the forwarded text in its composer.
+    void pick_contact(const PhoneEntry& entry);
+    // "Forward" of the conversation screen: the text waits as the model's
+    // pending text for the contact picked next.
+    void forward_text(const std::u16string& text);
+    // The open conversation marked the chat read: its row and the unread
+    // total follow, as when a conversation is opened.
+    void chat_read(const Chat& chat);
+    // The contact details a pick puts into an open conversation's composer.
+    static std::u16string contact_details(const PhoneEntry& entry);
+
+    // ListAdapter
+    void item_clicked(VlistWidget& list, int index) override;
+    ListItem* make_item(VlistWidget& list, int index) override;
+    // ButtonListener
+    void clicked(ButtonWidget& button, Point point) override;
+    // MenuOwner
+    void on_menu(const std::u16string& command, std::u16string& text, std::vector<MenuEntry>& items) override;
+    // ChatListener
+    void on_document_refresh(const ChatEvent* event) override;
+
+    VlistWidget& list() const { return *m_list; }
+    Menu& menu() { return m_menu; }
+    FormAbout& about() { return m_about; }
+    FormChat& chat_form() const { return *m_chat_form; }
+    // Whether a picked contact gets the forwarded text.
+    bool forwarding() const { return m_forwarding; }
+    // The chat a conversation was last opened for (its key), empty before.
+    const std::u16string& opened_chat() const { return m_opened_chat; }
+
+private:
+    void bind(Properties& properties);
+    void fill_main_menu(std::vector<MenuEntry>& items) const;
+    void toggle_alerts();
+    void open_help();
+    // Makes sure the chat's number is in the model's number list.
+    void add_to_number_list(const Chat& chat);
+    // Marks the model's chat read and takes a name it lacked; true when
+    // either changed it.
+    bool take_opened_chat(Chat& chat, const Chat& given);
+    // Shows the conversation screen on the model's chat.
+    void show_conversation(Chat& chat);
+
+    Properties& m_properties;
+    ChatModel& m_model;
+    Menu m_menu;
+    FormAbout m_about;
+    ReloadForm m_reload;
+    // Made at the first binding; it binds itself again at every reload, so
+    // an open conversation stays open across a change of language.
+    std::unique_ptr<FormChat> m_chat_form;
+    ButtonWidget* m_new_button = nullptr;   // children, found at binding
+    ButtonWidget* m_menu_button = nullptr;
+    VlistWidget* m_list = nullptr;
+    std::u16string m_opened_chat;
+    bool m_forwarding = false;
+};
+
+}  // namespace parlex

@@ -1,0 +1,16 @@
+#include "screens/ReloadForm.h"
+
+#include "screens/SkinFailure.h"
+#include "skin/FormStack.h"
+#include "skin/Properties.h"
+
+namespace parlex {
+
+void ReloadForm::tick(double elapsed_seconds) {
+    Form::tick(elapsed_seconds);
+    with_skin(m_properties, [this] { m_properties.send_reload_skin(); });
+    if (FormStack* stack = application_form_stack())
+        stack->close_form(*this);
+}
+
+}  // namespace parlex

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "graphics/DrawText.h"
+#include "skin/ListItem.h"
+
+namespace parlex {
+
+class Properties;
+class SmsRecord;
+struct Chat;
+
+// One message of a conversation, bound to the skin element "SMSItem": the
+// bubble of its kind ("incoming", "sent", "drafts" or "outbox", by the
+// folder the message is in; a delivery report shows "report" instead when
+// the skin has it), the text ("body", links in the colour of the element
+// "link_color"), its time ("time") and, above the first message of a day,
+// the date separator ("day_node" with "day").
+//
+// Each look may carry a "body" of its own, so that an incoming and an
+// outgoing bubble place their text differently; the text goes to the body
+// of the look shown, or to the item's first "body" when the look has none.
+class SMSItem final : public ListItem {
+public:
+    // Binds at once; throws vessik::NodeNotFoundInSkin or NodeNotFound
+    // when the skin lacks the element or one of its widgets.
+    SMSItem(Widget* parent, const Properties& properties, Chat* chat);
+
+    // The message at index of the chat; previous is the one before it when
+    // it could be read (null for the first message, or one that cannot be).
+    void show(const SmsRecord& message, const SmsRecord* previous);
+
+    // The pieces of a text around its links, in order; odd pieces are links.
+    static std::vector<std::u16string> split_at_links(std::u16string_view text,
+                                                      const std::vector<std::u16string>& links);
+    // The four looks in folder order.
+    static constexpr std::array<std::u16string_view, 4> kinds = {u"incoming", u"sent", u"drafts", u"outbox"};
+
+    Chat* chat() const { return m_chat; }
+    Colour link_colour() const { return m_link_colour; }
+    // The look shown now (a kind, or "report").
+    Widget* shown_look() const { return m_shown; }
+
+private:
+    void fill_body(Widget* look, const SmsRecord& message);
+
+    Chat* m_chat;
+    Colour m_link_colour;
+    std::array<Widget*, 4> m_kinds{};  // children, found at binding
+    Widget* m_report = nullptr;       // optional look of a delivery report
+    Widget* m_day_node = nullptr;
+    Widget* m_shown = nullptr;
+};
+
+}  // namespace parlex
