@@ -120,6 +120,11 @@ void GameBase::run() {
 }
 
 void GameBase::pump() {
+    dispatch_queued_messages();
+    frame_step(true);
+}
+
+void GameBase::dispatch_queued_messages() {
     platform::Message message;
     while (windows().peek_message(message)) {
         if (message.message == wm::quit) {
@@ -127,11 +132,12 @@ void GameBase::pump() {
             windows().post_quit_message(static_cast<int>(message.wparam));
             break;
         }
+        // The handlers read the message's time (a stylus event's time is
+        // the one its message was queued at).
         m_message = message;
         windows().translate_message(message);
         windows().dispatch_message(message);
     }
-    frame_step(true);
 }
 
 void GameBase::tick_forms() {

@@ -47,6 +47,8 @@ public:
 
     void run();
     void pump();
+    // Handles every queued message as the loop would, without a frame step.
+    void dispatch_queued_messages();
     void frame_step(bool skip);
 
     void set_game_input(bool on);

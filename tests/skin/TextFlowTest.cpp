@@ -182,6 +182,42 @@ TEST(TextFlow, LinesBesideADecorationAreNarrowerAndStartAfterIt) {
     EXPECT_EQ(flow.line_start(flow.lines()[1], line_height, frame), 0);
 }
 
+// A decoration taller than a line narrows exactly the lines whose top lies
+// above its bottom; from the first line that starts at or below it, the
+// text flows back to the full width and the left edge.
+TEST(TextFlow, TextFlowsBackToTheFullWidthBelowADecoration) {
+    int h = font()->line_height();
+    // Eleven words of one width: room for two beside the decoration and three below it.
+    std::u16string text = u"mm mm mm mm mm mm mm mm mm mm mm";
+    int word = width(u"mm") + space();
+    int pair = 2 * word;
+    TextFrame frame{3 * word + width(u"mm") - 1, 400, align_left, align_top, true, {}};
+    struct Case {
+        const char* name;
+        int decoration_height;
+        int narrow_lines;
+    };
+    const Case cases[] = {
+        {"ends inside the second line", h + 1, 2},
+        {"ends where the second line starts", h, 1},
+        {"ends inside the third line", 2 * h + h / 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.decorations.left = Size{frame.width - pair, c.decoration_height};
+        TextFlow flow = laid_out(text, frame);
+        int top = 0;
+        for (std::size_t i = 0; i < flow.lines().size(); ++i) {
+            const TextLineRecord& line = flow.lines()[i];
+            bool narrow = static_cast<int>(i) < c.narrow_lines;
+            if (i + 1 < flow.lines().size())  // the last line holds what is left
+                EXPECT_EQ(line.piece_count, narrow ? 2 : 3) << "line " << i;
+            EXPECT_EQ(flow.line_start(line, top, frame), narrow ? frame.decorations.left.width : 0) << "line " << i;
+            top += line.height;
+        }
+    }
+}
+
 TEST(TextFlow, DecorationsWiderThanTheTextPushItBelowThem) {
     TextFrame frame{50, 200, align_left, align_top, true, {}};
     frame.decorations.left = Size{30, 12};

@@ -92,19 +92,10 @@ SourceResult<bool> check_guides(const SkinSource& source, const SourceElement& e
     return true;
 }
 
-bool plain_file_name(const std::u16string& name) {
-    if (name.empty() || name.front() == u'.')
-        return false;
-    for (char16_t c : name)
-        if (c == u'/' || c == u'\\' || c == u':' || c == u'%' || c < 0x20)
-            return false;
-    return true;
-}
-
 SourceResult<ConvertedPicture> convert_picture(const SkinSource& source, const PictureDeclaration& declaration,
                                                int level, const CompileOptions& options) {
     auto fail = [&](std::string message) { return SourceError{source.file, declaration.where, std::move(message)}; };
-    if (!plain_file_name(declaration.name))
+    if (!plain_picture_name(declaration.name))
         return fail("a picture made from art needs a plain file name, without slashes, colons, percent signs or a leading dot");
     std::filesystem::path art = options.source.parent_path() / declaration.art;
     auto image = load_art(art, options.scale);

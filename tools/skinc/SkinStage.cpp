@@ -116,13 +116,13 @@ void SkinStage::release(int x, int y) { m_platform->windows().input_pointer(wm::
 void SkinStage::key_down(std::uint32_t virtual_key) { m_platform->windows().input_key(wm::key_down, virtual_key, false); }
 void SkinStage::key_up(std::uint32_t virtual_key) { m_platform->windows().input_key(wm::key_up, virtual_key, false); }
 
+void SkinStage::type(std::u16string_view text) {
+    for (char16_t character : text)
+        m_platform->windows().input_character(character);
+}
+
 bool SkinStage::frame(std::uint32_t milliseconds) {
-    platform::WindowSystem& windows = m_platform->windows();
-    platform::Message message;
-    while (windows.peek_message(message)) {
-        windows.translate_message(message);
-        windows.dispatch_message(message);
-    }
+    m_application->engine().dispatch_queued_messages();
     platform::HeadlessBackend& backend = *m_platform->headless();
     int before = backend.frames_shown();
     m_platform->virtual_clock()->advance(milliseconds);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -53,6 +54,8 @@ public:
     void release(int x, int y);
     void key_down(std::uint32_t virtual_key);
     void key_up(std::uint32_t virtual_key);
+    // Characters as the keyboard or the input panel types them.
+    void type(std::u16string_view text);
 
     // Delivers the queued input, moves the clock on by the milliseconds and
     // runs one frame step; true when a frame was shown.
@@ -64,6 +67,8 @@ public:
     // What the device screen shows now.
     const platform::Surface& screen() const;
     const Properties& properties() const { return m_properties; }
+    // For screen code that binds further roots (a menu) to the skin.
+    Properties& properties() { return m_properties; }
     FormStack& forms() { return *m_stack; }
 
 private:

@@ -119,6 +119,9 @@ Parser::Step Parser::parse_picture_declaration() {
     PictureDeclaration declaration{name_of(m_token), {}, m_token.where};
     if (declaration.name.empty())
         return error(m_token.where, "a picture needs a name");
+    if (!plain_picture_name(declaration.name))
+        return error(m_token.where,
+                     "a picture needs a plain file name, without slashes, colons, percent signs or a leading dot");
     if (auto first = m_picture_names.find(declaration.name); first != m_picture_names.end())
         return error(m_token.where, "duplicate picture '" + narrow(declaration.name) + "' (first at " +
                                         position_text(first->second) + ")");
@@ -421,6 +424,15 @@ Parser::Step Parser::check_picture_references() const {
 
 SourceResult<SkinSource> parse_skin_source(std::string_view text, std::string file) {
     return Parser(text, std::move(file)).run();
+}
+
+bool plain_picture_name(const std::u16string& name) {
+    if (name.empty() || name.front() == u'.')
+        return false;
+    for (char16_t c : name)
+        if (c == u'/' || c == u'\\' || c == u':' || c == u'%' || c < 0x20)
+            return false;
+    return true;
 }
 
 }  // namespace parlex::skinc

@@ -21,4 +21,9 @@ inline constexpr std::size_t max_pictures = 256;
 // declared. The first error stops the reading.
 SourceResult<SkinSource> parse_skin_source(std::string_view text, std::string file);
 
+// Whether a picture name may name a bitmap beside the skin: not empty, no
+// leading dot, no slash, backslash, colon, percent sign or control
+// character. The skin reader refuses a skin with any other name.
+bool plain_picture_name(const std::u16string& name);
+
 }  // namespace parlex::skinc

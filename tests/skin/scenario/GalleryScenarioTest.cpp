@@ -5,6 +5,7 @@
 #include "skin/CheckboxWidget.h"
 #include "skin/ProgressWidget.h"
 #include "tests/skin/scenario/ReferenceFrames.h"
+#include "tests/skin/scenario/ScenarioProfiles.h"
 #include "tools/skinc/SkinStage.h"
 
 namespace parlex {
@@ -12,17 +13,7 @@ namespace {
 
 using skinc::SkinStage;
 
-struct Profile {
-    const char* test_name;
-    const char* name;  // names the reference frames
-    const char* skin;  // the gallery compiled for the profile's density
-    platform::ScreenProfile screen;
-};
-
-const Profile profiles[] = {
-    {"Small96", "240x320", PARLEX_GALLERY_SKIN, {240, 320, 96, false, 0}},
-    {"Large192", "480x800-192", PARLEX_GALLERY_SKIN_192, {480, 800, 192, false, 0}},
-};
+using test::Profile;
 
 // The gallery shown as a form, its progress line half full, frames settled.
 class GalleryScenario : public ::testing::TestWithParam<Profile> {
@@ -39,13 +30,7 @@ protected:
     }
     std::string frame_name(const std::string& state) const { return std::string("gallery-") + GetParam().name + state; }
     Widget& child(const char16_t* id) const { return form->find_required_child(id); }
-    // The middle of a widget, in screen coordinates (forms fill the screen).
-    Point centre(const Widget& widget) const {
-        Point at{widget.size().width / 2, widget.size().height / 2};
-        for (const Widget* w = &widget; w; w = w->parent())
-            at = Point{at.x + w->position().x, at.y + w->position().y};
-        return at;
-    }
+    Point centre(const Widget& widget) const { return test::centre_of(widget); }
 
     std::unique_ptr<SkinStage> stage;
     Form* form = nullptr;
@@ -87,7 +72,7 @@ TEST_P(GalleryScenario, TheBoundKeyPressesTheButtonUntilItIsReleased) {
     EXPECT_FALSE(send.pressed());
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, GalleryScenario, ::testing::ValuesIn(profiles),
+INSTANTIATE_TEST_SUITE_P(Profiles, GalleryScenario, ::testing::ValuesIn(test::gallery_profiles),
                          [](const auto& info) { return std::string(info.param.test_name); });
 
 }  // namespace

@@ -49,6 +49,10 @@ const std::vector<ErrorCase>& error_cases() {
         {"type_twice", "A: node {\n  type = text\n}", "2:3", "duplicate property 'type' (first at 1:4)"},
         {"duplicate_element", "A { }\nB { }\nA { }", "3:1", "duplicate element 'A' (first at 1:1)"},
         {"duplicate_picture", "picture p\npicture p", "2:9", "duplicate picture 'p'"},
+        // The reader refuses such names, so a skin holding one could never load.
+        {"picture_name_with_a_slash", "picture \"a/*b\"", "1:9", "plain file name"},
+        {"picture_name_of_dots", "picture \"..\"", "1:9", "plain file name"},
+        {"picture_name_with_a_percent_sign", "picture \"%app_path%\"", "1:9", "plain file name"},
         {"point_beyond_16_bits", "A { design_size = 10 32768 }", "1:22", "out of range"},
         {"negative_point_beyond_16_bits", "A { border_min = -32769 0 }", "1:18", "out of range"},
         {"integer_beyond_32_bits", "A { cache = 2147483648 }", "1:13", "out of range"},

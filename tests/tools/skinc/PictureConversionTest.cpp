@@ -170,7 +170,7 @@ TEST(PictureConversion, ArtMistakesAreReportedAtTheirPlace) {
          "a.src:3:11: picture 'art' is drawn here at translucency level 2 but at level 1 at 2:11"},
         {"missing art", "picture art = \"none.png\"\n", "a.src:1:9: cannot read the PNG"},
         {"art of another kind", "picture art = \"art.gif\"\n", "a.src:1:9: art must be a .png or .svg file"},
-        {"a path for a name", "picture \"../art\" = \"art.png\"\n", "a.src:1:9: a picture made from art needs a plain file name"},
+        {"a path for a name", "picture \"../art\" = \"art.png\"\n", "a.src:1:9: a picture needs a plain file name"},
     };
     TemporaryFolder folder;
     skinc::write_png(testing::make_rgba(3, 2, [](int, int) { return opaque_red; }), folder / "art.png");
