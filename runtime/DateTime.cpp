@@ -118,6 +118,13 @@ std::u16string DateTime::date_text(bool long_form) const {
                                                                   : platform::DateStyle::Short);
 }
 
+std::u16string DateTime::day_month_text() const {
+    auto two_digits = [](unsigned value) {
+        return std::u16string{static_cast<char16_t>(u'0' + value / 10 % 10), static_cast<char16_t>(u'0' + value % 10)};
+    };
+    return two_digits(m_calendar.day) + u'.' + two_digits(m_calendar.month);
+}
+
 int time_zone_offset(const platform::TimeZoneInformation& zone) {
     switch (zone.mode) {
     case platform::TimeZoneInformation::Mode::Standard: return (zone.bias + zone.standard_bias) / 60;

@@ -58,6 +58,9 @@ public:
     // Locale texts, at most 128 characters.
     std::u16string time_text(bool with_seconds = false) const;
     std::u16string date_text(bool long_form) const;
+    // Day of month and month, two digits each, between them a full stop
+    // ("05.03" for 5 March), whatever the locale and the year.
+    std::u16string day_month_text() const;
 
 private:
     CalendarTime m_calendar;

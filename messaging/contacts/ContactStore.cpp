@@ -1,9 +1,6 @@
 #include "messaging/contacts/ContactStore.h"
 
-#include <chrono>
 #include <map>
-
-#include <sqlite3.h>
 
 #include "platform/DatabaseLock.h"
 #include "platform/DeviceDatabase.h"
@@ -21,10 +18,6 @@ namespace {
 
 // Values of the change column of the contact change log.
 enum class ContactChange : int { Created = 1, Deleted = 2, Changed = 3 };
-
-// How often the watcher looks at the change log; well inside the second
-// within which a change must reach the subscribed window.
-constexpr auto watch_interval = std::chrono::milliseconds(200);
 
 std::u16string digits_of(std::u16string_view text) {
     std::u16string digits;
@@ -77,11 +70,7 @@ ContactStore::ContactStore(ContactListener* owner, platform::DeviceDatabase* dat
         m_windows = &platform::Platform::instance().windows();
 }
 
-ContactStore::~ContactStore() {
-    m_stop = true;
-    if (m_watcher.joinable())
-        m_watcher.join();
-}
+ContactStore::~ContactStore() = default;
 
 std::vector<ContactRecord> ContactStore::read_all() {
     std::vector<ContactRecord> contacts;
@@ -146,43 +135,35 @@ std::int64_t ContactStore::last_change() {
 bool ContactStore::subscribe(platform::WindowHandle window) {
     if (!m_database || !m_windows)
         return false;
-    m_stop = true;
-    if (m_watcher.joinable())
-        m_watcher.join();
-    m_stop = false;
     m_window = window;
-    const char* file = sqlite3_db_filename(m_database->sqlite().handle(), "main");
-    std::string path = file ? file : "";
-    m_watcher = std::thread(&ContactStore::watch, this, path, last_change());
+    m_seen_change = last_change();
+    platform::DatabaseLock lock(*m_database);
+    m_change_query = std::make_unique<SqliteStatement>(
+        m_database->sqlite(), "SELECT seq, oid, change FROM contact_changes WHERE seq > ? ORDER BY seq");
     return true;
 }
 
-// The watcher reads the change log through a connection of its own, so it
-// never shares a statement with the user-interface thread, and posts one
-// message per change; posting is safe from any thread.
-void ContactStore::watch(std::string host_path, std::int64_t from_sequence) {
-    platform::SqliteDatabase db;
-    if (!db.open(host_path, platform::SqliteDatabase::Mode::ReadWrite))
-        return;
-    std::int64_t seen = from_sequence;
-    while (!m_stop) {
-        SqliteStatement changes(db, "SELECT seq, oid, change FROM contact_changes WHERE seq > ? ORDER BY seq");
-        changes.bind(1, seen);
-        while (changes.step() == Step::Row) {
-            seen = changes.int64(0);
-            auto contact = static_cast<std::uintptr_t>(changes.int64(1));
-            std::uint32_t message = contact_message::changed;
-            switch (static_cast<ContactChange>(changes.int64(2))) {
-            case ContactChange::Created: message = contact_message::created; break;
-            case ContactChange::Deleted: message = contact_message::deleted; break;
-            case ContactChange::Changed: message = contact_message::changed; break;
-            }
-            m_windows->post_message(m_window, message, contact, 0);
+int ContactStore::poll() {
+    if (!m_change_query || !m_change_query->valid())
+        return 0;
+    platform::DatabaseLock lock(*m_database);
+    SqliteStatement& changes = *m_change_query;
+    changes.bind(1, m_seen_change);
+    int posted = 0;
+    while (changes.step() == Step::Row) {
+        m_seen_change = changes.int64(0);
+        auto contact = static_cast<std::uintptr_t>(changes.int64(1));
+        std::uint32_t message = contact_message::changed;
+        switch (static_cast<ContactChange>(changes.int64(2))) {
+        case ContactChange::Created: message = contact_message::created; break;
+        case ContactChange::Deleted: message = contact_message::deleted; break;
+        case ContactChange::Changed: message = contact_message::changed; break;
         }
-        changes.reset();
-        for (int i = 0; i < 5 && !m_stop; ++i)
-            std::this_thread::sleep_for(watch_interval / 5);
+        m_windows->post_message(m_window, message, contact, 0);
+        ++posted;
     }
+    changes.reset();
+    return posted;
 }
 
 std::intptr_t ContactStore::handle_window_message(std::uint32_t message, std::uintptr_t first) {

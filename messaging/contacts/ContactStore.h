@@ -1,12 +1,10 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "messaging/contacts/ContactListener.h"
@@ -15,6 +13,7 @@
 
 namespace parlex::platform {
 class DeviceDatabase;
+class SqliteStatement;
 class WindowSystem;
 }  // namespace parlex::platform
 
@@ -32,7 +31,9 @@ inline constexpr std::uint32_t changed_remote = 0x8107;
 
 // The device's contacts in device.db: reading them in store order, writing
 // them (the device tool), and telling a subscribed window of every change
-// any process makes, through the contact change log.
+// any process makes, through the contact change log. No thread watches the
+// log: the chat model looks at it on its once-a-second poll, so a program
+// idle in the background wakes no more often than that poll.
 class ContactStore {
 public:
     // The device's database is the current platform's unless given.
@@ -48,8 +49,14 @@ public:
     // The contact, or false with an empty record.
     bool read(std::int32_t contact, ContactRecord& out);
 
-    // Change notifications to the window, within a second of a change made by any process.
+    // Change notifications to the window from here on: each poll posts
+    // them for the changes made since, by any process.
     bool subscribe(platform::WindowHandle window);
+    // One look at the change log: posts a change message to the subscribed
+    // window for each change recorded since the last look, in order, and
+    // returns how many. A range read of the log's key, cheap enough for
+    // every poll; nothing without a subscription.
+    int poll();
     platform::WindowHandle window() const { return m_window; }
     // Handles the change messages; always 0.
     std::intptr_t handle_window_message(std::uint32_t message, std::uintptr_t first);
@@ -67,15 +74,16 @@ public:
     bool remove(std::int32_t contact);
 
 private:
-    void watch(std::string host_path, std::int64_t from_sequence);
     std::int64_t last_change();
 
     ContactListener* m_owner = nullptr;
     platform::DeviceDatabase* m_database = nullptr;
     platform::WindowSystem* m_windows = nullptr;
     platform::WindowHandle m_window = platform::no_window;
-    std::atomic<bool> m_stop{false};
-    std::thread m_watcher;
+    std::int64_t m_seen_change = 0;  // the last change of the log posted to the window
+    // The poll's query, prepared once at the subscription: the poll runs
+    // for the life of the program.
+    std::unique_ptr<platform::SqliteStatement> m_change_query;
 };
 
 }  // namespace parlex

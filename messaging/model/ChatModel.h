@@ -73,7 +73,8 @@ public:
     const SmsRecord* alert_record() const { return m_alert_record.get(); }
     const std::vector<EntryId>& known_ids(FolderKind kind) const { return m_known[folder_index(kind)]; }
 
-    // One poll of the store; true when a record was added to a chat.
+    // One poll of the store, and of the contact change log for the
+    // subscribed window; true when a record was added to a chat.
     bool update_chats(bool notify, ProgressReceiver* progress);
     // The start-up load: the update, the contacts and the subscription to
     // contact changes (with the window, when there is one).

@@ -175,6 +175,9 @@ bool ChatModel::update_chats(bool notify_listeners, ProgressReceiver* progress) 
     log_stream() << "update_chats " << notify_listeners << "\n";
     Stopwatch stopwatch;
     m_alert_record.reset();
+    // Contact changes ride on the same once-a-second poll: their messages
+    // reach the window through the message loop, as the store's do.
+    m_contact_store->poll();
 
     std::uint64_t failed_reads = m_session->failed_reads();
     std::vector<SmsRecord> pool;

@@ -1,7 +1,6 @@
 #include "tests/messaging/MessagingFixture.h"
 
-#include <chrono>
-#include <thread>
+#include <functional>
 
 #include "messaging/model/ChatModel.h"
 #include "messaging/model/ContactNames.h"
@@ -147,39 +146,77 @@ TEST_F(ContactsTest, MarkedKeyAndEntryOrder) {
     EXPECT_EQ(model.find_or_add_entry(PhoneEntry{u"X", u"999", u"", u"999", -1, false}), 4);
 }
 
-TEST_F(ContactsTest, ChangesByAnotherProcessReachTheSubscribedWindow) {
-    auto& windows = m_device->windows();
-    std::vector<std::pair<std::uint32_t, std::uintptr_t>> seen;
-    ASSERT_TRUE(windows.register_class({u"ContactsTestWindow", 0,
-                                        [&](platform::WindowHandle, std::uint32_t m, std::uintptr_t w, std::intptr_t) {
+// A window of its own for the change messages, handled by the given procedure.
+platform::WindowHandle change_window(platform::WindowSystem& windows, const char16_t* class_name,
+                                     std::function<void(std::uint32_t, std::uintptr_t)> handle) {
+    EXPECT_TRUE(windows.register_class({class_name, 0,
+                                        [handle](platform::WindowHandle, std::uint32_t m, std::uintptr_t w, std::intptr_t) {
                                             if (m >= 0x8100 && m <= 0x8107)
-                                                seen.emplace_back(m, w);
+                                                handle(m, w);
                                             return std::intptr_t{0};
                                         }}));
-    auto window = windows.create_window(u"ContactsTestWindow", u"", 0, {}, platform::no_window);
-    ContactStore store(nullptr, &m_device->database(), &windows);
-    ASSERT_TRUE(store.subscribe(window));
+    return windows.create_window(class_name, u"", 0, {}, platform::no_window);
+}
 
+void dispatch_queued(platform::WindowSystem& windows) {
+    platform::Message message;
+    while (windows.peek_message(message))
+        windows.dispatch_message(message);
+}
+
+TEST_F(ContactsTest, ChangesByAnotherProcessReachTheSubscribedWindowAtThePoll) {
+    auto& windows = m_device->windows();
+    std::vector<std::pair<std::uint32_t, std::uintptr_t>> seen;
+    auto window = change_window(windows, u"ContactsTestWindow",
+                                [&](std::uint32_t m, std::uintptr_t w) { seen.emplace_back(m, w); });
+    ContactStore store(nullptr, &m_device->database(), &windows);
+    EXPECT_EQ(store.poll(), 0);  // nothing before the subscription
     // Another connection stands for the device tool.
     platform::DeviceDatabase other;
     ASSERT_TRUE(other.open(m_device->device().database_path().string()));
     ContactStore writer(nullptr, &other, nullptr);
+    writer.add(person(u"Old", u"", u"", {{0, u"2"}}));  // before the subscription: never reported
+    ASSERT_TRUE(store.subscribe(window));
+
     std::int32_t id = writer.add(person(u"Ann", u"", u"", {{0, u"1"}}));
     auto changed = person(u"Anna", u"", u"", {});
     changed.contact = id;
     ASSERT_TRUE(writer.update(changed));
     ASSERT_TRUE(writer.remove(id));
+    dispatch_queued(windows);
+    EXPECT_TRUE(seen.empty());  // nothing moves between polls
 
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (seen.size() < 3 && std::chrono::steady_clock::now() < deadline) {
-        platform::Message message;
-        while (windows.peek_message(message))
-            windows.dispatch_message(message);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    EXPECT_EQ(store.poll(), 3);
+    dispatch_queued(windows);
     auto oid = static_cast<std::uintptr_t>(id);
     EXPECT_EQ(seen, (std::vector<std::pair<std::uint32_t, std::uintptr_t>>{
                         {0x8100, oid}, {0x8102, oid}, {0x8101, oid}}));
+    EXPECT_EQ(store.poll(), 0);  // each change once
+}
+
+// The chat model's once-a-second update carries the contact poll: a contact
+// another process adds names its chat once the posted message is handled.
+TEST_F(ContactsTest, UpdatePollNamesAChatAfterAContactIsAddedElsewhere) {
+    receive(u"+7 495 765-43-21", u"hi", at(1), u"+74957654321");
+    auto& windows = m_device->windows();
+    ChatModel model;
+    auto window = change_window(windows, u"ContactsModelWindow", [&](std::uint32_t m, std::uintptr_t w) {
+        model.contact_store().handle_window_message(m, w);
+    });
+    model.load_chats(nullptr, window);
+    ASSERT_EQ(model.chat_count(), 1);
+    EXPECT_EQ(model.chat(0).name, u"+74957654321");
+
+    platform::DeviceDatabase other;
+    ASSERT_TRUE(other.open(m_device->device().database_path().string()));
+    ContactStore(nullptr, &other, nullptr).add(person(u"Dan", u"", u"", {{1, u"84957654321"}}));
+    dispatch_queued(windows);
+    EXPECT_EQ(model.chat(0).name, u"+74957654321");
+
+    EXPECT_FALSE(model.update_chats(true, nullptr));  // no new message, but the contact poll ran
+    dispatch_queued(windows);
+    EXPECT_EQ(model.chat(0).name, u"Dan");
+    EXPECT_EQ(model.chat(0).label, u"business");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,10 +117,15 @@ TEST_F(DeviceToolTest, DemoDeviceShowsItsChats) {
     EXPECT_NE(json.find("\"title\": \"Дмитрий Соколов\", \"name\": \"Дмитрий Соколов\", \"number\": \"+79165551234\", "
                         "\"key\": \"5551234\", \"label\": \"mobile\""),
               std::string::npos);
-    EXPECT_NE(json.find("\"key\": \"5551234\", \"label\": \"mobile\", \"unread\": 1, \"day\""), std::string::npos);
+    EXPECT_NE(json.find("\"key\": \"5551234\", \"label\": \"mobile\", \"type\": \"m\", \"unread\": 1, \"day\""),
+              std::string::npos);
+    // Days as the chat list items show them: day and month.
+    EXPECT_TRUE(std::regex_search(json, std::regex(R"("day": "[0-3][0-9]\.[01][0-9]", "last")")));
+    EXPECT_FALSE(std::regex_search(json, std::regex(R"("day": "(?![0-3][0-9]\.[01][0-9]")[^"]*")")));
     EXPECT_NE(json.find("\"label\": \"business\""), std::string::npos);
     // Bob's chat holds the group message, his answers, a sent message and its delivery report.
-    EXPECT_NE(json.find("\"key\": \"5550177\", \"label\": \"mobile\", \"unread\": 1"), std::string::npos);
+    EXPECT_NE(json.find("\"key\": \"5550177\", \"label\": \"mobile\", \"type\": \"m\", \"unread\": 1"),
+              std::string::npos);
     EXPECT_NE(json.find("\"last\": \"Got it. See you!\", \"messages\": 5"), std::string::npos);
     // The group message is in Alice's and Maria's chats too.
     EXPECT_NE(json.find("\"last\": \"Party at my place on Saturday at 8 pm! Bring snacks :)\", \"messages\": 4"),

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "messaging/model/ChatListTexts.h"
 #include "messaging/model/ChatModel.h"
 #include "platform/Unicode.h"
 #include "tools/device/DeviceTool.h"
@@ -60,25 +61,19 @@ int run_chats(const std::vector<std::string>& args) {
     if (json)
         std::printf("[");
     for (int i = 0; i < model.chat_count(); ++i) {
-        Chat& chat = model.chat(i);
-        std::u16string day;
-        std::u16string last;
-        if (!chat.messages.empty()) {
-            const SmsRecord& newest = chat.messages.back();
-            day = newest.content().date_text;
-            last = newest.text();
-        }
-        const std::u16string& title = chat.name.empty() ? chat.number : chat.name;
+        const Chat& chat = model.chat(i);
+        // Exactly what the chat list item shows.
+        ChatListTexts item = chat_list_texts(chat);
         if (json) {
             std::printf("%s\n  {\"title\": %s, \"name\": %s, \"number\": %s, \"key\": %s, \"label\": %s, "
-                        "\"unread\": %d, \"day\": %s, \"last\": %s, \"messages\": %zu}",
-                        i ? "," : "", json_string(title).c_str(), json_string(chat.name).c_str(),
+                        "\"type\": %s, \"unread\": %d, \"day\": %s, \"last\": %s, \"messages\": %zu}",
+                        i ? "," : "", json_string(item.title).c_str(), json_string(chat.name).c_str(),
                         json_string(chat.number).c_str(), json_string(chat.key).c_str(),
-                        json_string(chat.label).c_str(), chat.unread, json_string(day).c_str(),
-                        json_string(last).c_str(), chat.messages.size());
+                        json_string(chat.label).c_str(), json_string(item.type).c_str(), chat.unread,
+                        json_string(item.day).c_str(), json_string(item.body).c_str(), chat.messages.size());
         } else {
-            std::printf("%s\t%s\t%d\t%s\t%s\n", one_line(title).c_str(), one_line(chat.label).c_str(), chat.unread,
-                        one_line(day).c_str(), one_line(last).c_str());
+            std::printf("%s\t%s\t%s\t%s\t%s\n", one_line(item.title).c_str(), one_line(item.type).c_str(),
+                        one_line(item.unread).c_str(), one_line(item.day).c_str(), one_line(item.body).c_str());
         }
     }
     if (json)
@@ -90,9 +85,11 @@ Verb chats_verb({"chats", "show the chat list as the program builds it",
                  "usage: parlex-device chats [--json]\n"
                  "Runs the program's chat model on the device (cache load, chat load, contact\n"
                  "matching, cache save, as the program's start does) and prints the chats, top\n"
-                 "first: title, label, unread count, day and last message, tab-separated. With\n"
-                 "--json, one array of objects with the keys title, name, number, key, label,\n"
-                 "unread, day, last and messages.\n",
+                 "first, as the chat list shows them: title, type (the label's first letter),\n"
+                 "unread count in brackets (empty when all are read), day (day.month of the last\n"
+                 "message) and last message, tab-separated. With --json, one array of objects\n"
+                 "with the keys title, name, number, key, label, type, unread, day, last and\n"
+                 "messages.\n",
                  run_chats});
 
 }  // namespace
