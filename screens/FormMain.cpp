@@ -8,6 +8,12 @@
 #include "runtime/RegistryAccess.h"
 #include "runtime/ShellAccess.h"
 #include "screens/ChatItem.h"
+#include "screens/ContactFilter.h"
+#include "screens/ConversationReceiver.h"
+#include "screens/FormContacts.h"
+#include "screens/FormTemplates.h"
+#include "screens/RequiredChild.h"
+#include "screens/ScreenModel.h"
 #include "screens/SkinFailure.h"
 #include "skin/ButtonWidget.h"
 #include "skin/FormStack.h"
@@ -23,26 +29,11 @@ constexpr std::u16string_view application_name = u"Parlex";
 constexpr std::u16string_view main_menu = u"MainMenu";
 constexpr std::u16string_view entry_element = u"MenuElement";
 
-template <typename Kind>
-Kind& required_child(const Widget& form, std::u16string_view id) {
-    auto* child = dynamic_cast<Kind*>(&form.find_required_child(id));
-    if (!child)
-        throw vessik::NodeNotFound(form.id(), std::u16string(id));
-    return *child;
-}
-
-ChatModel& existing_model() {
-    ChatModel* model = ChatModel::instance();
-    if (!model)
-        fatal_error("FormMain::FormMain()", "the main screen is made before the chat model");
-    return *model;
-}
-
 }  // namespace
 
 FormMain::FormMain(Properties& properties)
     : m_properties(properties),
-      m_model(existing_model()),
+      m_model(screen_model("FormMain::FormMain()")),
       m_menu(*this, properties, u"Menu", std::u16string(entry_element)),
       m_about(std::u16string(version)),
       m_reload(properties) {
@@ -62,18 +53,21 @@ void FormMain::bind(Properties& properties) {
     m_menu_button = &required_child<ButtonWidget>(*this, u"btnMenu");
     m_new_button->set_button_listener(this);
     m_menu_button->set_button_listener(this);
-    // The contacts screen that starts a new conversation is not part of
-    // the program yet: the button shows that it cannot be used.
-    m_new_button->set_enabled(false);
     // Every row is made from "ChatItem"; a skin without it fails here, at
     // binding, rather than later in the middle of a layout.
     if (!properties.find_element(u"ChatItem"))
         throw vessik::NodeNotFoundInSkin(u"ChatItem");
     m_list = &required_child<VlistWidget>(*this, u"list");
     m_list->set_adapter(this);
-    // The screens this one owns bind to the same skin. The conversation,
-    // contacts and templates screens join them here once they exist.
+    // The screens this one owns bind to the same skin. The contacts and
+    // templates screens are made new, the templates screen thus reading
+    // the defaults of the language loaded now; they are not listeners of
+    // the skin themselves, so a reload binds each once.
     m_menu.reload_skin(properties);
+    m_contacts.reset();
+    m_contacts = std::make_unique<FormContacts>(properties, *this);
+    m_templates.reset();
+    m_templates = std::make_unique<FormTemplates>(properties, *this);
     m_about.reload_skin(properties);
     m_list->reset(m_model.chat_count());
 }
@@ -197,16 +191,57 @@ void FormMain::show_conversation(Chat& chat) {
     log_stream() << "open_chat:" << chat.key << "\n";
 }
 
+// ---- The contacts and templates screens ----
+
 void FormMain::show_contacts(int mode) {
-    // The contacts screen is not part of the program yet (btnNew is
-    // disabled for it); there is nothing to show.
-    log_stream() << "show_contacts:" << mode << " not available\n";
+    m_model.sort_marked_first();
+    m_contacts->set_mode(mode == 1 ? ContactsMode::Recipients : ContactsMode::PickOne);
+    if (FormStack* stack = application_form_stack())
+        stack->show_form(*m_contacts, false);
 }
 
 void FormMain::show_templates(int pick) {
-    // The templates screen is not part of the program yet (its menu entry
-    // is disabled for it); there is nothing to show.
-    log_stream() << "show_templates:" << pick << " not available\n";
+    m_templates->set_pick(pick == 1);
+    if (FormStack* stack = application_form_stack())
+        stack->show_form(*m_templates, false);
+}
+
+void FormMain::load_composer() {
+    if (m_conversation)
+        m_conversation->load_composer();
+}
+
+void FormMain::pick_contact(const PhoneEntry& entry) {
+    if (m_model.marked_key().empty()) {
+        Chat chat;
+        chat.name = entry.name;
+        chat.number = entry.number;
+        chat.label = entry.label;
+        chat.key = entry.key.empty() ? entry.name : entry.key;
+        chat.contact = entry.contact;
+        // The new conversation's composer takes the pending text, if any.
+        open_chat(chat);
+        return;
+    }
+    m_model.set_pending_text(ContactFilter::details(entry.name, entry.number));
+    load_composer();
+}
+
+void FormMain::recipients_changed() {
+    if (m_conversation)
+        m_conversation->refresh_header();
+}
+
+void FormMain::template_chosen(const std::u16string& text) {
+    m_model.set_pending_text(text);
+    load_composer();
+    // Typing ends with the choice: the input panel closes.
+    Application::instance().set_text_edit(nullptr, true);
+}
+
+void FormMain::send_template(const std::u16string& text) {
+    m_model.set_pending_text(text);
+    show_contacts(0);
 }
 
 // ---- Buttons and the main menu ----
@@ -225,10 +260,7 @@ void FormMain::fill_main_menu(std::vector<MenuEntry>& items) const {
     MenuEntry alerts{u"Alerts"};
     alerts.checked = m_model.alerts() ? 1 : 0;
     items.push_back(alerts);
-    MenuEntry templates{u"Templates"};
-    // The templates screen is not part of the program yet.
-    templates.enabled = 0;
-    items.push_back(templates);
+    items.push_back(MenuEntry{u"Templates"});
     if (has_languages())
         items.push_back(MenuEntry{u"Language"});
     items.push_back(MenuEntry{u"Cancel"});

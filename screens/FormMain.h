@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "messaging/model/ChatEvent.h"
+#include "screens/ContactPickReceiver.h"
 #include "screens/FormAbout.h"
 #include "screens/ReloadForm.h"
+#include "screens/TemplateReceiver.h"
 #include "skin/ButtonListener.h"
 #include "skin/Form.h"
 #include "skin/ListAdapter.h"
@@ -17,6 +19,9 @@ namespace parlex {
 
 class ButtonWidget;
 class ChatModel;
+class ConversationReceiver;
+class FormContacts;
+class FormTemplates;
 class VlistWidget;
 
 // The main screen: the skin element "FormMain" with the chat list ("list",
@@ -24,7 +29,13 @@ class VlistWidget;
 // conversation button ("btnNew") and the main menu ("btnMenu"). It is the
 // hub of the screen flow: it owns the screens shown above it and opens a
 // conversation through open_chat, whoever asks for it.
-class FormMain final : public Form, public ButtonListener, public ListAdapter, public MenuOwner, public ChatListener {
+class FormMain final : public Form,
+                       public ButtonListener,
+                       public ListAdapter,
+                       public MenuOwner,
+                       public ChatListener,
+                       public ContactPickReceiver,
+                       public TemplateReceiver {
 public:
     // The program's version as the About screen shows it.
     static constexpr std::u16string_view version = u"1.05";
@@ -46,6 +57,17 @@ public:
     // The templates screen: pick 1 puts the chosen template into the open
     // conversation's composer, 0 manages them.
     void show_templates(int pick);
+    // The conversation screen that takes composer texts and recipient
+    // changes from the screens above it; none when it is not made.
+    void set_conversation(ConversationReceiver* conversation) { m_conversation = conversation; }
+
+    // ContactPickReceiver: a new conversation for the entry when none is
+    // open, else the entry's details into the open one's composer.
+    void pick_contact(const PhoneEntry& entry) override;
+    void recipients_changed() override;
+    // TemplateReceiver
+    void template_chosen(const std::u16string& text) override;
+    void send_template(const std::u16string& text) override;
 
     // ListAdapter
     void item_clicked(VlistWidget& list, int index) override;
@@ -60,6 +82,8 @@ public:
     VlistWidget& list() const { return *m_list; }
     Menu& menu() { return m_menu; }
     FormAbout& about() { return m_about; }
+    FormContacts& contacts() const { return *m_contacts; }
+    FormTemplates& templates() const { return *m_templates; }
     // The chat a conversation was last opened for (its key), empty before.
     const std::u16string& opened_chat() const { return m_opened_chat; }
 
@@ -75,10 +99,15 @@ private:
     bool take_opened_chat(Chat& chat, const Chat& given);
     // Shows the conversation screen on the model's chat.
     void show_conversation(Chat& chat);
+    // The pending text goes into the open conversation's composer.
+    void load_composer();
 
     Properties& m_properties;
     ChatModel& m_model;
     Menu m_menu;
+    ConversationReceiver* m_conversation = nullptr;
+    std::unique_ptr<FormContacts> m_contacts;    // made again at every binding
+    std::unique_ptr<FormTemplates> m_templates;  // the same
     FormAbout m_about;
     ReloadForm m_reload;
     ButtonWidget* m_new_button = nullptr;   // children, found at binding

@@ -102,6 +102,9 @@ public:
     std::vector<PhoneEntry> marked_entries() const;
     std::vector<std::u16string> marked_numbers() const;
     int find_or_add_entry(const PhoneEntry& entry);
+    // Marks or unmarks the entry at that position as a recipient; the
+    // order stays until the next sort.
+    void set_entry_marked(int position, bool marked);
     void sort_marked_first();
     static bool entry_before(const PhoneEntry& a, const PhoneEntry& b);
 

@@ -100,6 +100,11 @@ int ChatModel::find_or_add_entry(const PhoneEntry& entry) {
     return static_cast<int>(m_numbers.size()) - 1;
 }
 
+void ChatModel::set_entry_marked(int position, bool marked) {
+    if (position >= 0 && position < static_cast<int>(m_numbers.size()))
+        m_numbers[static_cast<std::size_t>(position)].marked = marked;
+}
+
 void ChatModel::contact_added(ContactStore& store, const ContactRecord& contact) {
     if (&store != m_contact_store.get())
         return;

@@ -186,7 +186,7 @@ TEST_P(ProgramScenario, TurningTheScreenKeepsTheListUsable) {
     EXPECT_TRUE(frame_matches("list-landscape"));
 }
 
-TEST_P(ProgramScenario, TheMainMenuSwitchesAlertsAndKeepsTemplatesDisabled) {
+TEST_P(ProgramScenario, TheMainMenuSwitchesAlertsAndOffersTemplates) {
     start_to_list();
     auto open_menu = [&] {
         stage->tap(main()->find_required_child(u"btnMenu"));
@@ -205,7 +205,7 @@ TEST_P(ProgramScenario, TheMainMenuSwitchesAlertsAndKeepsTemplatesDisabled) {
     EXPECT_EQ(names, expected);
     EXPECT_EQ(entries[0].style, u"MenuElement4Buttons");
     EXPECT_TRUE(entries[1].checked);
-    EXPECT_FALSE(entries[2].enabled) << "there is no templates screen yet";
+    EXPECT_TRUE(entries[2].enabled) << "the templates screen is there";
     EXPECT_TRUE(frame_matches("menu"));
 
     for (bool expected_alerts : {false, true}) {

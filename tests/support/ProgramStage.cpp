@@ -146,6 +146,13 @@ void ProgramStage::key(std::uint32_t virtual_key) {
     frame();
 }
 
+void ProgramStage::type(std::u16string_view text) {
+    for (char16_t character : text) {
+        m_platform->windows().input_character(character);
+        frame();
+    }
+}
+
 namespace {
 
 void add_message(platform::Platform& device, const NewMessage& message) {
