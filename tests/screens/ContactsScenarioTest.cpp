@@ -416,6 +416,22 @@ TEST_P(ContactsFlow, ALanguageSwitchRebuildsTheScreensInItsTexts) {
     EXPECT_EQ(list.text(2), u"Перезвоню позже.") << "the defaults of the new language follow";
 }
 
+TEST_P(ContactsFlow, TheRulerRefitsItsLettersWhenTheScreenTurns) {
+    start_to_list();
+    open_contacts_from_main();
+    EXPECT_EQ(contacts().ruler().shown_letters(), u"ABCDEGHIJKMNOSTZ");
+    stage->platform().windows().rotate_screen();
+    stage->settle();
+    const platform::Surface& screen = stage->screen();
+    ASSERT_GT(screen.width(), screen.height());
+    EXPECT_EQ(contacts().size().width, screen.width());
+    // The shorter column holds fewer letters, sampled from all of them.
+    std::u16string shown = contacts().ruler().shown_letters();
+    EXPECT_LT(shown.size(), 16u);
+    EXPECT_EQ(shown.front(), u'A');
+    EXPECT_TRUE(frame_matches("landscape"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, ContactsFlow, ::testing::Values(profiles[0]),
                          [](const auto& info) { return std::string(info.param.test_name); });
 
