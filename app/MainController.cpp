@@ -55,11 +55,14 @@ MainController::MainController(const std::u16string& command_line)
     else
         splash_start();
     Application::instance().set_listener(this);
+    Application::instance().engine().set_notification_sink(this);
 }
 
 MainController::~MainController() {
     if (Application::exists() && Application::instance().listener() == this)
         Application::instance().set_listener(nullptr);
+    if (Application::exists())
+        Application::instance().engine().set_notification_sink(nullptr);
     m_poll_timer.cancel();
     m_splash_timer.cancel();
     m_pending_command_line.clear();
@@ -209,6 +212,11 @@ void MainController::alert_result(AlertButton button) {
         Application::instance().minimise();
     else
         Application::instance().quit();
+}
+
+void MainController::window_message(std::uint32_t message, std::uintptr_t wparam, std::intptr_t) {
+    if (m_model && message >= contact_message::created && message <= contact_message::changed_remote)
+        m_model->contact_store().handle_window_message(message, wparam);
 }
 
 void MainController::resolution_changed() {

@@ -5,6 +5,7 @@
 
 #include "messaging/model/ChatEvent.h"
 #include "runtime/ApplicationListener.h"
+#include "runtime/GameBase.h"
 #include "runtime/Timer.h"
 #include "screens/FormAlert.h"
 #include "skin/Properties.h"
@@ -27,7 +28,8 @@ class SmsRecord;
 class MainController final : public ApplicationListener,
                              public TimerListener,
                              public ProgressReceiver,
-                             public AlertResultReceiver {
+                             public AlertResultReceiver,
+                             public WindowMessageSink {
 public:
     explicit MainController(const std::u16string& command_line);
     ~MainController() override;
@@ -64,6 +66,9 @@ public:
     void progress(double fraction) override;
     // AlertResultReceiver
     void alert_result(AlertButton button) override;
+    // WindowMessageSink: the contacts' change notifications of the main
+    // window go to the chat model's contact store.
+    void window_message(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) override;
 
 private:
     void ensure_model();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "messaging/model/ChatEvent.h"
+#include "screens/ConversationReceiver.h"
 #include "screens/FormLink.h"
 #include "skin/ButtonListener.h"
 #include "skin/Form.h"
@@ -36,7 +37,8 @@ class FormChat final : public Form,
                        public MenuOwner,
                        public ChatListener,
                        public WidgetListener,
-                       public FormLinkListener {
+                       public FormLinkListener,
+                       public ConversationReceiver {
 public:
     // Needs the chat model. Binds at once; throws vessik::NodeNotFoundInSkin
     // or NodeNotFound when the skin lacks an element or widget it uses.
@@ -49,13 +51,13 @@ public:
     // composer takes its text and the header and list its messages.
     void set_chat(Chat* chat);
     // The title, the label, the list of messages and the recipients button.
-    void refresh_header();
+    void refresh_header() override;
     // Leaves the conversation: no number stays marked as a recipient.
     void close_chat();
 
     // The composer: the pending text of the model or the chat's draft text
     // goes into the edit; the counter shows the SMS parts of its text.
-    void load_composer();
+    void load_composer() override;
     void update_counter();
     // Sends the edit's text to the marked numbers of the number list.
     void send_message();

@@ -9,6 +9,12 @@
 #include "runtime/ShellAccess.h"
 #include "screens/ChatItem.h"
 #include "screens/FormChat.h"
+#include "screens/ContactFilter.h"
+#include "screens/ConversationReceiver.h"
+#include "screens/FormContacts.h"
+#include "screens/FormTemplates.h"
+#include "screens/RequiredChild.h"
+#include "screens/ScreenModel.h"
 #include "screens/SkinFailure.h"
 #include "skin/ButtonWidget.h"
 #include "skin/FormStack.h"
@@ -24,26 +30,11 @@ constexpr std::u16string_view application_name = u"Parlex";
 constexpr std::u16string_view main_menu = u"MainMenu";
 constexpr std::u16string_view entry_element = u"MenuElement";
 
-template <typename Kind>
-Kind& required_child(const Widget& form, std::u16string_view id) {
-    auto* child = dynamic_cast<Kind*>(&form.find_required_child(id));
-    if (!child)
-        throw vessik::NodeNotFound(form.id(), std::u16string(id));
-    return *child;
-}
-
-ChatModel& existing_model() {
-    ChatModel* model = ChatModel::instance();
-    if (!model)
-        fatal_error("FormMain::FormMain()", "the main screen is made before the chat model");
-    return *model;
-}
-
 }  // namespace
 
 FormMain::FormMain(Properties& properties)
     : m_properties(properties),
-      m_model(existing_model()),
+      m_model(screen_model("FormMain::FormMain()")),
       m_menu(*this, properties, u"Menu", std::u16string(entry_element)),
       m_about(std::u16string(version)),
       m_reload(properties) {
@@ -63,9 +54,6 @@ void FormMain::bind(Properties& properties) {
     m_menu_button = &required_child<ButtonWidget>(*this, u"btnMenu");
     m_new_button->set_button_listener(this);
     m_menu_button->set_button_listener(this);
-    // The contacts screen that starts a new conversation is not part of
-    // the program yet: the button shows that it cannot be used.
-    m_new_button->set_enabled(false);
     // Every row is made from "ChatItem"; a skin without it fails here, at
     // binding, rather than later in the middle of a layout.
     if (!properties.find_element(u"ChatItem"))
@@ -73,13 +61,20 @@ void FormMain::bind(Properties& properties) {
     m_list = &required_child<VlistWidget>(*this, u"list");
     m_list->set_adapter(this);
     // The screens this one owns bind to the same skin. The contacts and
-    // templates screens join them here once they exist.
+    // templates screens are made new, the templates screen thus reading
+    // the defaults of the language loaded now; they are not listeners of
+    // the skin themselves, so a reload binds each once.
     m_menu.reload_skin(properties);
+    m_contacts.reset();
+    m_contacts = std::make_unique<FormContacts>(properties, *this);
+    m_templates.reset();
+    m_templates = std::make_unique<FormTemplates>(properties, *this);
     m_about.reload_skin(properties);
     // The conversation screen listens to the skin itself: made once, it is
     // never destroyed while the skin walks its listeners.
     if (!m_chat_form)
         with_skin(properties, [&] { m_chat_form = std::make_unique<FormChat>(properties, *this); });
+    set_conversation(m_chat_form.get());
     m_list->reset(m_model.chat_count());
 }
 
@@ -209,15 +204,6 @@ void FormMain::chat_read(const Chat& chat) {
     write_unread_total(m_model);
 }
 
-std::u16string FormMain::contact_details(const PhoneEntry& entry) {
-    const std::u16string& name = entry.name;
-    const std::u16string& number = entry.number;
-    if (!name.empty() && !number.empty() && name.find(number) == std::u16string::npos &&
-        number.find(name) == std::u16string::npos)
-        return name + u" " + number;
-    return name.size() > number.size() ? name : number;
-}
-
 void FormMain::forward_text(const std::u16string& text) {
     m_model.set_pending_text(text);
     m_forwarding = true;
@@ -241,20 +227,45 @@ void FormMain::pick_contact(const PhoneEntry& entry) {
         open_chat(chat);
         return;
     }
-    m_model.set_pending_text(contact_details(entry));
-    m_chat_form->load_composer();
+    m_model.set_pending_text(ContactFilter::details(entry.name, entry.number));
+    load_composer();
 }
 
+// ---- The contacts and templates screens ----
+
 void FormMain::show_contacts(int mode) {
-    // The contacts screen is not part of the program yet (btnNew is
-    // disabled for it); there is nothing to show.
-    log_stream() << "show_contacts:" << mode << " not available\n";
+    m_model.sort_marked_first();
+    m_contacts->set_mode(mode == 1 ? ContactsMode::Recipients : ContactsMode::PickOne);
+    if (FormStack* stack = application_form_stack())
+        stack->show_form(*m_contacts, false);
 }
 
 void FormMain::show_templates(int pick) {
-    // The templates screen is not part of the program yet (its menu entry
-    // is disabled for it); there is nothing to show.
-    log_stream() << "show_templates:" << pick << " not available\n";
+    m_templates->set_pick(pick == 1);
+    if (FormStack* stack = application_form_stack())
+        stack->show_form(*m_templates, false);
+}
+
+void FormMain::load_composer() {
+    if (m_conversation)
+        m_conversation->load_composer();
+}
+
+void FormMain::recipients_changed() {
+    if (m_conversation)
+        m_conversation->refresh_header();
+}
+
+void FormMain::template_chosen(const std::u16string& text) {
+    m_model.set_pending_text(text);
+    load_composer();
+    // Typing ends with the choice: the input panel closes.
+    Application::instance().set_text_edit(nullptr, true);
+}
+
+void FormMain::send_template(const std::u16string& text) {
+    m_model.set_pending_text(text);
+    show_contacts(0);
 }
 
 // ---- Buttons and the main menu ----
@@ -273,10 +284,7 @@ void FormMain::fill_main_menu(std::vector<MenuEntry>& items) const {
     MenuEntry alerts{u"Alerts"};
     alerts.checked = m_model.alerts() ? 1 : 0;
     items.push_back(alerts);
-    MenuEntry templates{u"Templates"};
-    // The templates screen is not part of the program yet.
-    templates.enabled = 0;
-    items.push_back(templates);
+    items.push_back(MenuEntry{u"Templates"});
     if (has_languages())
         items.push_back(MenuEntry{u"Language"});
     items.push_back(MenuEntry{u"Cancel"});

@@ -6,8 +6,10 @@
 
 #include "messaging/contacts/PhoneEntry.h"
 #include "messaging/model/ChatEvent.h"
+#include "screens/ContactPickReceiver.h"
 #include "screens/FormAbout.h"
 #include "screens/ReloadForm.h"
+#include "screens/TemplateReceiver.h"
 #include "skin/ButtonListener.h"
 #include "skin/Form.h"
 #include "skin/ListAdapter.h"
@@ -18,7 +20,10 @@ namespace parlex {
 
 class ButtonWidget;
 class ChatModel;
+class ConversationReceiver;
 class FormChat;
+class FormContacts;
+class FormTemplates;
 class VlistWidget;
 
 // The main screen: the skin element "FormMain" with the chat list ("list",
@@ -26,7 +31,13 @@ class VlistWidget;
 // conversation button ("btnNew") and the main menu ("btnMenu"). It is the
 // hub of the screen flow: it owns the screens shown above it and opens a
 // conversation through open_chat, whoever asks for it.
-class FormMain final : public Form, public ButtonListener, public ListAdapter, public MenuOwner, public ChatListener {
+class FormMain final : public Form,
+                       public ButtonListener,
+                       public ListAdapter,
+                       public MenuOwner,
+                       public ChatListener,
+                       public ContactPickReceiver,
+                       public TemplateReceiver {
 public:
     // The program's version as the About screen shows it.
     static constexpr std::u16string_view version = u"1.05";
@@ -48,20 +59,26 @@ public:
     // The templates screen: pick 1 puts the chosen template into the open
     // conversation's composer, 0 manages them.
     void show_templates(int pick);
-    // What a contact picked on the contacts screen (mode 0) leads to: with
-    // no conversation open, the contact's conversation opens; with one
-    // open, the contact's name and number go into its composer. After
-    // "Forward" the contact's conversation opens in place of the open one,
-    // with the forwarded text in its composer.
-    void pick_contact(const PhoneEntry& entry);
+    // The conversation screen that takes composer texts and recipient
+    // changes from the screens above it; none when it is not made.
+    void set_conversation(ConversationReceiver* conversation) { m_conversation = conversation; }
+
+    // ContactPickReceiver: what a contact picked on the contacts screen
+    // (mode 0) leads to. With no conversation open, the contact's
+    // conversation opens; with one open, the contact's name and number go
+    // into its composer. After "Forward" the contact's conversation opens
+    // in place of the open one, with the forwarded text in its composer.
+    void pick_contact(const PhoneEntry& entry) override;
+    void recipients_changed() override;
+    // TemplateReceiver
+    void template_chosen(const std::u16string& text) override;
+    void send_template(const std::u16string& text) override;
     // "Forward" of the conversation screen: the text waits as the model's
     // pending text for the contact picked next.
     void forward_text(const std::u16string& text);
     // The open conversation marked the chat read: its row and the unread
     // total follow, as when a conversation is opened.
     void chat_read(const Chat& chat);
-    // The contact details a pick puts into an open conversation's composer.
-    static std::u16string contact_details(const PhoneEntry& entry);
 
     // ListAdapter
     void item_clicked(VlistWidget& list, int index) override;
@@ -79,6 +96,8 @@ public:
     FormChat& chat_form() const { return *m_chat_form; }
     // Whether a picked contact gets the forwarded text.
     bool forwarding() const { return m_forwarding; }
+    FormContacts& contacts() const { return *m_contacts; }
+    FormTemplates& templates() const { return *m_templates; }
     // The chat a conversation was last opened for (its key), empty before.
     const std::u16string& opened_chat() const { return m_opened_chat; }
 
@@ -94,10 +113,15 @@ private:
     bool take_opened_chat(Chat& chat, const Chat& given);
     // Shows the conversation screen on the model's chat.
     void show_conversation(Chat& chat);
+    // The pending text goes into the open conversation's composer.
+    void load_composer();
 
     Properties& m_properties;
     ChatModel& m_model;
     Menu m_menu;
+    ConversationReceiver* m_conversation = nullptr;
+    std::unique_ptr<FormContacts> m_contacts;    // made again at every binding
+    std::unique_ptr<FormTemplates> m_templates;  // the same
     FormAbout m_about;
     ReloadForm m_reload;
     // Made at the first binding; it binds itself again at every reload, so

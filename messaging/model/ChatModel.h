@@ -102,8 +102,8 @@ public:
     std::vector<PhoneEntry> marked_entries() const;
     std::vector<std::u16string> marked_numbers() const;
     int find_or_add_entry(const PhoneEntry& entry);
-    // Marks or unmarks one entry of the number list as a recipient of the
-    // next message, as the recipients editor does.
+    // Marks or unmarks the entry at that position as a recipient; the
+    // order stays until the next sort.
     void set_entry_marked(int position, bool marked);
     void sort_marked_first();
     static bool entry_before(const PhoneEntry& a, const PhoneEntry& b);

@@ -187,7 +187,7 @@ TEST_P(ProgramScenario, TurningTheScreenKeepsTheListUsable) {
     EXPECT_EQ(model().chat(1).unread, 0);
 }
 
-TEST_P(ProgramScenario, TheMainMenuSwitchesAlertsAndKeepsTemplatesDisabled) {
+TEST_P(ProgramScenario, TheMainMenuSwitchesAlertsAndOffersTemplates) {
     start_to_list();
     auto open_menu = [&] {
         stage->tap(main()->find_required_child(u"btnMenu"));
@@ -206,7 +206,7 @@ TEST_P(ProgramScenario, TheMainMenuSwitchesAlertsAndKeepsTemplatesDisabled) {
     EXPECT_EQ(names, expected);
     EXPECT_EQ(entries[0].style, u"MenuElement4Buttons");
     EXPECT_TRUE(entries[1].checked);
-    EXPECT_FALSE(entries[2].enabled) << "there is no templates screen yet";
+    EXPECT_TRUE(entries[2].enabled) << "the templates screen is there";
     EXPECT_TRUE(frame_matches("menu"));
 
     for (bool expected_alerts : {false, true}) {

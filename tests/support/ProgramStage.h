@@ -57,7 +57,7 @@ public:
     void tap(const Widget& widget);
     void drag(int x, int y, int to_x, int to_y, int steps = 8);
     void key(std::uint32_t virtual_key);
-    // Typed characters, one frame each, to whatever has the keyboard.
+    // Characters typed one by one, as the keyboard or input panel types them.
     void type(std::u16string_view text);
     // The middle of a widget on the screen.
     static Point centre(const Widget& widget);
