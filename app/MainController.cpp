@@ -57,16 +57,12 @@ MainController::MainController(const std::u16string& command_line)
     Application::instance().set_listener(this);
 }
 
+// The members go in reverse order: the timers (cancelled), the command
+// line, the main screen and its skin, the alert and its skin, the splash
+// and its skin, and last the chat model the screens listened to.
 MainController::~MainController() {
     if (Application::exists() && Application::instance().listener() == this)
         Application::instance().set_listener(nullptr);
-    m_poll_timer.cancel();
-    m_splash_timer.cancel();
-    m_pending_command_line.clear();
-    m_main_form.reset();
-    m_alert.reset();
-    m_splash.reset();
-    m_model.reset();
 }
 
 void MainController::ensure_model() {

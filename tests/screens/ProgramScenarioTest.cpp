@@ -223,6 +223,27 @@ TEST_P(ProgramScenario, TheMainMenuSwitchesAlertsAndKeepsTemplatesDisabled) {
     }
 }
 
+TEST_P(ProgramScenario, TheMenuButtonOpensAboutAndTheBackKeyClosesIt) {
+    start_to_list();
+    stage->tap(main()->find_required_child(u"btnMenu"));
+    stage->settle();
+    MenuEntryWidget* buttons = main()->menu().entry_widget(0);
+    ASSERT_NE(buttons, nullptr);
+    stage->tap(buttons->find_required_child(u"About"));
+    stage->settle();
+    FormAbout& about = main()->about();
+    ASSERT_EQ(stage->forms().top(), &about);
+    EXPECT_FALSE(stage->forms().contains(main()->menu())) << "the menu closed behind it";
+    auto* version = dynamic_cast<OldTextWidget*>(about.find_child(u"version"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->caption(), u"1.05");
+    EXPECT_TRUE(frame_matches("about"));
+
+    stage->key(platform::vk::back);
+    stage->settle();
+    EXPECT_EQ(stage->forms().top(), main());
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, ProgramScenario, ::testing::ValuesIn(profiles),
                          [](const auto& info) { return std::string(info.param.test_name); });
 
