@@ -58,18 +58,14 @@ MainController::MainController(const std::u16string& command_line)
     Application::instance().engine().set_notification_sink(this);
 }
 
+// The members go in reverse order: the timers (cancelled), the command
+// line, the main screen and its skin, the alert and its skin, the splash
+// and its skin, and last the chat model the screens listened to.
 MainController::~MainController() {
     if (Application::exists() && Application::instance().listener() == this)
         Application::instance().set_listener(nullptr);
     if (Application::exists())
         Application::instance().engine().set_notification_sink(nullptr);
-    m_poll_timer.cancel();
-    m_splash_timer.cancel();
-    m_pending_command_line.clear();
-    m_main_form.reset();
-    m_alert.reset();
-    m_splash.reset();
-    m_model.reset();
 }
 
 void MainController::ensure_model() {

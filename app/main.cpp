@@ -106,6 +106,9 @@ int main(int argc, char** argv) {
     } catch (const SkinFailure& failure) {
         // Everything the start made is gone again, in order, by now.
         status = cannot_go_on(failure.what());
+    } catch (const vessik::SkinError& error) {
+        // A skin error no screen could name the file of.
+        status = cannot_go_on(std::string("a skin cannot be used: ") + error.what());
     }
     // The last frame of the device screen, for whoever checks the program
     // without looking at it (a window on a virtual display too).

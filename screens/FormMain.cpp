@@ -54,10 +54,11 @@ void FormMain::bind(Properties& properties) {
     m_menu_button = &required_child<ButtonWidget>(*this, u"btnMenu");
     m_new_button->set_button_listener(this);
     m_menu_button->set_button_listener(this);
-    // Every row is made from "ChatItem"; a skin without it fails here, at
-    // binding, rather than later in the middle of a layout.
-    if (!properties.find_element(u"ChatItem"))
-        throw vessik::NodeNotFoundInSkin(u"ChatItem");
+    // Rows and menu entries are made later, in the middle of a layout or a
+    // pick; a skin without their elements fails here, at binding, instead.
+    for (std::u16string_view element : {u"ChatItem", u"MenuElement", u"MenuElementDisabled", u"MenuElement4Buttons"})
+        if (!properties.find_element(element))
+            throw vessik::NodeNotFoundInSkin(std::u16string(element));
     m_list = &required_child<VlistWidget>(*this, u"list");
     m_list->set_adapter(this);
     // The screens this one owns bind to the same skin. The contacts and

@@ -231,6 +231,27 @@ TEST_F(ProgramProcessTest, AStartWithoutItsWindowEndsWithTheReason) {
     EXPECT_TRUE(programs_on_device().empty()) << "the started program lingers";
 }
 
+TEST_F(ProgramProcessTest, ASkinLackingAScreenEndsTheProgramNamingTheSkinFile) {
+    ASSERT_EQ(tool({"init"}), 0);
+    switch_log_on();
+    // The device's own default skin is the splash skin, which has none of
+    // the main screen's elements; the bitmaps it names come with it.
+    auto own = device / "Program Files" / "Parlex" / "skins" / "bin";
+    std::filesystem::create_directories(own);
+    std::filesystem::path shipped = std::filesystem::path(PARLEX_DATA_FOLDER) / "skins" / "bin";
+    for (const auto& entry : std::filesystem::directory_iterator(shipped))
+        if (entry.path().extension() == ".bmp")
+            std::filesystem::copy_file(entry.path(), own / entry.path().filename());
+    std::filesystem::copy_file(shipped / "splash.skin", own / "default.skin");
+
+    Ended ended = run({PARLEX_BINARY}, {});
+    EXPECT_EQ(ended.status, 1);
+    const std::string reason = "the skin %app_path%/skins/bin/default.skin cannot be used: the skin has no element";
+    EXPECT_NE(ended.errors.find("parlex: " + reason), std::string::npos) << ended.errors;
+    EXPECT_NE(log_text().find("Application cannot go on: " + reason), std::string::npos) << log_text();
+    EXPECT_NE(log_text().find("Application::~Application()"), std::string::npos) << "torn down in order";
+}
+
 TEST_F(ProgramProcessTest, AStopSignalEndsTheProgramAtEveryStageOfItsStart) {
     ASSERT_EQ(tool({"init"}), 0);
     switch_log_on();

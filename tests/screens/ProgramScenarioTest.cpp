@@ -224,6 +224,27 @@ TEST_P(ProgramScenario, TheMainMenuSwitchesAlertsAndOffersTemplates) {
     }
 }
 
+TEST_P(ProgramScenario, TheMenuButtonOpensAboutAndTheBackKeyClosesIt) {
+    start_to_list();
+    stage->tap(main()->find_required_child(u"btnMenu"));
+    stage->settle();
+    MenuEntryWidget* buttons = main()->menu().entry_widget(0);
+    ASSERT_NE(buttons, nullptr);
+    stage->tap(buttons->find_required_child(u"About"));
+    stage->settle();
+    FormAbout& about = main()->about();
+    ASSERT_EQ(stage->forms().top(), &about);
+    EXPECT_FALSE(stage->forms().contains(main()->menu())) << "the menu closed behind it";
+    auto* version = dynamic_cast<OldTextWidget*>(about.find_child(u"version"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->caption(), u"1.05");
+    EXPECT_TRUE(frame_matches("about"));
+
+    stage->key(platform::vk::back);
+    stage->settle();
+    EXPECT_EQ(stage->forms().top(), main());
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, ProgramScenario, ::testing::ValuesIn(profiles),
                          [](const auto& info) { return std::string(info.param.test_name); });
 
@@ -252,7 +273,25 @@ TEST_P(ProgramFlow, OpenCommandsOpenTheChatOfTheNumberOrNone) {
         EXPECT_TRUE(stage->application().is_active()) << "the window comes to the front in every case";
     }
     EXPECT_EQ(model().chat(0).key, u"5550110") << "a number without a chat gets one at the top";
+    EXPECT_EQ(row_text(0, u"title"), u"+1 650 555 0110");
+    EXPECT_EQ(row_text(0, u"day"), u"") << "a conversation just started has no day";
     EXPECT_EQ(model().chat(*model().find_chat(u"5551234")).unread, 0);
+    std::uint32_t unread = 0;
+    EXPECT_TRUE(reg_read_dword(u"HKEY_CURRENT_USER\\Software\\Korva\\Parlex", u"Unread", unread));
+    EXPECT_EQ(unread, 12u) << "only Bob's messages are left unread";
+}
+
+TEST_P(ProgramFlow, ARemovedMessageShowsThePreviousOneInItsRow) {
+    start_to_list();
+    Chat& alice = model().chat(1);
+    ASSERT_EQ(row_text(1, u"body"), u"Yes! 12:30 at the usual place?");
+    int last = static_cast<int>(alice.messages.size()) - 1;
+    model().delete_message(alice.messages[static_cast<std::size_t>(last)]);
+    model().remove_message(alice, last);
+    model().notify(chat_event::message_removed, last, &alice);
+    stage->settle();
+    EXPECT_EQ(row_text(1, u"body"), u"Hi! Are we still on for lunch on Friday?");
+    EXPECT_EQ(row_text(1, u"day"), u"03.03");
 }
 
 TEST_P(ProgramFlow, AMessageStartShowsOnlyTheAlertAndDismissingItEndsTheProgram) {
