@@ -47,6 +47,8 @@ public:
     FormSplash* splash() const { return m_splash.get(); }
     FormAlert* alert() const { return m_alert.get(); }
     FormMain* main_form() const { return m_main_form.get(); }
+    // The main skin, which also holds the language's texts.
+    Properties& main_skin() { return m_main_skin; }
     bool splash_pending() const { return m_splash_timer.is_pending(); }
 
     // ApplicationListener

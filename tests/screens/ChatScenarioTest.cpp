@@ -6,6 +6,7 @@
 #include "platform/Unicode.h"
 #include "runtime/RegistryAccess.h"
 #include "screens/FormChat.h"
+#include "screens/FormContacts.h"
 #include "screens/FormMain.h"
 #include "screens/SMSItem.h"
 #include "skin/ButtonWidget.h"
@@ -97,6 +98,20 @@ protected:
         stage->settle();
         pick(command);
     }
+    // What the loaded language says for a key.
+    std::u16string text(const char16_t* key) { return stage->controller().main_skin().lookup_text(key); }
+    // The contacts screen shown on top takes a typed number and its button,
+    // as a person picks a number that is not among the rows.
+    void pick_typed_number(std::u16string_view number) {
+        FormContacts& contacts = main()->contacts();
+        ASSERT_EQ(stage->forms().top(), &contacts);
+        stage->tap(contacts.edit());
+        stage->type(number);
+        stage->application().set_text_edit(nullptr, true);
+        stage->settle();
+        stage->tap(contacts.action_button());
+        stage->settle();
+    }
     void pick(const std::u16string& command) {
         Menu& menu = chat_form().menu();
         ASSERT_EQ(stage->forms().top(), &menu);
@@ -179,7 +194,7 @@ TEST_P(ChatFlow, ATypedReplyGoesToTwoRecipientsAndComesBackWithItsReports) {
     chat_form().refresh_header();
     stage->settle();
     EXPECT_TRUE(chat_form().copy_button().visible());
-    EXPECT_EQ(chat_form().copy_button().caption(), u"Copy: Bob");
+    EXPECT_EQ(chat_form().copy_button().caption(), text(u"Copy") + u": Bob");
 
     stage->tap(chat_form().edit());
     stage->type(u"See you at 13:00");
@@ -232,8 +247,8 @@ TEST_P(ChatFlow, ResendDeleteAndDeleteChatFromTheMenus) {
     stage->settle();
     EXPECT_EQ(menu_names(), (std::vector<std::u16string>{u"Recipients", u"ShowContact", u"SendContact", u"Templates",
                                                          u"DeleteChat", u"Minimize", u"Cancel"}));
-    EXPECT_EQ(chat_form().menu().entries()[0].text, u"AddRecipients");
-    EXPECT_EQ(chat_form().menu().entries()[1].text, u"ViewContact") << "Alice is a contact";
+    EXPECT_EQ(chat_form().menu().entries()[0].text, text(u"AddRecipients"));
+    EXPECT_EQ(chat_form().menu().entries()[1].text, text(u"ViewContact")) << "Alice is a contact";
     pick(u"DeleteChat");
     EXPECT_EQ(stage->forms().top(), &chat_form().menu()) << "the first step deletes nothing";
     EXPECT_EQ(menu_names(), (std::vector<std::u16string>{u"ReallyDeleteChat", u"Cancel"}));
@@ -259,7 +274,7 @@ TEST_P(ChatFlow, VisitAndCallOfAMessageReachTheOpener) {
     stage->settle();
     EXPECT_EQ(menu_names(), (std::vector<std::u16string>{u"Call 555-12-34", u"Visit www.lunchplace.com",
                                                          u"DeleteSMS", u"Forward", u"Resend", u"Cancel"}));
-    EXPECT_EQ(chat_form().menu().entries()[1].text, u"Visit www.lunchplace.com");
+    EXPECT_EQ(chat_form().menu().entries()[1].text, text(u"Visit") + u" www.lunchplace.com");
     pick(u"Visit www.lunchplace.com");
     EXPECT_EQ(opener.wait_for(1), "[http://www.lunchplace.com]\n");
     pick_from_message_menu(2, u"Call 555-12-34");
@@ -274,10 +289,8 @@ TEST_P(ChatFlow, AForwardedTextReachesThePickedContactsConversation) {
     EXPECT_TRUE(main()->forwarding());
     EXPECT_EQ(model().pending_text(), link_text);
 
-    // The contact picked next, as the contacts screen hands it over.
-    PhoneEntry picked{u"Bob", bob, u"", u"5550177", -1, false};
-    main()->pick_contact(picked);
-    stage->settle();
+    // The number picked next on the contacts screen.
+    pick_typed_number(bob);
     EXPECT_EQ(stage->forms().top(), &chat_form());
     ASSERT_NE(chat_form().chat(), nullptr);
     EXPECT_EQ(chat_form().chat()->key, u"5550177");
@@ -289,8 +302,7 @@ TEST_P(ChatFlow, AForwardedTextReachesThePickedContactsConversation) {
     // A number without a conversation gets a new one at the top, which
     // leaves again when closed without a message.
     pick_from_message_menu(0, u"Forward");
-    main()->pick_contact(PhoneEntry{u"", u"+1 650 555 0110", u"", u"5550110", -1, false});
-    stage->settle();
+    pick_typed_number(u"+1 650 555 0110");
     EXPECT_EQ(model().chat(0).key, u"5550110");
     EXPECT_EQ(chat_form().edit().text(), u"Count me in!");
     int rows = main()->list().count();
@@ -302,7 +314,7 @@ TEST_P(ChatFlow, AForwardedTextReachesThePickedContactsConversation) {
     // Without "Forward", a pick in an open conversation puts the contact's
     // details into its composer.
     open_from_list(u"5550132");
-    main()->pick_contact(picked);
+    main()->pick_contact(PhoneEntry{u"Bob", bob, u"", u"5550177", -1, false});
     EXPECT_EQ(chat_form().chat()->key, u"5550132");
     EXPECT_EQ(chat_form().edit().text(), u"Bob +14155550177");
 }
@@ -353,9 +365,9 @@ TEST_P(ChatFlow, TheTitleOfAChatWithoutContactOffersTheContactsProgram) {
     FormLink& dialog = chat_form().link_dialog();
     ASSERT_EQ(stage->forms().top(), &dialog);
     if (auto* text = dynamic_cast<TextWidget*>(dialog.find_child(u"text")))
-        EXPECT_EQ(text->caption(), u"NoGlimro");
-    EXPECT_EQ(dialog.install_button().caption(), u"InstallGlimro");
-    EXPECT_EQ(dialog.about_button().caption(), u"AboutGlimro");
+        EXPECT_EQ(text->caption(), this->text(u"NoGlimro"));
+    EXPECT_EQ(dialog.install_button().caption(), text(u"InstallGlimro"));
+    EXPECT_EQ(dialog.about_button().caption(), text(u"AboutGlimro"));
     stage->tap(dialog.find_required_child(u"btnCancel"));
     stage->settle();
     EXPECT_EQ(stage->forms().top(), &chat_form());

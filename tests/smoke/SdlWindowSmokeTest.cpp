@@ -74,9 +74,14 @@ TEST(SdlWindowSmokeTest, AFrameReachesTheWindow) {
 
     ASSERT_EQ(image.width, 240) << "no frame was read back from the window";
     ASSERT_EQ(image.height, 320);
-    // With no form shown the whole frame is the background colour, black.
-    for (std::size_t i = 0; i < image.rgb.size(); ++i)
-        ASSERT_EQ(image.rgb[i], 0) << "pixel byte " << i;
+    // The first screen (the splash, or the list after it) came through: a
+    // picture on its background, not one flat colour as a lost frame or a
+    // blank window would be.
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+        if (image.rgb[i] != image.rgb[0] || image.rgb[i + 1] != image.rgb[1] || image.rgb[i + 2] != image.rgb[2])
+            ++differing;
+    EXPECT_GT(differing, image.rgb.size() / 3 / 100) << "the frame is (almost) one colour";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a stop signal ends the program cleanly";
     std::filesystem::remove_all(device);
 }
