@@ -9,7 +9,7 @@
 #include "platform/Unicode.h"
 #include "runtime/RegistryAccess.h"
 #include "screens/ContactItem.h"
-#include "screens/ConversationReceiver.h"
+#include "screens/FormChat.h"
 #include "screens/FormContacts.h"
 #include "screens/FormMain.h"
 #include "screens/FormTemplates.h"
@@ -38,24 +38,6 @@ struct Profile {
 const Profile profiles[] = {
     {"Small96", "240x320", {240, 320, 96, false, 0}},
     {"Large192", "480x800-192", {480, 800, 192, false, 0}},
-};
-
-// Stands in for the conversation screen: what it was asked to take.
-class RecordingConversation final : public ConversationReceiver {
-public:
-    explicit RecordingConversation(ChatModel& model) : m_model(model) {}
-    void load_composer() override {
-        // The composer takes the pending text and empties it.
-        composer.push_back(m_model.pending_text());
-        m_model.clear_pending_text();
-    }
-    void refresh_header() override { ++header_refreshes; }
-
-    std::vector<std::u16string> composer;
-    int header_refreshes = 0;
-
-private:
-    ChatModel& m_model;
 };
 
 const std::u16string zoe = u"+44 20 7946 0018";
@@ -95,8 +77,6 @@ protected:
         stage->settle();
         ASSERT_NE(main(), nullptr);
         ASSERT_EQ(stage->forms().top(), main());
-        recorder = std::make_unique<RecordingConversation>(model());
-        main()->set_conversation(recorder.get());
     }
     void open_contacts_from_main() {
         stage->tap(main()->find_required_child(u"btnNew"));
@@ -115,6 +95,12 @@ protected:
     ChatModel& model() { return *stage->controller().model(); }
     FormContacts& contacts() { return main()->contacts(); }
     FormTemplates& templates() { return main()->templates(); }
+    FormChat& conversation() { return main()->chat_form(); }
+    void close_conversation() {
+        ASSERT_EQ(stage->forms().top(), &conversation());
+        stage->tap(conversation().find_required_child(u"btnClose"));
+        stage->settle();
+    }
 
     // What the contacts rows in view show as their titles, in order.
     std::vector<std::u16string> row_titles() {
@@ -155,7 +141,6 @@ protected:
     }
 
     std::unique_ptr<ProgramStage> stage;
-    std::unique_ptr<RecordingConversation> recorder;
 };
 
 TEST_P(ContactsScenario, TheFilterNarrowsByWordStartOrDigitsAndTheRulerJumps) {
@@ -228,7 +213,7 @@ TEST_P(ContactsScenario, APickedContactOrTypedNumberStartsItsConversation) {
     EXPECT_EQ(model().chat(0).label, u"mobile");
 
     // A number typed instead; nothing open now.
-    model().set_marked_key(u"");
+    close_conversation();
     open_contacts_from_main();
     filter(u"+1 650 555 0199");
     ASSERT_TRUE(contacts().action_button().effectively_visible());
@@ -236,7 +221,7 @@ TEST_P(ContactsScenario, APickedContactOrTypedNumberStartsItsConversation) {
     stage->settle();
     EXPECT_EQ(main()->opened_chat(), u"5550199");
     EXPECT_EQ(model().chat(0).number, u"+1 650 555 0199");
-    EXPECT_EQ(stage->forms().top(), main());
+    EXPECT_EQ(stage->forms().top(), &conversation());
 }
 
 TEST_P(ContactsScenario, PickingInAnOpenConversationPutsTheDetailsIntoItsComposer) {
@@ -260,8 +245,7 @@ TEST_P(ContactsScenario, PickingInAnOpenConversationPutsTheDetailsIntoItsCompose
         ASSERT_EQ(contacts().list().items().size(), 1u);
         stage->tap(*contacts().list().items()[0]);
         stage->settle();
-        ASSERT_FALSE(recorder->composer.empty());
-        EXPECT_EQ(recorder->composer.back(), c.composer);
+        EXPECT_EQ(conversation().edit().text(), c.composer);
         EXPECT_TRUE(model().pending_text().empty());
         EXPECT_FALSE(stage->forms().contains(contacts()));
     }
@@ -301,7 +285,7 @@ TEST_P(ContactsScenario, RecipientsAreMarkedExceptTheOwnNumberAndTypedOnesAdded)
 
     stage->tap(contacts().find_required_child(u"btnClose"));
     stage->settle();
-    EXPECT_EQ(recorder->header_refreshes, 1) << "the conversation shows its new recipients";
+    EXPECT_TRUE(conversation().copy_button().visible()) << "the conversation shows its new recipients";
     EXPECT_FALSE(stage->forms().contains(contacts()));
     EXPECT_EQ(model().marked_numbers(), marked) << "the recipients stay when the screen closes";
 }
@@ -346,9 +330,10 @@ TEST_P(ContactsScenario, TemplatesAreAddedSentAndDeletedFromTheMainMenu) {
     stage->tap(*row_of(u"Zoe Clark"));
     stage->settle();
     EXPECT_EQ(main()->opened_chat(), chat_key(zoe));
-    EXPECT_EQ(model().pending_text(), u"See you at 7/8") << "kept for the new conversation's composer";
+    EXPECT_EQ(conversation().edit().text(), u"See you at 7/8") << "the new conversation's composer takes it";
+    EXPECT_TRUE(model().pending_text().empty());
     model().clear_pending_text();
-    model().set_marked_key(u"");
+    close_conversation();
 
 
     // Deleted again, the last user template takes the value with it.
@@ -379,7 +364,7 @@ TEST_P(ContactsFlow, ATemplateChosenForAConversationReplacesItsComposerText) {
     ASSERT_GE(templates().list().items().size(), 2u);
     stage->tap(*templates().list().items()[1]);
     stage->settle();
-    EXPECT_EQ(recorder->composer, (std::vector<std::u16string>{u"I'm in a meeting, I'll call you later."}));
+    EXPECT_EQ(conversation().edit().text(), u"I'm in a meeting, I'll call you later.");
     EXPECT_FALSE(stage->forms().contains(templates())) << "the choice closes the screen";
     EXPECT_FALSE(templates().menu().effectively_visible()) << "no menu when picking";
 }
