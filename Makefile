@@ -30,7 +30,7 @@ demo-device: build
 	  PARLEX_DEVICE="$(DEVICE)" $(BUILD)/parlex-device init --demo; fi
 
 run: demo-device
-	PARLEX_DEVICE="$(DEVICE)" PARLEX_SCREEN="$(RUN_SCREEN)" PARLEX_ZOOM="$(RUN_ZOOM)" $(BUILD)/parlex
+	@scripts/run-demo.sh "$(BUILD)" "$(DEVICE)" "$(RUN_SCREEN)" "$(RUN_ZOOM)"
 
 test: deps test-release test-asan
 
