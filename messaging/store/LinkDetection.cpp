@@ -13,6 +13,10 @@ constexpr std::u16string_view link_end_set = u" ,;()<>[]{}\n\t";
 // and close a number.
 constexpr std::u16string_view separator_set = u" .,?!;:-+()<>[]{}\"'\\/\n\t";
 constexpr std::u16string_view web_endings[] = {u".com", u".net", u".org"};
+// Beginnings that make the rest of a word a web link. "https://" is one of
+// them: without it, a secure link would be found from its "www." on and
+// opened without its scheme, that is over plain http.
+constexpr std::u16string_view web_beginnings[] = {u"http://", u"https://", u"www."};
 
 bool in_set(std::u16string_view set, char16_t c) { return set.find(c) != std::u16string_view::npos; }
 
@@ -20,6 +24,13 @@ bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 bool stands_at(std::u16string_view text, std::size_t i, std::u16string_view marker) {
     return i + marker.size() <= text.size() && text.substr(i, marker.size()) == marker;
+}
+
+bool web_beginning_at(std::u16string_view text, std::size_t i) {
+    for (auto beginning : web_beginnings)
+        if (stands_at(text, i, beginning))
+            return true;
+    return false;
 }
 
 bool web_ending_at(std::u16string_view text, std::size_t i) {
@@ -58,7 +69,7 @@ std::vector<std::u16string> find_links(std::u16string_view text) {
                     web_start = i + 1;
                     number_start = i + 1;
                 }
-            } else if (stands_at(text, i, u"http://") || stands_at(text, i, u"www.")) {
+            } else if (web_beginning_at(text, i)) {
                 in_web_link = true;
                 web_start = i;
             } else if (separator) {
@@ -112,8 +123,9 @@ void detect_links(SmsRecord& message) {
 }
 
 bool is_web_link(std::u16string_view link) {
-    if (link.starts_with(u"http://") || link.starts_with(u"www."))
-        return true;
+    for (auto beginning : web_beginnings)
+        if (link.starts_with(beginning))
+            return true;
     for (auto ending : web_endings)
         if (link.ends_with(ending))
             return true;

@@ -25,6 +25,8 @@ TEST(LinkDetectionTest, FindsNumbersAndWebLinksInOrder) {
         {u"visit shop.example.com, now", {u"example.com"}},
         {u"see http://a.b/c?d=x.y/z now", {u"http://a.b/c?d=x.y/z"}},
         {u"the www.example.org/path", {u"www.example.org/path"}},
+        // A secure link keeps its scheme rather than being found from "www." on.
+        {u"menu: https://www.example.com/menu, see", {u"https://www.example.com/menu"}},
         {u"our.company is here", {}},
         {u"on the 12 at 9", {}},
         {u"room 123", {u"123"}},
@@ -51,7 +53,7 @@ TEST(LinkDetectionTest, MenuOffersEachLinkInTextOrder) {
 }
 
 TEST(LinkDetectionTest, TellsWebLinksFromNumbers) {
-    for (std::u16string_view web : {u"http://x", u"www.", u"a.com", u".net", u"b.org"})
+    for (std::u16string_view web : {u"http://x", u"https://x", u"www.", u"a.com", u".net", u"b.org"})
         EXPECT_TRUE(is_web_link(web)) << std::string(web.begin(), web.end());
     for (std::u16string_view number : {u"555-12-34", u"+7 (912) 345-67-89", u"http:/", u"a.COM", u"x.company"})
         EXPECT_FALSE(is_web_link(number)) << std::string(number.begin(), number.end());
