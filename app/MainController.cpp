@@ -84,6 +84,7 @@ void MainController::background_start() {
 
 void MainController::splash_start() {
     if (!m_splash) {
+        give_language(m_splash_skin);
         load_skin(m_splash_skin, splash_skin_path);
         with_skin(m_splash_skin, [this] { m_splash = std::make_unique<FormSplash>(m_splash_skin); });
     }
@@ -110,6 +111,11 @@ void MainController::start() {
     view_action();
     m_poll_timer.start(0.001);
     log_stream() << "start time2:" << lap.lap() << "\n";
+}
+
+void MainController::give_language(Properties& skin) {
+    if (m_main_skin.language_file().empty() || !skin.load_language(m_main_skin.language_file()))
+        select_language(skin, application_name);
 }
 
 void MainController::progress(double fraction) {
@@ -184,10 +190,15 @@ void MainController::show_alert(std::unique_ptr<SmsRecord> message) {
         return;
     }
     log_stream() << "show_alert view_action: " << m_pending_command_line << "\n";
-    if (!m_alert) {
-        load_skin(m_alert_skin, alert_skin_path);
-        with_skin(m_alert_skin, [this] { m_alert = std::make_unique<FormAlert>(m_alert_skin, *this); });
+    // Made once; made to speak again when the language changed since.
+    bool language_changed = !m_main_skin.language_file().empty() &&
+                            m_alert_skin.language_file() != m_main_skin.language_file();
+    if (!m_alert || language_changed) {
+        give_language(m_alert_skin);
+        with_skin(m_alert_skin, [this] { load_skin(m_alert_skin, alert_skin_path); });
     }
+    if (!m_alert)
+        with_skin(m_alert_skin, [this] { m_alert = std::make_unique<FormAlert>(m_alert_skin, *this); });
     m_alert->fill_alert(*message, m_model->contact_store());
     stack.close_form(*m_alert);
     stack.show_form(*m_alert, true);

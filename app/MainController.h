@@ -76,6 +76,10 @@ private:
     void ensure_model();
     void background_start();
     void splash_start();
+    // The splash and the alert speak the main screen's language: the one
+    // chosen at the start or from the menu, or before the main screen
+    // exists, the one the start would choose.
+    void give_language(Properties& skin);
     // The splash timer's expiry: loads the chats, the language and the
     // default skin, and shows the main screen.
     void start();

@@ -9,6 +9,7 @@
 #include "platform/Unicode.h"
 #include "runtime/RegistryAccess.h"
 #include "screens/ContactItem.h"
+#include "screens/FormAlert.h"
 #include "screens/FormChat.h"
 #include "screens/FormContacts.h"
 #include "screens/FormMain.h"
@@ -399,6 +400,17 @@ TEST_P(ContactsFlow, ALanguageSwitchRebuildsTheScreensInItsTexts) {
     EXPECT_EQ(list.user_count(), 2) << "the slash split the stored template";
     EXPECT_EQ(list.text(0), u"See you at 7");
     EXPECT_EQ(list.text(2), u"Перезвоню позже.") << "the defaults of the new language follow";
+
+    // The alert, made after the switch, speaks it too.
+    stage->application().minimise();
+    stage->frame();
+    stage->deliver(u"+79162223344", u"Ты где?", ProgramStage::at(3, 3, 11));
+    stage->run_for(1100);
+    stage->settle();
+    FormAlert* alert = stage->controller().alert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(dynamic_cast<ButtonWidget&>(alert->find_required_child(u"btnView")).caption(), u"Открыть");
+    EXPECT_EQ(dynamic_cast<ButtonWidget&>(alert->find_required_child(u"btnCancel")).caption(), u"Отмена");
 }
 
 TEST_P(ContactsFlow, TheRulerRefitsItsLettersWhenTheScreenTurns) {
