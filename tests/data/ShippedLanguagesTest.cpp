@@ -15,6 +15,8 @@
 #include "skin/LanguageChoice.h"
 #include "skin/LanguageFile.h"
 #include "skin/Properties.h"
+#include "skin/SkinFile.h"
+#include "tools/skinc/SkinDumper.h"
 #include "tests/support/TestDevice.h"
 
 namespace parlex {
@@ -104,6 +106,37 @@ TEST_F(ShippedLanguagesTest, EveryLanguageGivesEveryListedKeyAText) {
         for (const auto& [key, text] : texts)
             EXPECT_TRUE(listed.count(key)) << "unlisted key " << utf8(key);
     }
+}
+
+// Every text a compiled skin shows is a key of the key list, so that every
+// language gives it a text: a skin value outside the list would be shown as
+// it is written, untranslated.
+TEST_F(ShippedLanguagesTest, EveryTextOfTheShippedSkinsIsAListedKey) {
+    auto keys = listed_keys();
+    std::set<std::u16string> listed(keys.begin(), keys.end());
+    // The skins as their sources read: one property a line.
+    const std::regex text_property(R"re((?:^|\s)text = (?:"((?:[^"\\]|\\.)*)"|(\S+)))re");
+    int skins = 0;
+    int texts = 0;
+    for (const auto& entry : fs::directory_iterator(shipped / "skins" / "bin")) {
+        if (entry.path().extension() != ".skin")
+            continue;
+        ++skins;
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SkinFile file(std::move(bytes));
+        ASSERT_TRUE(file.valid());
+        std::string source = skinc::dump_skin(file);
+        for (auto it = std::sregex_iterator(source.begin(), source.end(), text_property); it != std::sregex_iterator();
+             ++it) {
+            std::string value = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
+            ++texts;
+            EXPECT_TRUE(listed.count(platform::widen_utf8(value))) << "a skin text that is no key: " << value;
+        }
+    }
+    EXPECT_EQ(skins, 3) << "default, splash and default_alert";
+    EXPECT_GT(texts, 5);
 }
 
 TEST_F(ShippedLanguagesTest, EachFileIsReadInItsOwnEncoding) {
