@@ -25,7 +25,13 @@ namespace parlex {
 // every change. Exactly one exists at a time.
 class ChatModel : public ContactListener {
 public:
-    ChatModel();
+    // When the chats read from the cache file are checked against the
+    // store: while the model is made, or at the first update (or the first
+    // confirm_cache), so that a start can show the cached list before it
+    // reads the whole store.
+    enum class CacheCheck { AtLoad, AtFirstUpdate };
+
+    explicit ChatModel(CacheCheck check = CacheCheck::AtLoad);
     ~ChatModel() override;
     ChatModel(const ChatModel&) = delete;
     ChatModel& operator=(const ChatModel&) = delete;
@@ -89,6 +95,13 @@ public:
     // The chat cache file.
     void save_cache();
     bool load_cache();
+    // Checks the chats read from the cache file against the store, once:
+    // when the store no longer matches them they are all taken out (event
+    // 3 for each when notify is set) and the next update reads every stored
+    // message. Call it before taking a chat that a screen will keep.
+    void confirm_cache(bool notify);
+    // Whether the chats read from the cache file still wait for that check.
+    bool cache_unconfirmed() const { return m_cache_unconfirmed; }
 
     // Contacts and the number list.
     ContactStore& contact_store() { return *m_contact_store; }
@@ -138,6 +151,7 @@ private:
     std::array<std::vector<EntryId>, folder_count> m_known;
     std::unique_ptr<SmsRecord> m_alert_record;
     bool m_deep_inbox_scan = true;
+    bool m_cache_unconfirmed = false;
     bool m_alerts = true;
     std::u16string m_marked_key;
     std::u16string m_pending_text;
