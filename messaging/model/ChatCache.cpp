@@ -367,7 +367,6 @@ bool ChatModel::load_cache() {
         return false;
     };
     std::unordered_set<std::u16string_view> keys;
-    std::array<std::size_t, folder_count> per_folder{};
     while (!in.at_end()) {
         auto chat = std::make_unique<Chat>();
         if (!in.string(chat->name) || !in.string(chat->number))
@@ -398,13 +397,10 @@ bool ChatModel::load_cache() {
             if (!StoreWriter::well_formed(in.next(length)))
                 return damaged();
             chat->messages.emplace_back(in.slice(static_cast<std::int32_t>(length)), static_cast<FolderKind>(folder));
-            ++per_folder[static_cast<std::size_t>(folder)];
         }
         m_chats.push_back(std::move(chat));
     }
-    for (int k = 0; k < folder_count; ++k)
-        m_known[static_cast<std::size_t>(k)].reserve(per_folder[static_cast<std::size_t>(k)]);
-    rebuild_known_ids();
+    m_known_pending = true;
     log_stream() << "load_cache success:" << chat_count() << " chats time:" << stopwatch.lap() << "\n";
     return true;
 }
@@ -484,8 +480,17 @@ bool ChatModel::cache_folder_matches_store(FolderKind kind) {
     return true;
 }
 
-void ChatModel::rebuild_known_ids() {
-    for (auto& chat : m_chats)
+void ChatModel::ensure_known_ids() const {
+    if (!m_known_pending)
+        return;
+    m_known_pending = false;
+    std::array<std::size_t, folder_count> per_folder{};
+    for (const auto& chat : m_chats)
+        for (const SmsRecord& record : std::as_const(chat->messages))
+            ++per_folder[static_cast<std::size_t>(folder_index(record.folder))];
+    for (int k = 0; k < folder_count; ++k)
+        m_known[static_cast<std::size_t>(k)].reserve(per_folder[static_cast<std::size_t>(k)]);
+    for (const auto& chat : m_chats)
         for (const SmsRecord& record : std::as_const(chat->messages))
             m_known[static_cast<std::size_t>(folder_index(record.folder))].push_back(record.id);
     for (auto& known : m_known)

@@ -73,6 +73,7 @@ std::optional<int> ChatModel::find_chat(std::u16string_view key) const {
 
 void ChatModel::clear_chats() {
     m_chats.clear();
+    m_known_pending = false;
     for (auto& known : m_known)
         known.clear();
 }
@@ -81,6 +82,7 @@ void ChatModel::confirm_cache(bool notify_listeners) {
     if (!m_cache_unconfirmed)
         return;
     m_cache_unconfirmed = false;
+    ensure_known_ids();
     // The check has seen every stored message the file lacks stand after
     // the newest it names, where the plain scan of the update looks: the
     // inbox needs no deep scan for them.
@@ -162,6 +164,7 @@ void ChatModel::delete_message(const SmsRecord& record) {
     m_session->delete_message(record.folder, record.id);
     if (record.folder == FolderKind::Outbox)
         return;
+    ensure_known_ids();
     auto& known = m_known[folder_index(record.folder)];
     auto it = std::lower_bound(known.begin(), known.end(), record.id);
     if (it != known.end() && *it == record.id)

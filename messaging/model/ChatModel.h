@@ -77,7 +77,10 @@ public:
     // The newest unread received message of the last update, taken out.
     std::unique_ptr<SmsRecord> take_alert_record() { return std::move(m_alert_record); }
     const SmsRecord* alert_record() const { return m_alert_record.get(); }
-    const std::vector<EntryId>& known_ids(FolderKind kind) const { return m_known[folder_index(kind)]; }
+    const std::vector<EntryId>& known_ids(FolderKind kind) const {
+        ensure_known_ids();
+        return m_known[folder_index(kind)];
+    }
 
     // One poll of the store, and of the contact change log for the
     // subscribed window; true when a record was added to a chat.
@@ -138,7 +141,9 @@ private:
     // as known; true when a message could not be read.
     bool read_new_messages(const std::array<std::vector<EntryId>, folder_count>& found, std::size_t total,
                            ProgressReceiver* progress, std::vector<SmsRecord>& pool);
-    void rebuild_known_ids();
+    // The known identifier lists from the chats' records, when the cache
+    // file's chats were read and the lists not made yet.
+    void ensure_known_ids() const;
     // Whether the chats loaded from the cache file still tell what the store holds.
     bool cache_matches_store();
     bool cache_folder_matches_store(FolderKind kind);
@@ -148,7 +153,10 @@ private:
     std::vector<ChatListener*> m_listeners;
     std::unique_ptr<SmsSession> m_session;
     std::vector<std::unique_ptr<Chat>> m_chats;
-    std::array<std::vector<EntryId>, folder_count> m_known;
+    // Made from the chats on first need after a cache load (a start that
+    // shows the cached list needs none of them).
+    mutable std::array<std::vector<EntryId>, folder_count> m_known;
+    mutable bool m_known_pending = false;
     std::unique_ptr<SmsRecord> m_alert_record;
     bool m_deep_inbox_scan = true;
     bool m_cache_unconfirmed = false;
