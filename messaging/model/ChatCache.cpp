@@ -209,7 +209,7 @@ private:
 // Reads from the one buffer that holds the whole file.
 class CacheReader {
 public:
-    explicit CacheReader(const EntryId& buffer) : m_buffer(buffer), m_data(buffer.data()), m_size(buffer.length()) {}
+    explicit CacheReader(const EntryId& buffer) : m_data(buffer.data()), m_size(buffer.length()) {}
 
     bool at_end() const { return m_position >= m_size; }
     std::int64_t remaining() const { return m_size - m_position; }
@@ -254,16 +254,11 @@ public:
     std::span<const std::uint8_t> next(std::int64_t length) const {
         return {m_data + m_position, static_cast<std::size_t>(std::min<std::int64_t>(length, remaining()))};
     }
-    // Takes the next length bytes, which the caller made sure remain, as
-    // an identifier sharing the buffer.
-    EntryId slice(std::int32_t length) {
-        EntryId id = m_buffer.slice(m_position, length);
-        m_position += length;
-        return id;
-    }
+    std::int32_t position() const { return m_position; }
+    // Passes the next length bytes, which the caller made sure remain.
+    void skip(std::int32_t length) { m_position += length; }
 
 private:
-    const EntryId& m_buffer;
     const std::uint8_t* m_data;
     std::int32_t m_size;
     std::int32_t m_position = 0;
@@ -387,7 +382,9 @@ bool ChatModel::load_cache() {
         if (count > in.remaining() / min_record_block || unread < 0 || unread > count ||
             !keys.insert(chat->key).second)
             return damaged();
-        chat->messages.reserve(static_cast<std::size_t>(count));
+        // The blocks are checked here; the records are made from them when
+        // the chat's messages are first looked at.
+        std::int32_t blocks = in.position();
         for (std::int64_t i = 0; i < count; ++i) {
             std::int64_t folder = 0;
             std::int64_t length = 0;
@@ -396,8 +393,9 @@ bool ChatModel::load_cache() {
                 return false;
             if (!StoreWriter::well_formed(in.next(length)))
                 return damaged();
-            chat->messages.emplace_back(in.slice(static_cast<std::int32_t>(length)), static_cast<FolderKind>(folder));
+            in.skip(static_cast<std::int32_t>(length));
         }
+        chat->messages.assign_blocks(buffer, blocks, static_cast<std::uint32_t>(count));
         m_chats.push_back(std::move(chat));
     }
     m_known_pending = true;
