@@ -70,7 +70,7 @@ MainController::~MainController() {
 
 void MainController::ensure_model() {
     if (!m_model)
-        m_model = std::make_unique<ChatModel>();
+        m_model = std::make_unique<ChatModel>(ChatModel::CacheCheck::AtFirstUpdate);
 }
 
 void MainController::background_start() {

@@ -173,6 +173,10 @@ void FormMain::open_chat(const Chat& given) {
     request.number = given.number;
     request.key = given.key;
     request.contact = given.contact;
+    request.label = given.label;
+    // The chats of the cache file are checked against the store before a
+    // conversation keeps one of them; given may be gone after this.
+    m_model.confirm_cache(true);
     add_to_number_list(request);
     Chat* chat = nullptr;
     if (std::optional<int> position = m_model.find_chat(request.key)) {
@@ -182,7 +186,7 @@ void FormMain::open_chat(const Chat& given) {
             m_model.save_cache();
         }
     } else {
-        chat = &m_model.insert_chat(0, std::make_unique<Chat>(given));
+        chat = &m_model.insert_chat(0, std::make_unique<Chat>(std::move(request)));
         m_list->item_inserted(0);
         m_list->scroll_to(0);
     }

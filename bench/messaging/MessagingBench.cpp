@@ -275,10 +275,14 @@ void BM_ModelBytesPerRecord(benchmark::State& state) {
         malloc_trim(0);
         long long before = g_heap_bytes.load();
         model.load_cache();
-        long long after = g_heap_bytes.load();
+        // Every chat's records made, as a model that has shown them holds them.
         records = 0;
-        for (int i = 0; i < model.chat_count(); ++i)
-            records += model.chat(i).messages.size();
+        for (int i = 0; i < model.chat_count(); ++i) {
+            const RecordList& messages = std::as_const(model.chat(i).messages);
+            benchmark::DoNotOptimize(messages.begin());
+            records += messages.size();
+        }
+        long long after = g_heap_bytes.load();
         per_record = static_cast<double>(after - before) / static_cast<double>(records ? records : 1);
     }
     g_bytes_per_record = per_record;

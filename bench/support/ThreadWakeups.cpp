@@ -22,10 +22,14 @@ std::uint64_t voluntary_switches(const std::filesystem::path& status) {
 
 }  // namespace
 
-WakeupSample sample_wakeups() {
+WakeupSample sample_wakeups() { return sample_wakeups(0); }
+
+WakeupSample sample_wakeups(pid_t process) {
     WakeupSample sample;
     std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::filesystem::path tasks =
+        std::filesystem::path("/proc") / (process == 0 ? std::string("self") : std::to_string(process)) / "task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
         sample.switches += voluntary_switches(task.path() / "status");
         ++sample.threads;
     }

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include <sys/types.h>
+
 namespace parlex::bench {
 
 // How often the threads of this process wake up: the voluntary context
@@ -17,6 +19,8 @@ struct WakeupSample {
 };
 
 WakeupSample sample_wakeups();
+// The same for every thread of another process.
+WakeupSample sample_wakeups(pid_t process);
 // Wake-ups per second between two samples; 0 when no time passed.
 double wakeups_per_second(const WakeupSample& from, const WakeupSample& to);
 

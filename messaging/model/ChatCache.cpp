@@ -209,7 +209,7 @@ private:
 // Reads from the one buffer that holds the whole file.
 class CacheReader {
 public:
-    explicit CacheReader(const EntryId& buffer) : m_buffer(buffer), m_data(buffer.data()), m_size(buffer.length()) {}
+    explicit CacheReader(const EntryId& buffer) : m_data(buffer.data()), m_size(buffer.length()) {}
 
     bool at_end() const { return m_position >= m_size; }
     std::int64_t remaining() const { return m_size - m_position; }
@@ -254,16 +254,11 @@ public:
     std::span<const std::uint8_t> next(std::int64_t length) const {
         return {m_data + m_position, static_cast<std::size_t>(std::min<std::int64_t>(length, remaining()))};
     }
-    // Takes the next length bytes, which the caller made sure remain, as
-    // an identifier sharing the buffer.
-    EntryId slice(std::int32_t length) {
-        EntryId id = m_buffer.slice(m_position, length);
-        m_position += length;
-        return id;
-    }
+    std::int32_t position() const { return m_position; }
+    // Passes the next length bytes, which the caller made sure remain.
+    void skip(std::int32_t length) { m_position += length; }
 
 private:
-    const EntryId& m_buffer;
     const std::uint8_t* m_data;
     std::int32_t m_size;
     std::int32_t m_position = 0;
@@ -367,7 +362,6 @@ bool ChatModel::load_cache() {
         return false;
     };
     std::unordered_set<std::u16string_view> keys;
-    std::array<std::size_t, folder_count> per_folder{};
     while (!in.at_end()) {
         auto chat = std::make_unique<Chat>();
         if (!in.string(chat->name) || !in.string(chat->number))
@@ -388,7 +382,9 @@ bool ChatModel::load_cache() {
         if (count > in.remaining() / min_record_block || unread < 0 || unread > count ||
             !keys.insert(chat->key).second)
             return damaged();
-        chat->messages.reserve(static_cast<std::size_t>(count));
+        // The blocks are checked here; the records are made from them when
+        // the chat's messages are first looked at.
+        std::int32_t blocks = in.position();
         for (std::int64_t i = 0; i < count; ++i) {
             std::int64_t folder = 0;
             std::int64_t length = 0;
@@ -397,14 +393,12 @@ bool ChatModel::load_cache() {
                 return false;
             if (!StoreWriter::well_formed(in.next(length)))
                 return damaged();
-            chat->messages.emplace_back(in.slice(static_cast<std::int32_t>(length)), static_cast<FolderKind>(folder));
-            ++per_folder[static_cast<std::size_t>(folder)];
+            in.skip(static_cast<std::int32_t>(length));
         }
+        chat->messages.assign_blocks(buffer, blocks, static_cast<std::uint32_t>(count));
         m_chats.push_back(std::move(chat));
     }
-    for (int k = 0; k < folder_count; ++k)
-        m_known[static_cast<std::size_t>(k)].reserve(per_folder[static_cast<std::size_t>(k)]);
-    rebuild_known_ids();
+    m_known_pending = true;
     log_stream() << "load_cache success:" << chat_count() << " chats time:" << stopwatch.lap() << "\n";
     return true;
 }
@@ -484,8 +478,17 @@ bool ChatModel::cache_folder_matches_store(FolderKind kind) {
     return true;
 }
 
-void ChatModel::rebuild_known_ids() {
-    for (auto& chat : m_chats)
+void ChatModel::ensure_known_ids() const {
+    if (!m_known_pending)
+        return;
+    m_known_pending = false;
+    std::array<std::size_t, folder_count> per_folder{};
+    for (const auto& chat : m_chats)
+        for (const SmsRecord& record : std::as_const(chat->messages))
+            ++per_folder[static_cast<std::size_t>(folder_index(record.folder))];
+    for (int k = 0; k < folder_count; ++k)
+        m_known[static_cast<std::size_t>(k)].reserve(per_folder[static_cast<std::size_t>(k)]);
+    for (const auto& chat : m_chats)
         for (const SmsRecord& record : std::as_const(chat->messages))
             m_known[static_cast<std::size_t>(folder_index(record.folder))].push_back(record.id);
     for (auto& known : m_known)

@@ -18,7 +18,7 @@ ChatListener::~ChatListener() {
 
 ChatModel* ChatModel::instance() { return g_model; }
 
-ChatModel::ChatModel() {
+ChatModel::ChatModel(CacheCheck check) {
     if (g_model)
         fatal_error("Singleton::Singleton()", "Singleton is already instantiated");
     g_model = this;
@@ -27,10 +27,10 @@ ChatModel::ChatModel() {
     if (!load_cache()) {
         log_stream() << "load_cache failed\n";
         clear_chats();
-    } else if (!cache_matches_store()) {
-        // The first update then reads every stored message, as without a file.
-        log_stream() << "load_cache: stale, rebuilding\n";
-        clear_chats();
+    } else {
+        m_cache_unconfirmed = true;
+        if (check == CacheCheck::AtLoad)
+            confirm_cache(false);
     }
     apply_messaging_settings();
     set_app_notification(message_notification_name, message_command_line());
@@ -73,8 +73,30 @@ std::optional<int> ChatModel::find_chat(std::u16string_view key) const {
 
 void ChatModel::clear_chats() {
     m_chats.clear();
+    m_known_pending = false;
     for (auto& known : m_known)
         known.clear();
+}
+
+void ChatModel::confirm_cache(bool notify_listeners) {
+    if (!m_cache_unconfirmed)
+        return;
+    m_cache_unconfirmed = false;
+    ensure_known_ids();
+    // The check has seen every stored message the file lacks stand after
+    // the newest it names, where the plain scan of the update looks: the
+    // inbox needs no deep scan for them.
+    m_deep_inbox_scan = false;
+    if (cache_matches_store())
+        return;
+    // The next update then reads every stored message, as without a file.
+    log_stream() << "load_cache: stale, rebuilding\n";
+    for (int position = chat_count() - 1; position >= 0; --position) {
+        remove_chat(position);
+        if (notify_listeners)
+            notify(chat_event::removed, position, nullptr);
+    }
+    clear_chats();
 }
 
 void ChatModel::remove_chat(int position) { m_chats.erase(m_chats.begin() + position); }
@@ -142,6 +164,7 @@ void ChatModel::delete_message(const SmsRecord& record) {
     m_session->delete_message(record.folder, record.id);
     if (record.folder == FolderKind::Outbox)
         return;
+    ensure_known_ids();
     auto& known = m_known[folder_index(record.folder)];
     auto it = std::lower_bound(known.begin(), known.end(), record.id);
     if (it != known.end() && *it == record.id)

@@ -25,7 +25,13 @@ namespace parlex {
 // every change. Exactly one exists at a time.
 class ChatModel : public ContactListener {
 public:
-    ChatModel();
+    // When the chats read from the cache file are checked against the
+    // store: while the model is made, or at the first update (or the first
+    // confirm_cache), so that a start can show the cached list before it
+    // reads the whole store.
+    enum class CacheCheck { AtLoad, AtFirstUpdate };
+
+    explicit ChatModel(CacheCheck check = CacheCheck::AtLoad);
     ~ChatModel() override;
     ChatModel(const ChatModel&) = delete;
     ChatModel& operator=(const ChatModel&) = delete;
@@ -71,7 +77,10 @@ public:
     // The newest unread received message of the last update, taken out.
     std::unique_ptr<SmsRecord> take_alert_record() { return std::move(m_alert_record); }
     const SmsRecord* alert_record() const { return m_alert_record.get(); }
-    const std::vector<EntryId>& known_ids(FolderKind kind) const { return m_known[folder_index(kind)]; }
+    const std::vector<EntryId>& known_ids(FolderKind kind) const {
+        ensure_known_ids();
+        return m_known[folder_index(kind)];
+    }
 
     // One poll of the store, and of the contact change log for the
     // subscribed window; true when a record was added to a chat.
@@ -89,6 +98,13 @@ public:
     // The chat cache file.
     void save_cache();
     bool load_cache();
+    // Checks the chats read from the cache file against the store, once:
+    // when the store no longer matches them they are all taken out (event
+    // 3 for each when notify is set) and the next update reads every stored
+    // message. Call it before taking a chat that a screen will keep.
+    void confirm_cache(bool notify);
+    // Whether the chats read from the cache file still wait for that check.
+    bool cache_unconfirmed() const { return m_cache_unconfirmed; }
 
     // Contacts and the number list.
     ContactStore& contact_store() { return *m_contact_store; }
@@ -125,7 +141,9 @@ private:
     // as known; true when a message could not be read.
     bool read_new_messages(const std::array<std::vector<EntryId>, folder_count>& found, std::size_t total,
                            ProgressReceiver* progress, std::vector<SmsRecord>& pool);
-    void rebuild_known_ids();
+    // The known identifier lists from the chats' records, when the cache
+    // file's chats were read and the lists not made yet.
+    void ensure_known_ids() const;
     // Whether the chats loaded from the cache file still tell what the store holds.
     bool cache_matches_store();
     bool cache_folder_matches_store(FolderKind kind);
@@ -135,9 +153,13 @@ private:
     std::vector<ChatListener*> m_listeners;
     std::unique_ptr<SmsSession> m_session;
     std::vector<std::unique_ptr<Chat>> m_chats;
-    std::array<std::vector<EntryId>, folder_count> m_known;
+    // Made from the chats on first need after a cache load (a start that
+    // shows the cached list needs none of them).
+    mutable std::array<std::vector<EntryId>, folder_count> m_known;
+    mutable bool m_known_pending = false;
     std::unique_ptr<SmsRecord> m_alert_record;
     bool m_deep_inbox_scan = true;
+    bool m_cache_unconfirmed = false;
     bool m_alerts = true;
     std::u16string m_marked_key;
     std::u16string m_pending_text;

@@ -175,6 +175,7 @@ bool ChatModel::update_chats(bool notify_listeners, ProgressReceiver* progress) 
     log_stream() << "update_chats " << notify_listeners << "\n";
     Stopwatch stopwatch;
     m_alert_record.reset();
+    confirm_cache(notify_listeners);
     // Contact changes ride on the same once-a-second poll: their messages
     // reach the window through the message loop, as the store's do.
     m_contact_store->poll();
@@ -291,7 +292,10 @@ bool ChatModel::update_chats(bool notify_listeners, ProgressReceiver* progress) 
 
 void ChatModel::load_chats(ProgressReceiver* progress, platform::WindowHandle window) {
     Stopwatch stopwatch;
-    update_chats(false, progress);
+    // Chats from the cache file that wait for their check are shown as
+    // they are; the first poll checks them and brings what is new.
+    if (!m_cache_unconfirmed)
+        update_chats(false, progress);
     log_stream() << "update_chats time:" << stopwatch.lap() << "\n";
     load_contacts();
     if (window != platform::no_window)

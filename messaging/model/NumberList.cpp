@@ -3,6 +3,7 @@
 // handling that keeps it and the chat names current.
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "messaging/model/ChatModel.h"
 #include "messaging/model/ContactNames.h"
@@ -31,13 +32,21 @@ bool ChatModel::add_contact_numbers(const ContactRecord& contact) {
 }
 
 void ChatModel::match_chats() {
+    // The first entry of each key, as a walk from the front finds it: a
+    // start matches a thousand chats against a thousand entries.
+    std::unordered_map<std::u16string, std::size_t> first_of_key;
+    first_of_key.reserve(m_numbers.size() + m_chats.size());
+    for (std::size_t n = 0; n < m_numbers.size(); ++n)
+        first_of_key.emplace(m_numbers[n].key, n);
     for (std::size_t i = 0; i < m_chats.size(); ++i) {
         Chat& chat = *m_chats[i];
-        auto it = std::find_if(m_numbers.begin(), m_numbers.end(), [&](auto& e) { return e.key == chat.key; });
-        if (it == m_numbers.end()) {
+        auto found = first_of_key.find(chat.key);
+        if (found == first_of_key.end()) {
+            first_of_key.emplace(chat.key, m_numbers.size());
             m_numbers.push_back(PhoneEntry{chat.name, chat.number, {}, chat.key, chat.contact, false});
             continue;
         }
+        auto it = m_numbers.begin() + static_cast<std::ptrdiff_t>(found->second);
         chat.contact = it->contact;
         if (chat.name == it->name && chat.label == it->label)
             continue;

@@ -169,6 +169,72 @@ TEST_F(ChatCacheDamageTest, EveryDamageGivesTheListTheStoreGives) {
     }
 }
 
+// A start that shows the cached chats first checks them at the first
+// poll: a stale file's chats are all taken out there (event 3 each, from
+// the bottom) and the poll reads the store; a good file's stay, and the
+// poll brings what came since the save.
+TEST_F(ChatCacheDamageTest, ACheckAtTheFirstPollCorrectsTheShownList) {
+    struct Remover : ChatListener {
+        std::vector<int> removed;
+        void on_document_refresh(const ChatEvent* event) override {
+            if (event->kind == chat_event::removed)
+                removed.push_back(event->index);
+        }
+    };
+    auto blocks = blocks_of(m_after);
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool stale;
+    };
+    const Case cases[] = {
+        {"as saved", m_after, false},
+        {"saved before the last message", m_before, false},
+        {"a cut at a chat boundary", Bytes(m_after.begin(), m_after.begin() + blocks.back().start), true},
+        {"a flipped byte of a message number",
+         [&] {
+             Bytes file = m_after;
+             file[blocks[2].records[0] + 4 + 11] ^= 0x40;
+             return file;
+         }(),
+         true},
+    };
+    m_device->registry().set(u"HKEY_CURRENT_USER\\Software\\Korva", u"Log", platform::RegistryValue::of_dword(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_cache(c.file);
+        int logged = rebuilds();
+        ChatModel model(ChatModel::CacheCheck::AtFirstUpdate);
+        model.load_chats(nullptr);
+        int shown = model.chat_count();
+        EXPECT_GT(shown, 0);
+        EXPECT_TRUE(model.cache_unconfirmed());
+        EXPECT_EQ(rebuilds(), logged);
+        Remover remover;
+        model.add_listener(&remover);
+        model.update_chats(true, nullptr);
+        EXPECT_FALSE(model.cache_unconfirmed());
+        // The chats a poll moves to the top leave their places too.
+        std::vector<int> bottom_up;
+        for (int i = shown - 1; i >= 0; --i)
+            bottom_up.push_back(i);
+        bool all_removed = remover.removed.size() >= bottom_up.size() &&
+                           std::equal(bottom_up.begin(), bottom_up.end(), remover.removed.begin());
+        EXPECT_EQ(all_removed, c.stale);
+        EXPECT_EQ(rebuilds() - logged, c.stale ? 1 : 0);
+        std::vector<std::string> lines;
+        for (int i = 0; i < model.chat_count(); ++i) {
+            const Chat& chat = model.chat(i);
+            std::string line = platform::utf16_to_utf8(chat.key + u"|" + chat.number + u"|" + chat.name) + "|" +
+                               std::to_string(chat.unread) + "|";
+            for (const SmsRecord& record : chat.messages)
+                line += std::to_string(static_cast<int>(record.folder)) + ":" + StoreWriter::to_hex(record.id) + " ";
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, m_expected);
+    }
+}
+
 // The transport moves a message from the outbox to sent while no program
 // runs: the file is still good, and the update moves the message itself.
 TEST_F(ChatCacheDamageTest, AMessageThatLeftTheOutboxSinceTheSaveKeepsTheFile) {

@@ -294,6 +294,39 @@ TEST_P(ProgramFlow, ARemovedMessageShowsThePreviousOneInItsRow) {
     EXPECT_EQ(row_text(1, u"day"), u"03.03");
 }
 
+// A start shows the cached chats and checks them against the store only
+// then: a message deleted while the program was not running makes the file
+// stale, and the conversation an "open:" start opens is one of the chats
+// read anew from the store, not one of the file's.
+TEST_P(ProgramFlow, AStaleCacheIsReplacedBeforeAConversationKeepsAChat) {
+    start_to_list();
+    stage->stop();
+    {
+        ChatModel offline;
+        Chat& alice = offline.chat(*offline.find_chat(u"5550132"));
+        ASSERT_EQ(alice.messages.size(), 2u);
+        // The older one: the list itself drops a newest message that is gone.
+        ASSERT_TRUE(offline.session().delete_message(alice.messages[0].folder, alice.messages[0].id));
+    }
+    stage->set_log(true);
+    stage->start(u"open:+1 (415) 555-0132");
+    stage->run_for(600);
+    stage->settle();
+    ASSERT_NE(main(), nullptr);
+    std::string log = stage->log_text();
+    auto first = log.find("load_cache: stale, rebuilding\n");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("load_cache: stale", first + 1), std::string::npos) << "checked once";
+    EXPECT_EQ(main()->opened_chat(), u"5550132");
+    std::optional<int> position = model().find_chat(u"5550132");
+    ASSERT_TRUE(position.has_value());
+    EXPECT_EQ(main()->chat_form().chat(), &model().chat(*position));
+    EXPECT_EQ(model().chat(*position).messages.size(), 1u);
+    EXPECT_EQ(list().count(), model().chat_count());
+    EXPECT_EQ(model().chat_count(), 4);
+    EXPECT_EQ(model().chat(*position).messages[0].text(), u"Yes! 12:30 at the usual place?");
+}
+
 TEST_P(ProgramFlow, AMessageStartShowsOnlyTheAlertAndDismissingItEndsTheProgram) {
     stage->set_log(true);
     stage->start(u"message");
