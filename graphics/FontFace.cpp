@@ -93,7 +93,9 @@ int pick_strike(FT_Face face, int pixel_height) {
         FT_Pos chosen = face->available_sizes[best].y_ppem;
         bool tall_enough = ppem >= pixel_height * 64;
         bool chosen_tall_enough = chosen >= pixel_height * 64;
-        if ((tall_enough && (!chosen_tall_enough || ppem < chosen)) || (!tall_enough && !chosen_tall_enough && ppem > chosen))
+        bool smaller_but_enough = tall_enough && (!chosen_tall_enough || ppem < chosen);
+        bool taller_of_too_small = !tall_enough && !chosen_tall_enough && ppem > chosen;
+        if (smaller_but_enough || taller_of_too_small)
             best = i;
     }
     return best;
