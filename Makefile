@@ -8,7 +8,7 @@ DEVICE     ?= $(or $(PARLEX_DEVICE),$(HOME)/.local/share/parlex/demo-device)
 RUN_SCREEN ?= $(or $(PARLEX_SCREEN),480x800@192)
 RUN_ZOOM   ?= $(or $(PARLEX_ZOOM),0.9)
 
-.PHONY: all deps configure build run demo-device test test-release test-asan bench accept-refs clean
+.PHONY: all deps configure build run demo-device test test-release test-asan bench accept-refs screenshots clean
 
 all: build
 
@@ -55,6 +55,10 @@ test-asan: $(ASAN_BUILD)/build.ninja
 accept-refs: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && PARLEX_ACCEPT_REFS=1 ctest --output-on-failure -R scenario
+
+# The README's screenshots, made by the program on a fresh demo device.
+screenshots: build
+	scripts/make-screenshots.sh $(BUILD) docs
 
 bench: build
 	cd $(BUILD) && ctest --output-on-failure -V -L bench --repeat until-pass:3

@@ -67,6 +67,36 @@ void blend_glyph(platform::Surface& scratch, const Glyph& glyph, int x, int y, S
     }
 }
 
+// Lays a colour glyph over the scratch pixels inside the box. Its pixels
+// are premultiplied, so each channel is the glyph's plus what its alpha
+// leaves of the background; a fully transparent pixel leaves the
+// background exactly as it was.
+void blend_colour_glyph(platform::Surface& scratch, const Glyph& glyph, int x, int y, Size box) {
+    int x0 = std::max(x, 0);
+    int y0 = std::max(y, 0);
+    int x1 = std::min(x + glyph.width, box.width);
+    int y1 = std::min(y + glyph.height, box.height);
+    for (int row = y0; row < y1; ++row) {
+        const std::uint8_t* source =
+            glyph.bgra.data() + (static_cast<std::ptrdiff_t>(row - y) * glyph.width + (x0 - x)) * 4;
+        Pixel* out = scratch.row(row);
+        for (int column = x0; column < x1; ++column, source += 4) {
+            unsigned alpha = source[3];
+            if (alpha == 0)
+                continue;
+            Pixel d = out[column];
+            unsigned dr = d >> 11, dg = (d >> 5) & 0x3F, db = d & 0x1F;
+            unsigned keep = 255 - alpha;
+            unsigned red = source[2] + (((dr << 3) | (dr >> 2)) * keep + 127) / 255;
+            unsigned green = source[1] + (((dg << 2) | (dg >> 4)) * keep + 127) / 255;
+            unsigned blue = source[0] + (((db << 3) | (db >> 2)) * keep + 127) / 255;
+            out[column] = platform::rgb565(static_cast<std::uint8_t>(std::min(red, 255u)),
+                                           static_cast<std::uint8_t>(std::min(green, 255u)),
+                                           static_cast<std::uint8_t>(std::min(blue, 255u)));
+        }
+    }
+}
+
 void fill_scratch(platform::Surface& scratch, int x, int y, int width, int height, Size box, Pixel colour) {
     int x0 = std::max(x, 0);
     int y0 = std::max(y, 0);
@@ -99,10 +129,13 @@ Rect ink_extent(FontRep& font, const TextBlock& block, Size box) {
     for (const TextLine& line : block.lines) {
         int pen = line.x;
         int baseline = line.y + ascent;
-        for (char16_t character : line.text) {
+        for (std::size_t i = 0; i < line.text.size();) {
+            std::size_t units = 1;
+            char32_t character = FontRep::character_at(line.text, i, units);
             if (const Glyph* glyph = font.glyph(character); glyph && glyph->width > 0)
                 ink = union_rect(ink, Rect{pen + glyph->left, baseline - glyph->top, glyph->width, glyph->height});
             pen += font.character_width(character);
+            i += units;
         }
         if (underline)
             ink = union_rect(ink, Rect{line.x, baseline + face->underline_offset(), line.width,
@@ -114,8 +147,8 @@ Rect ink_extent(FontRep& font, const TextBlock& block, Size box) {
 // Composes the coverage of every glyph and underline into one mask over the
 // ink. Blending the mask once gives exactly what blending glyph after glyph
 // gives as long as no pixel is touched by two glyphs (an underline simply
-// paints over what is under it); when two glyphs share a pixel this returns
-// false and the text is drawn glyph by glyph.
+// paints over what is under it); when two glyphs share a pixel, or a glyph
+// is in colour, this returns false and the text is drawn glyph by glyph.
 bool compose_coverage(FontRep& font, const TextBlock& block, Rect ink, std::vector<std::uint8_t>& coverage) {
     coverage.assign(static_cast<std::size_t>(ink.width) * static_cast<std::size_t>(ink.height), 0);
     int ascent = font.ascent();
@@ -124,8 +157,13 @@ bool compose_coverage(FontRep& font, const TextBlock& block, Rect ink, std::vect
     for (const TextLine& line : block.lines) {
         int pen = line.x;
         int baseline = line.y + ascent;
-        for (char16_t character : line.text) {
+        for (std::size_t i = 0; i < line.text.size();) {
+            std::size_t units = 1;
+            char32_t character = FontRep::character_at(line.text, i, units);
+            i += units;
             const Glyph* glyph = font.glyph(character);
+            if (glyph && glyph->coloured())
+                return false;
             if (glyph && glyph->width > 0) {
                 int gx = pen + glyph->left;
                 int gy = baseline - glyph->top;
@@ -249,10 +287,17 @@ Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view
     for (const TextLine& line : block.lines) {
         int pen = line.x;
         int baseline = line.y + ascent;
-        for (char16_t character : line.text) {
-            if (const Glyph* glyph = font.glyph(character); glyph && glyph->width > 0)
-                blend_glyph(scratch, *glyph, pen + glyph->left, baseline - glyph->top, box, ink_colour);
+        for (std::size_t i = 0; i < line.text.size();) {
+            std::size_t units = 1;
+            char32_t character = FontRep::character_at(line.text, i, units);
+            if (const Glyph* glyph = font.glyph(character); glyph && glyph->width > 0) {
+                if (glyph->coloured())
+                    blend_colour_glyph(scratch, *glyph, pen + glyph->left, baseline - glyph->top, box);
+                else
+                    blend_glyph(scratch, *glyph, pen + glyph->left, baseline - glyph->top, box, ink_colour);
+            }
             pen += font.character_width(character);
+            i += units;
         }
         if (underline)
             fill_scratch(scratch, line.x, baseline + face->underline_offset(), line.width, face->underline_thickness(),

@@ -17,7 +17,7 @@ FontRep& EditBoxPainter::font(int pixel_height) {
     return *slot;
 }
 
-int EditBoxPainter::advance(char16_t character, int pixel_height) {
+int EditBoxPainter::advance(char32_t character, int pixel_height) {
     return font(pixel_height).character_width(character);
 }
 
@@ -26,9 +26,7 @@ void EditBoxPainter::draw_line(platform::Surface& target, Rect clip, Point origi
     FontRep& rep = font(pixel_height);
     // The box is exactly as wide as the line, so the layout never cuts it:
     // scrolling and clipping are the text box's business.
-    int width = 0;
-    for (char16_t character : text)
-        width += rep.character_width(character);
+    int width = rep.measure_line(text).width;
     if (width <= 0 || clip.empty())
         return;
     Canvas canvas = Canvas::over(target);

@@ -13,7 +13,7 @@ namespace parlex {
 // from the same fonts, width caches and glyph blend as every other text.
 class EditBoxPainter final : public platform::TextPainter {
 public:
-    int advance(char16_t character, int pixel_height) override;
+    int advance(char32_t character, int pixel_height) override;
     void draw_line(platform::Surface& target, Rect clip, Point origin, std::u16string_view text, int pixel_height,
                    std::uint16_t colour) override;
 

@@ -1,7 +1,9 @@
 #include "graphics/FontFace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
+#include <optional>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -25,8 +27,10 @@ FT_Library library() {
     return instance;
 }
 
-// Asks fontconfig for the installed file nearest to the request.
-bool match_font(const std::string& family, bool bold, bool italic, std::string& file, int& index) {
+// Asks fontconfig for the installed file nearest to the request; with a
+// code point, only a file that has it will do.
+bool match_font(const std::string& family, bool bold, bool italic, std::optional<char32_t> code_point,
+                bool colour, std::string& file, int& index) {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
     FcConfig* config = FcConfigGetCurrent();
@@ -38,7 +42,16 @@ bool match_font(const std::string& family, bool bold, bool italic, std::string& 
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    if (code_point) {
+        FcCharSet* wanted = FcCharSetCreate();
+        FcCharSetAddChar(wanted, *code_point);
+        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+        FcCharSetDestroy(wanted);
+        if (colour)
+            FcPatternAddBool(pattern, FC_COLOR, FcTrue);
+    } else {
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    }
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -48,6 +61,16 @@ bool match_font(const std::string& family, bool bold, bool italic, std::string& 
         return false;
     FcChar8* path = nullptr;
     bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
+    if (found && code_point) {
+        // The nearest file need not have the code point when none has it.
+        FcCharSet* has = nullptr;
+        found = FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && has &&
+                FcCharSetHasChar(has, *code_point);
+    }
+    if (found && colour) {
+        FcBool is_colour = FcFalse;
+        found = FcPatternGetBool(match, FC_COLOR, 0, &is_colour) == FcResultMatch && is_colour;
+    }
     if (found) {
         file = reinterpret_cast<const char*>(path);
         if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
@@ -55,6 +78,54 @@ bool match_font(const std::string& family, bool bold, bool italic, std::string& 
     }
     FcPatternDestroy(match);
     return found;
+}
+
+// The strike of a fixed-size face to scale from: the smallest at least as
+// tall as the request (scaling down keeps detail), else the tallest.
+int pick_strike(FT_Face face, int pixel_height) {
+    int best = -1;
+    for (int i = 0; i < face->num_fixed_sizes; ++i) {
+        FT_Pos ppem = face->available_sizes[i].y_ppem;
+        if (best < 0) {
+            best = i;
+            continue;
+        }
+        FT_Pos chosen = face->available_sizes[best].y_ppem;
+        bool tall_enough = ppem >= pixel_height * 64;
+        bool chosen_tall_enough = chosen >= pixel_height * 64;
+        bool smaller_but_enough = tall_enough && (!chosen_tall_enough || ppem < chosen);
+        bool taller_of_too_small = !tall_enough && !chosen_tall_enough && ppem > chosen;
+        if (smaller_but_enough || taller_of_too_small)
+            best = i;
+    }
+    return best;
+}
+
+// Scales premultiplied BGRA pixels by averaging the source pixels under
+// each target pixel (the nearest one when scaling up).
+std::vector<std::uint8_t> scale_bgra(const std::uint8_t* source, int pitch, int width, int height, int to_width,
+                                     int to_height) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(to_width) * static_cast<std::size_t>(to_height) * 4);
+    for (int y = 0; y < to_height; ++y) {
+        int y0 = y * height / to_height;
+        int y1 = std::max(y0 + 1, (y + 1) * height / to_height);
+        for (int x = 0; x < to_width; ++x) {
+            int x0 = x * width / to_width;
+            int x1 = std::max(x0 + 1, (x + 1) * width / to_width);
+            unsigned sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy) {
+                const std::uint8_t* row = source + static_cast<std::ptrdiff_t>(sy) * pitch;
+                for (int sx = x0; sx < x1; ++sx)
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += row[sx * 4 + c];
+            }
+            unsigned count = static_cast<unsigned>((y1 - y0) * (x1 - x0));
+            std::uint8_t* to = out.data() + (static_cast<std::size_t>(y) * to_width + x) * 4;
+            for (int c = 0; c < 4; ++c)
+                to[c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
+        }
+    }
+    return out;
 }
 
 int pixels_up(FT_Pos value) { return static_cast<int>((value + 63) >> 6); }
@@ -72,20 +143,59 @@ struct FontFace::Handle {
 FontFace::~FontFace() = default;
 
 std::unique_ptr<FontFace> FontFace::open(const std::u16string& family, int pixel_height, bool bold, bool italic) {
-    FT_Library ft = library();
-    if (!ft || pixel_height <= 0)
+    if (!library() || pixel_height <= 0)
         return nullptr;
     std::string file;
     int index = 0;
-    if (!match_font(platform::utf16_to_utf8(family), bold, italic, file, index))
+    if (!match_font(platform::utf16_to_utf8(family), bold, italic, std::nullopt, false, file, index))
         return nullptr;
+    return open_file(file, index, pixel_height);
+}
+
+std::unique_ptr<FontFace> FontFace::open_fallback(char32_t code_point, const std::u16string& family,
+                                                  int pixel_height, bool bold, bool italic) {
+    if (!library() || pixel_height <= 0)
+        return nullptr;
+    std::string file;
+    int index = 0;
+    if (!match_font(platform::utf16_to_utf8(family), bold, italic, code_point, false, file, index))
+        return nullptr;
+    return open_file(file, index, pixel_height);
+}
+
+std::unique_ptr<FontFace> FontFace::open_emoji(char32_t code_point, int pixel_height) {
+    if (!library() || pixel_height <= 0)
+        return nullptr;
+    std::string file;
+    int index = 0;
+    if (!match_font("emoji", false, false, code_point, true, file, index))
+        return nullptr;
+    return open_file(file, index, pixel_height);
+}
+
+std::unique_ptr<FontFace> FontFace::open_file(const std::string& file, int index, int pixel_height) {
     std::unique_ptr<FontFace> result(new FontFace());
+    result->m_file = file;
+    result->m_index = index;
     result->m_handle = std::make_unique<Handle>();
-    if (FT_New_Face(ft, file.c_str(), index, &result->m_handle->face) != 0) {
+    if (FT_New_Face(library(), file.c_str(), index, &result->m_handle->face) != 0) {
         result->m_handle->face = nullptr;
         return nullptr;
     }
     FT_Face face = result->m_handle->face;
+    if (!FT_IS_SCALABLE(face) && FT_HAS_FIXED_SIZES(face)) {
+        // Colour emoji come as bitmaps of a few fixed sizes.
+        int strike = pick_strike(face, pixel_height);
+        if (strike < 0 || FT_Select_Size(face, strike) != 0)
+            return nullptr;
+        result->m_colour_bitmaps = FT_HAS_COLOR(face);
+        double ppem = static_cast<double>(face->available_sizes[strike].y_ppem) / 64.0;
+        result->m_bitmap_scale = ppem > 0 ? pixel_height / ppem : 1.0;
+        double scale = result->m_bitmap_scale;
+        result->m_ascent = static_cast<int>(std::ceil(face->size->metrics.ascender / 64.0 * scale));
+        result->m_descent = static_cast<int>(std::ceil(-face->size->metrics.descender / 64.0 * scale));
+        return result;
+    }
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_height)) != 0)
         return nullptr;
     result->m_ascent = pixels_up(face->size->metrics.ascender);
@@ -98,14 +208,21 @@ std::unique_ptr<FontFace> FontFace::open(const std::u16string& family, int pixel
     return result;
 }
 
+bool FontFace::has_glyph(char32_t code_point) const { return FT_Get_Char_Index(m_handle->face, code_point) != 0; }
+
 int FontFace::advance(char32_t character) const {
     FT_Face face = m_handle->face;
-    if (FT_Load_Char(face, character, FT_LOAD_DEFAULT) != 0)
+    FT_Int32 flags = m_colour_bitmaps ? FT_LOAD_COLOR : FT_LOAD_DEFAULT;
+    if (FT_Load_Char(face, character, flags) != 0)
         return 0;
+    if (m_colour_bitmaps)
+        return static_cast<int>(std::lround(face->glyph->advance.x / 64.0 * m_bitmap_scale));
     return static_cast<int>((face->glyph->advance.x + 32) >> 6);
 }
 
 Glyph FontFace::render(char32_t character) const {
+    if (m_colour_bitmaps || FT_HAS_COLOR(m_handle->face))
+        return render_colour(character);
     Glyph glyph;
     FT_Face face = m_handle->face;
     if (FT_Load_Char(face, character, FT_LOAD_RENDER) != 0)
@@ -122,6 +239,40 @@ Glyph FontFace::render(char32_t character) const {
         const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
         std::copy(source, source + glyph.width, glyph.coverage.begin() + static_cast<std::ptrdiff_t>(y) * glyph.width);
     }
+    return glyph;
+}
+
+Glyph FontFace::render_colour(char32_t character) const {
+    Glyph glyph;
+    FT_Face face = m_handle->face;
+    if (FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_COLOR) != 0)
+        return glyph;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    if (bitmap.width == 0 || bitmap.rows == 0 || bitmap.pitch <= 0)
+        return glyph;
+    int width = static_cast<int>(bitmap.width);
+    int height = static_cast<int>(bitmap.rows);
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        // A glyph of a colour face drawn in outline only, like any text.
+        glyph.left = face->glyph->bitmap_left;
+        glyph.top = face->glyph->bitmap_top;
+        glyph.width = width;
+        glyph.height = height;
+        glyph.coverage.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+            std::copy(source, source + width, glyph.coverage.begin() + static_cast<std::ptrdiff_t>(y) * width);
+        }
+        return glyph;
+    }
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_BGRA)
+        return glyph;
+    double scale = m_bitmap_scale;
+    glyph.width = std::max(1, static_cast<int>(std::lround(width * scale)));
+    glyph.height = std::max(1, static_cast<int>(std::lround(height * scale)));
+    glyph.left = static_cast<int>(std::lround(face->glyph->bitmap_left * scale));
+    glyph.top = static_cast<int>(std::lround(face->glyph->bitmap_top * scale));
+    glyph.bgra = scale_bgra(bitmap.buffer, bitmap.pitch, width, height, glyph.width, glyph.height);
     return glyph;
 }
 

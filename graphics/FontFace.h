@@ -7,13 +7,18 @@
 
 namespace parlex {
 
-// One rendered glyph: 8-bit coverage, placed relative to the pen on the baseline.
+// One rendered glyph, placed relative to the pen on the baseline: 8-bit
+// coverage for an outline glyph, or for a colour glyph (emoji) its own
+// pixels as premultiplied blue, green, red and alpha bytes.
 struct Glyph {
     int left = 0;     // from the pen to the first column
     int top = 0;      // from the baseline up to the first row
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> coverage;
+    std::vector<std::uint8_t> bgra;
+
+    bool coloured() const { return !bgra.empty(); }
 };
 
 // The rasteriser behind a font: a FreeType face chosen by fontconfig at a
@@ -27,6 +32,21 @@ public:
 
     // Null when no face can be found or opened.
     static std::unique_ptr<FontFace> open(const std::u16string& family, int pixel_height, bool bold, bool italic);
+    // The installed face nearest to the request that has the code point,
+    // for code points a text face lacks (other scripts); null when no
+    // installed face has it.
+    static std::unique_ptr<FontFace> open_fallback(char32_t code_point, const std::u16string& family,
+                                                   int pixel_height, bool bold, bool italic);
+    // The installed colour emoji face that has the code point; null when
+    // none has it. Its fixed-size bitmaps are scaled so that its em is the
+    // pixel height.
+    static std::unique_ptr<FontFace> open_emoji(char32_t code_point, int pixel_height);
+
+    // The font file this face was opened from, with the face's index in it.
+    const std::string& file() const { return m_file; }
+    int index() const { return m_index; }
+    // True when the face has a glyph of its own for the code point.
+    bool has_glyph(char32_t code_point) const;
 
     // Ascent and descent of a line in whole pixels.
     int ascent() const { return m_ascent; }
@@ -37,11 +57,13 @@ public:
 
     // The advance of one character in whole pixels.
     int advance(char32_t character) const;
-    // Renders one character anti-aliased.
+    // Renders one character anti-aliased, or in colour from a colour face.
     Glyph render(char32_t character) const;
 
 private:
     FontFace() = default;
+    static std::unique_ptr<FontFace> open_file(const std::string& file, int index, int pixel_height);
+    Glyph render_colour(char32_t character) const;
 
     struct Handle;
     std::unique_ptr<Handle> m_handle;
@@ -49,6 +71,11 @@ private:
     int m_descent = 0;
     int m_underline_offset = 1;
     int m_underline_thickness = 1;
+    std::string m_file;
+    int m_index = 0;
+    // Colour bitmap faces come in fixed sizes; their glyphs are scaled by this.
+    bool m_colour_bitmaps = false;
+    double m_bitmap_scale = 1.0;
 };
 
 }  // namespace parlex

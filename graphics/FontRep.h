@@ -61,12 +61,23 @@ public:
     // height), both 0 for empty text.
     Size measure_characters(std::u16string_view text, int max_width, int& fit_count, int& descent,
                             std::vector<int>& positions);
-    // The advance of one character, through the width cache.
-    int character_width(char16_t character);
+    // A character as the width and glyph caches know it: a code point, with
+    // this bit set when it is to be shown as an emoji though it is text by
+    // default (a U+FE0F follows it).
+    static constexpr char32_t emoji_variant = 0x40000000;
+    // The character at index i of the text and how many code units it
+    // takes (a surrogate pair is one character).
+    static char32_t character_at(std::u16string_view text, std::size_t i, std::size_t& units);
 
-    // A rendered glyph, from the glyph cache; null for control characters
-    // and when no face is available.
-    const Glyph* glyph(char16_t character);
+    // The advance of one character, through the width cache; 0 for a
+    // surrogate half.
+    int character_width(char32_t character);
+
+    // A rendered glyph, from the glyph cache; null for control characters,
+    // joiners and variation selectors, and when no face is available. A
+    // code point this font's face lacks comes from the installed face
+    // that has it (colour emoji).
+    const Glyph* glyph(char32_t character);
     // Rasteriser work done so far, for tests and benchmarks.
     int width_queries() const { return m_width_queries; }
     int glyphs_rendered() const { return m_glyphs_rendered; }
@@ -80,12 +91,17 @@ public:
     // The face glyphs come from: this font's, or the default face when this
     // font could not be created; null when there is neither.
     const FontFace* active_face() const;
+    // The face that draws the character: the colour emoji face for an
+    // emoji; else the active face when it has it (or nothing has it); else
+    // a fallback face found through fontconfig.
+    const FontFace* face_for(char32_t character);
 
 private:
+    const FontFace* keep_fallback(std::unique_ptr<FontFace> face, char32_t code_point);
     void query_widths();
     // The cached width, or -1 when the character was not measured yet.
-    int cached_width(char16_t character) const;
-    void store_width(char16_t character, int width);
+    int cached_width(char32_t character) const;
+    void store_width(char32_t character, int width);
 
     // Characters below this code (Latin, Greek, Cyrillic and the like) are
     // looked up by index; the rest through the maps.
@@ -97,11 +113,15 @@ private:
     int m_descent = 0;
     int m_line_height = 20;
     std::vector<int> m_direct_widths = std::vector<int>(direct_limit, -1);
-    std::unordered_map<char16_t, int> m_widths;
+    std::unordered_map<char32_t, int> m_widths;
     std::vector<const Glyph*> m_direct_glyphs = std::vector<const Glyph*>(direct_limit, nullptr);
-    std::unordered_map<char16_t, Glyph> m_glyphs;
+    std::unordered_map<char32_t, Glyph> m_glyphs;
+    // Faces of the emoji and of the code points the active face lacks, each
+    // opened once, and which of them draws each such character (null: none).
+    std::vector<std::unique_ptr<FontFace>> m_fallbacks;
+    std::unordered_map<char32_t, const FontFace*> m_fallback_for;
     // Scratch buffers of the width lookup, kept to avoid an allocation per call.
-    std::u16string m_missing;
+    std::u32string m_missing;
     std::vector<int> m_missing_index;
     std::vector<int> m_extents;
     std::vector<int> m_widths_scratch;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/MessageIds.h"
+#include "platform/Unicode.h"
 
 namespace parlex::platform::NativeEditBox {
 
@@ -28,8 +29,23 @@ struct EditState {
     std::shared_ptr<TextPainter> painter;  // null: no text is shown
 };
 
-int advance(EditState& state, char16_t c) {
+int advance(EditState& state, char32_t c) {
     return state.painter ? state.painter->advance(c, state.font_height) : state.font_height / 2;
+}
+
+// The caret moves, and characters are deleted, a whole surrogate pair at a
+// time, so an emoji is never cut in half.
+bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+std::size_t units_before(const std::u16string& text, std::size_t at) {
+    if (at >= 2 && is_low_surrogate(text[at - 1]) && is_high_surrogate(text[at - 2]))
+        return 2;
+    return at > 0 ? 1 : 0;
+}
+
+std::size_t units_after(const std::u16string& text, std::size_t at) {
+    return at < text.size() ? code_point_at(text, at).units : 0;
 }
 
 std::map<WindowHandle, EditState>& edits() {
@@ -58,19 +74,21 @@ void paint(WindowHandle edit, Surface& screen, Rect rect) {
     int width = rect.width - 2 * margin;
     std::vector<std::size_t> starts{0};
     int x = 0;
-    for (std::size_t i = 0; i < state.text.size(); ++i) {
-        char16_t c = state.text[i];
-        if (state.multi_line && c == u'\n') {
+    for (std::size_t i = 0; i < state.text.size();) {
+        CodePoint c = code_point_at(state.text, i);
+        if (state.multi_line && c.value == u'\n') {
             starts.push_back(i + 1);
             x = 0;
+            ++i;
             continue;
         }
-        int width_of_c = advance(state, c);
+        int width_of_c = advance(state, c.value);
         if (state.multi_line && x + width_of_c > width && x > 0) {
             starts.push_back(i);
             x = 0;
         }
         x += width_of_c;
+        i += c.units;
     }
     std::size_t caret_line = 0;
     for (std::size_t l = 0; l < starts.size(); ++l)
@@ -82,8 +100,11 @@ void paint(WindowHandle edit, Surface& screen, Rect rect) {
                                  ? caret_line + 1 - static_cast<std::size_t>(visible_lines)
                                  : 0;
     int caret_x = 0;
-    for (std::size_t i = starts[caret_line]; i < state.caret; ++i)
-        caret_x += advance(state, state.text[i]);
+    for (std::size_t i = starts[caret_line]; i < state.caret;) {
+        CodePoint c = code_point_at(state.text, i);
+        caret_x += advance(state, c.value);
+        i += c.units;
+    }
     int scroll_x = state.multi_line ? 0 : std::max(0, caret_x - width + 2);
     Rect clip{rect.x + 1, rect.y + 1, rect.width - 2, rect.height - 2};
     for (std::size_t l = first_line; l < starts.size(); ++l) {
@@ -140,7 +161,9 @@ std::intptr_t edit_procedure(WindowSystem& windows, WindowHandle edit, std::uint
         if (c == 8) {
             if (state.caret == 0)
                 return 0;
-            state.text.erase(--state.caret, 1);
+            std::size_t units = units_before(state.text, state.caret);
+            state.caret -= units;
+            state.text.erase(state.caret, units);
         } else if (c == 13) {
             if (!state.multi_line)
                 return 0;
@@ -155,13 +178,13 @@ std::intptr_t edit_procedure(WindowSystem& windows, WindowHandle edit, std::uint
     }
     case wm::key_down:
         switch (wparam) {
-        case vk::left: state.caret = state.caret > 0 ? state.caret - 1 : 0; break;
-        case vk::right: state.caret = std::min(state.caret + 1, state.text.size()); break;
+        case vk::left: state.caret -= units_before(state.text, state.caret); break;
+        case vk::right: state.caret += units_after(state.text, state.caret); break;
         case vk::home: state.caret = 0; break;
         case vk::end: state.caret = state.text.size(); break;
         case vk::del:
             if (state.caret < state.text.size()) {
-                state.text.erase(state.caret, 1);
+                state.text.erase(state.caret, units_after(state.text, state.caret));
                 notify_change(windows, edit);
             }
             break;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -224,13 +225,15 @@ void SdlBackend::show_screen(const Surface& screen) {
     SDL_UpdateTexture(m_texture, nullptr, screen.pixels(), screen.pitch());
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
-    if (!m_dump_path.empty() && !m_dumped)
+    if (!m_dump_path.empty())
         dump_frame();
     SDL_RenderPresent(m_renderer);
 }
 
-// Reads back what the renderer drew, so a smoke test can see that a frame
-// really went through the window's path.
+// Reads back what the renderer drew, so a test can see that a frame really
+// went through the window's path and what the window shows now. Every shown
+// frame replaces the file whole (written beside it, then renamed), so a
+// reader never sees half a picture.
 void SdlBackend::dump_frame() {
     int width = 0;
     int height = 0;
@@ -239,7 +242,9 @@ void SdlBackend::dump_frame() {
     if (frame.empty() ||
         SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGB565, frame.pixels(), frame.pitch()) != 0)
         return;
-    m_dumped = write_png(frame, m_dump_path);
+    std::string part = m_dump_path + ".part";
+    if (write_png(frame, part))
+        std::rename(part.c_str(), m_dump_path.c_str());
 }
 
 void SdlBackend::window_state_changed(bool minimized, bool foreground) {

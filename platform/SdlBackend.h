@@ -49,7 +49,6 @@ private:
     double m_zoom = 1.0;
     bool m_button_down = false;
     std::string m_dump_path;
-    bool m_dumped = false;
 };
 
 }  // namespace parlex::platform

@@ -15,8 +15,8 @@ namespace parlex::platform {
 class TextPainter {
 public:
     virtual ~TextPainter() = default;
-    // The advance of one character in a font of the pixel height.
-    virtual int advance(char16_t character, int pixel_height) = 0;
+    // The advance of one code point in a font of the pixel height.
+    virtual int advance(char32_t character, int pixel_height) = 0;
     // Draws one line of text with its top left corner at the origin (surface
     // coordinates) in the colour, writing only inside the clip.
     virtual void draw_line(Surface& target, Rect clip, Point origin, std::u16string_view text, int pixel_height,

@@ -197,6 +197,10 @@ std::u16string to_lower(std::u16string_view text) { return case_map(text, false)
 std::u16string to_upper(std::u16string_view text) { return case_map(text, true); }
 
 bool is_white_space(char16_t c) { return u_isspace(c); }
+
+bool is_emoji(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI); }
+
+bool shows_as_emoji(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION); }
 bool is_digit(char16_t c) { return u_isdigit(c); }
 
 std::u16string format_date(const CalendarFields& fields, DateStyle style) {

@@ -19,10 +19,28 @@ std::string utf16_to_utf8(std::u16string_view text);
 // becomes U+FFFD.
 std::u16string widen_utf8(std::string_view text);
 
+// The code point that starts at index i of UTF-16 text, and how many code
+// units it takes: 2 for a surrogate pair, else 1 (an unpaired surrogate is
+// returned as it stands).
+struct CodePoint {
+    char32_t value = 0;
+    std::size_t units = 1;
+};
+inline CodePoint code_point_at(std::u16string_view text, std::size_t i) {
+    char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        return CodePoint{0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00u), 2};
+    return CodePoint{c, 1};
+}
+
 // Locale-aware helpers on ICU, for the user's default locale.
 std::u16string to_lower(std::u16string_view text);
 std::u16string to_upper(std::u16string_view text);
 bool is_white_space(char16_t c);
+// Code points that can be shown as emoji (with U+FE0F after them), and
+// those shown as emoji without it (the smileys, not the digits or the heart).
+bool is_emoji(char32_t c);
+bool shows_as_emoji(char32_t c);
 bool is_digit(char16_t c);
 // The default locale's language as an ISO 639 code ("en", "ru"); empty when unknown.
 std::string default_language_code();

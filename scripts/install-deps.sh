@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libfreetype-dev libfontconfig-dev libsqlite3-dev libicu-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libpugixml-dev librsvg2-bin
-  fonts-dejavu-core xvfb xauth
+  fonts-dejavu-core fonts-noto-color-emoji xvfb xauth xdotool
 )
 
 missing=()

@@ -93,6 +93,37 @@ TEST_F(TextEntryTest, TheTextBoxTakesTypingAndReportsEachChange) {
     EXPECT_EQ(preference, 0u);
 }
 
+TEST_F(TextEntryTest, TheCaretAndDeletionTakeAnEmojiWhole) {
+    edit.text = u"a\U0001F600b\U0001F389";
+    application.set_direct_mode(0);
+    application.set_text_edit(&edit, true);
+    platform::WindowHandle box = application.engine().native_edit_window();
+    ASSERT_NE(box, platform::no_window);
+    auto& ws = device.windows();
+    auto caret = [&] { return platform::NativeEditBox::caret(ws, box); };
+    struct Step {
+        std::uint32_t key;
+        std::size_t caret;
+    };
+    // From the end (6 units): over the pair, over "b", over the pair, over "a".
+    const Step steps[] = {{platform::vk::left, 4}, {platform::vk::left, 3}, {platform::vk::left, 1},
+                          {platform::vk::left, 0}, {platform::vk::right, 1}, {platform::vk::right, 3}};
+    for (const Step& step : steps) {
+        ws.input_key(wm::key_down, step.key, false);
+        pump();
+        EXPECT_EQ(caret(), step.caret);
+    }
+    ws.input_key(wm::key_down, platform::vk::back, false);  // the grinning face before the caret
+    pump();
+    ws.input_key(wm::key_down, platform::vk::end, false);
+    ws.input_key(wm::key_down, platform::vk::left, false);
+    ws.input_key(wm::key_down, platform::vk::del, false);  // the party popper after the caret
+    pump();
+    ASSERT_FALSE(edit.changes.empty());
+    EXPECT_EQ(edit.changes.back(), u"ab");
+    application.set_text_edit(nullptr, true);
+}
+
 TEST_F(TextEntryTest, TheTextBoxDrawsWithTheProgramsTextRenderer) {
     application.set_direct_mode(0);
     application.set_text_edit(&edit, true);
