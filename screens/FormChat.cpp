@@ -11,6 +11,7 @@
 #include "screens/SMSItem.h"
 #include "screens/SkinFailure.h"
 #include "screens/SmsCounter.h"
+#include "screens/RequiredChild.h"
 #include "skin/ButtonWidget.h"
 #include "skin/EditWidget.h"
 #include "skin/FormStack.h"
@@ -25,14 +26,6 @@ constexpr std::u16string_view chat_menu = u"Chat";
 constexpr std::u16string_view message_menu = u"SMS";
 constexpr std::u16string_view glimro_program = u"Korva Glimro";
 constexpr std::u16string_view glimro_executable = u"Glimro.exe";
-
-template <typename Kind>
-Kind& required_child(const Widget& parent, std::u16string_view id) {
-    auto* child = dynamic_cast<Kind*>(&parent.find_required_child(id));
-    if (!child)
-        throw vessik::NodeNotFound(parent.id(), std::u16string(id));
-    return *child;
-}
 
 ChatModel& existing_model() {
     ChatModel* model = ChatModel::instance();

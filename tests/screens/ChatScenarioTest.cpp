@@ -17,6 +17,7 @@
 #include "skin/TextWidget.h"
 #include "skin/VlistWidget.h"
 #include "tests/skin/scenario/ReferenceFrames.h"
+#include "tests/screens/ScreenProfiles.h"
 #include "tests/support/ProgramStage.h"
 #include "tests/support/RecordingOpener.h"
 
@@ -25,16 +26,6 @@ namespace {
 
 using testing::ProgramStage;
 
-struct Profile {
-    const char* test_name;
-    const char* name;  // names the reference frames
-    platform::ScreenProfile screen;
-};
-
-const Profile profiles[] = {
-    {"Small96", "240x320", {240, 320, 96, false, 0}},
-    {"Large192", "480x800-192", {480, 800, 192, false, 0}},
-};
 
 const std::u16string alice = u"+14155550132";
 const std::u16string bob = u"+14155550177";

@@ -16,6 +16,7 @@
 #include "skin/OldTextWidget.h"
 #include "skin/VlistWidget.h"
 #include "tests/skin/scenario/ReferenceFrames.h"
+#include "tests/screens/ScreenProfiles.h"
 #include "tests/support/ProgramStage.h"
 
 namespace parlex {
@@ -23,16 +24,6 @@ namespace {
 
 using testing::ProgramStage;
 
-struct Profile {
-    const char* test_name;
-    const char* name;  // names the reference frames
-    platform::ScreenProfile screen;
-};
-
-const Profile profiles[] = {
-    {"Small96", "240x320", {240, 320, 96, false, 0}},
-    {"Large192", "480x800-192", {480, 800, 192, false, 0}},
-};
 
 const std::u16string alice = u"+1 (415) 555-0132";
 const std::u16string dmitry = u"+7 916 555-12-34";
