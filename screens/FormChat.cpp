@@ -117,7 +117,7 @@ void FormChat::refresh_header() {
         m_type->set_visible(!m_chat->label.empty());
         int count = static_cast<int>(m_chat->messages.size());
         m_list->reset(count);
-        m_list->scroll_to(count > 0 ? count - 1 : 0);
+        m_list->scroll_to_end();
     }
     std::u16string recipients = recipients_text();
     m_copy->set_caption(m_properties.lookup_text(u"Copy") + u": " + recipients);

@@ -126,12 +126,33 @@ void VlistWidget::refresh_item(int index) {
 void VlistWidget::scroll_to(int index) {
     if (m_pressed)
         return;
+    m_pinned_to_end = false;
     int count = m_count;
     drop_items();
     m_first = std::clamp(index, 0, count);
     m_offset = m_scroll_border_min;
     m_velocity = 0;
     fill_window();
+}
+
+void VlistWidget::scroll_to_end() {
+    if (m_pressed)
+        return;
+    scroll_to(m_count > 0 ? m_count - 1 : 0);
+    m_pinned_to_end = true;
+    rest_at_end();
+}
+
+void VlistWidget::rest_at_end() {
+    // Each pass brings in the items above; a few suffice, as each fills the
+    // list's height.
+    for (int pass = 0; pass < 4; ++pass) {
+        double gap = bottom_overshoot();
+        if (gap <= 0)
+            break;
+        m_offset += gap;
+        fill_window();
+    }
 }
 
 VlistWidget::VisibleRange VlistWidget::visible_range() const {
@@ -260,6 +281,8 @@ void VlistWidget::layout_vertical() {
     for (ListItem* item : m_items)
         item->set_vertical(item->position().y, item->cached_measure_vertical().preferred);
     fill_window();
+    if (m_pinned_to_end)
+        rest_at_end();
 }
 
 void VlistWidget::measure_vertical(MeasurePair& pair) {
@@ -274,6 +297,7 @@ void VlistWidget::measure_vertical(MeasurePair& pair) {
 // ---- Motion ----
 
 void VlistWidget::drag(int dy) {
+    m_pinned_to_end = false;
     double height = std::max(1, size().height);
     double factor = 1;
     double top = top_overshoot();

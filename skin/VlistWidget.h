@@ -33,6 +33,10 @@ public:
     void refresh_item(int index);
     // Starts the view at the index; ignored while an item is pressed.
     void scroll_to(int index);
+    // Shows the last item resting at the bottom at once (a conversation
+    // opens at its newest message), and keeps it there through layouts
+    // until the list is scrolled another way.
+    void scroll_to_end();
 
     // The part of the content in view, as fractions of the whole from its
     // top: rows not made count as tall as the made ones are on average.
@@ -75,6 +79,7 @@ private:
     void update_item_states();
     void end_press(const PointerEvent* release);
     void drag(int dy);
+    void rest_at_end();
 
     ListAdapter* m_adapter = nullptr;
     int m_count = 0;
@@ -88,6 +93,7 @@ private:
     int m_scroll_border_max = 0;
     bool m_locked = false;
     bool m_grow = false;
+    bool m_pinned_to_end = false;    // scroll_to_end holds until the next scroll
     DragTracker m_tracker;
 };
 

@@ -61,6 +61,24 @@ TEST(VlistWidget, CreatesOnlyTheRowsInView) {
     EXPECT_EQ(ten_thousand.list->items().back()->position().y + 20, 95);
 }
 
+TEST(VlistWidget, ScrollToEndRestsAtTheBottomAtOnceAndThroughLayouts) {
+    ListFixture many(50);
+    many.list->scroll_to_end();
+    // No tick: the last row already sits on the bottom border, rows above it.
+    EXPECT_EQ(many.list->items().back()->index(), 49);
+    EXPECT_EQ(many.list->items().back()->position().y + 20, 95);
+    EXPECT_LE(many.list->items().front()->position().y, 5);
+    // A taller list (the screen turned) keeps it there.
+    many.root.set_vertical(0, 150);
+    many.list->set_vertical(0, 150);
+    EXPECT_EQ(many.list->items().back()->position().y + 20, 145);
+    // Fewer rows than fill the list rest at the top.
+    ListFixture few(2);
+    few.list->scroll_to_end();
+    EXPECT_EQ(few.indexes(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(few.list->items().front()->position().y, 5);
+}
+
 TEST(VlistWidget, ModelChangesKeepIndexesInOrder) {
     ListFixture list(0);
     EXPECT_TRUE(list.indexes().empty());
