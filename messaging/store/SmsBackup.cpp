@@ -209,6 +209,12 @@ Expected<ParsedBackup> parse_backup(const std::string& path, const SmsBackup::Pr
     if (!root)
         return Failure{path + ":1: no \"smses\" element"};
     ParsedBackup backup;
+    // Room for every element at once: a growing list of a phone's history
+    // would copy it over and over, through memory far larger than any cache.
+    std::size_t children = 0;
+    for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling())
+        ++children;
+    backup.messages.reserve(children);
     std::size_t elements = 0;
     for (pugi::xml_node node : root.children()) {
         if (node.type() != pugi::node_element)
