@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <map>
 #include <memory>
 
 #include "app/MainController.h"
@@ -17,6 +16,7 @@
 #include "screens/FormMain.h"
 #include "skin/FormStack.h"
 #include "skin/VlistWidget.h"
+#include "bench/screens/SeededDevices.h"
 #include "tests/support/ProgramStage.h"
 
 namespace {
@@ -26,43 +26,13 @@ namespace fs = std::filesystem;
 
 const parlex::platform::ScreenProfile large{480, 800, 192, false, 0};
 
-// A device holding one conversation of the given length, started once so
-// that its chat cache exists, then kept as the original each run copies.
-class SeededDevices {
-public:
-    ~SeededDevices() {
-        std::error_code error;
-        for (auto& [size, root] : m_roots)
-            fs::remove_all(root, error);
-    }
-    const fs::path& with(int messages) {
-        auto found = m_roots.find(messages);
-        if (found != m_roots.end())
-            return found->second;
-        fs::path root;
-        {
-            ProgramStage stage(large);
-            stage.seed(1, messages);
-            stage.start();
-            stage.run_for(600);
-            stage.stop();
-            stage.keep_directory();
-            root = stage.root();
-        }
-        return m_roots[messages] = root;
-    }
-
-private:
-    std::map<int, fs::path> m_roots;
-};
-
-SeededDevices& devices() {
-    static SeededDevices seeded;
+parlex::bench::SeededDevices& devices() {
+    static parlex::bench::SeededDevices seeded(large);
     return seeded;
 }
 
 void run_open(benchmark::State& state, int messages) {
-    const fs::path& original = devices().with(messages);
+    const fs::path& original = devices().with(1, messages);
     for (auto _ : state) {
         auto stage = std::make_unique<ProgramStage>(large, original);
         stage->start();

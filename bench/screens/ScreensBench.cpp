@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 
 #include "app/MainController.h"
@@ -20,6 +19,7 @@
 #include "screens/FormMain.h"
 #include "skin/FormStack.h"
 #include "skin/VlistWidget.h"
+#include "bench/screens/SeededDevices.h"
 #include "tests/support/ProgramStage.h"
 #include "tests/support/TestDevice.h"
 
@@ -30,39 +30,8 @@ namespace fs = std::filesystem;
 
 const parlex::platform::ScreenProfile large{480, 800, 192, false, 0};
 
-// A device with the history, started once so that its chat cache exists,
-// then closed and kept as the original every measured start copies.
-class SeededDevices {
-public:
-    ~SeededDevices() {
-        std::error_code error;
-        for (auto& [size, root] : m_roots)
-            fs::remove_all(root, error);
-    }
-    const fs::path& with(int chats, int messages) {
-        auto key = std::make_pair(chats, messages);
-        auto found = m_roots.find(key);
-        if (found != m_roots.end())
-            return found->second;
-        fs::path root;
-        {
-            ProgramStage stage(large);
-            stage.seed(chats, messages);
-            stage.start();
-            stage.run_for(600);
-            stage.stop();
-            stage.keep_directory();
-            root = stage.root();
-        }
-        return m_roots[key] = root;
-    }
-
-private:
-    std::map<std::pair<int, int>, fs::path> m_roots;
-};
-
-SeededDevices& devices() {
-    static SeededDevices seeded;
+parlex::bench::SeededDevices& devices() {
+    static parlex::bench::SeededDevices seeded(large);
     return seeded;
 }
 
