@@ -11,8 +11,8 @@
 #include "screens/FormMain.h"
 #include "screens/FormSplash.h"
 #include "screens/SkinFailure.h"
-#include "skin/FormStack.h"
-#include "skin/LanguageChoice.h"
+#include "skin/forms/FormStack.h"
+#include "skin/language/LanguageChoice.h"
 
 namespace parlex {
 

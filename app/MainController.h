@@ -8,7 +8,7 @@
 #include "runtime/GameBase.h"
 #include "runtime/Timer.h"
 #include "screens/FormAlert.h"
-#include "skin/Properties.h"
+#include "skin/file/Properties.h"
 
 namespace parlex {
 

@@ -16,9 +16,9 @@
 #include "runtime/SingleInstance.h"
 #include "runtime/Stopwatch.h"
 #include "screens/SkinFailure.h"
-#include "skin/FormStack.h"
-#include "skin/WidgetTypeRegistry.h"
-#include "skin/WidgetTypes.h"
+#include "skin/forms/FormStack.h"
+#include "skin/tree/WidgetTypeRegistry.h"
+#include "skin/tree/WidgetTypes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "messaging/model/ChatModel.h"
 #include "runtime/TextUtils.h"
-#include "skin/Properties.h"
+#include "skin/file/Properties.h"
 
 namespace parlex {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "runtime/DateTime.h"
-#include "skin/ListItem.h"
+#include "skin/widgets/ListItem.h"
 
 namespace parlex {
 

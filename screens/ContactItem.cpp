@@ -3,8 +3,8 @@
 #include "screens/ContactFilter.h"
 #include "screens/FormContacts.h"
 #include "screens/RequiredChild.h"
-#include "skin/Properties.h"
-#include "skin/TextWidget.h"
+#include "skin/file/Properties.h"
+#include "skin/widgets/TextWidget.h"
 
 namespace parlex {
 

@@ -5,7 +5,7 @@
 
 #include "graphics/DrawText.h"
 #include "messaging/contacts/PhoneEntry.h"
-#include "skin/ListItem.h"
+#include "skin/widgets/ListItem.h"
 
 namespace parlex {
 

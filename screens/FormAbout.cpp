@@ -1,9 +1,9 @@
 #include "screens/FormAbout.h"
 
-#include "skin/ButtonWidget.h"
-#include "skin/FormStack.h"
-#include "skin/Properties.h"
-#include "skin/VessikExceptions.h"
+#include "skin/file/Properties.h"
+#include "skin/forms/FormStack.h"
+#include "skin/tree/VessikExceptions.h"
+#include "skin/widgets/ButtonWidget.h"
 
 namespace parlex {
 

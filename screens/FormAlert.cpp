@@ -4,10 +4,10 @@
 #include "messaging/model/Chat.h"
 #include "messaging/store/SmsRecord.h"
 #include "runtime/Log.h"
-#include "skin/ButtonWidget.h"
-#include "skin/FormStack.h"
-#include "skin/Properties.h"
-#include "skin/VessikExceptions.h"
+#include "skin/file/Properties.h"
+#include "skin/forms/FormStack.h"
+#include "skin/tree/VessikExceptions.h"
+#include "skin/widgets/ButtonWidget.h"
 
 namespace parlex {
 

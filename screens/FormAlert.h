@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "skin/ButtonListener.h"
-#include "skin/Form.h"
+#include "skin/forms/Form.h"
+#include "skin/widgets/ButtonListener.h"
 
 namespace parlex {
 

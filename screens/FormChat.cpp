@@ -8,15 +8,15 @@
 #include "runtime/Log.h"
 #include "runtime/ShellAccess.h"
 #include "screens/FormMain.h"
+#include "screens/RequiredChild.h"
 #include "screens/SMSItem.h"
 #include "screens/SkinFailure.h"
 #include "screens/SmsCounter.h"
-#include "screens/RequiredChild.h"
-#include "skin/ButtonWidget.h"
-#include "skin/EditWidget.h"
-#include "skin/FormStack.h"
-#include "skin/VessikExceptions.h"
-#include "skin/VlistWidget.h"
+#include "skin/forms/FormStack.h"
+#include "skin/text/EditWidget.h"
+#include "skin/tree/VessikExceptions.h"
+#include "skin/widgets/ButtonWidget.h"
+#include "skin/widgets/VlistWidget.h"
 
 namespace parlex {
 

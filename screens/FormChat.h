@@ -7,12 +7,12 @@
 #include "messaging/model/ChatEvent.h"
 #include "screens/ConversationReceiver.h"
 #include "screens/FormLink.h"
-#include "skin/ButtonListener.h"
-#include "skin/Form.h"
-#include "skin/ListAdapter.h"
-#include "skin/Menu.h"
-#include "skin/MenuOwner.h"
-#include "skin/WidgetListener.h"
+#include "skin/forms/Form.h"
+#include "skin/forms/Menu.h"
+#include "skin/forms/MenuOwner.h"
+#include "skin/tree/WidgetListener.h"
+#include "skin/widgets/ButtonListener.h"
+#include "skin/widgets/ListAdapter.h"
 
 namespace parlex {
 

@@ -7,11 +7,11 @@
 #include "screens/RequiredChild.h"
 #include "screens/ScreenModel.h"
 #include "screens/SkinFailure.h"
-#include "skin/ButtonWidget.h"
-#include "skin/EditWidget.h"
-#include "skin/FormStack.h"
-#include "skin/Properties.h"
-#include "skin/VlistWidget.h"
+#include "skin/file/Properties.h"
+#include "skin/forms/FormStack.h"
+#include "skin/text/EditWidget.h"
+#include "skin/widgets/ButtonWidget.h"
+#include "skin/widgets/VlistWidget.h"
 
 namespace parlex {
 

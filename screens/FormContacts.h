@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "screens/ContactItem.h"
-#include "skin/AlphabetRuler.h"
-#include "skin/ButtonListener.h"
-#include "skin/Form.h"
-#include "skin/ListAdapter.h"
-#include "skin/RulerListener.h"
-#include "skin/WidgetListener.h"
+#include "skin/forms/Form.h"
+#include "skin/tree/WidgetListener.h"
+#include "skin/widgets/AlphabetRuler.h"
+#include "skin/widgets/ButtonListener.h"
+#include "skin/widgets/ListAdapter.h"
+#include "skin/widgets/RulerListener.h"
 
 namespace parlex {
 

@@ -1,8 +1,8 @@
 #include "screens/FormLink.h"
 
-#include "skin/ButtonWidget.h"
-#include "skin/FormStack.h"
-#include "skin/VessikExceptions.h"
+#include "skin/forms/FormStack.h"
+#include "skin/tree/VessikExceptions.h"
+#include "skin/widgets/ButtonWidget.h"
 
 namespace parlex {
 

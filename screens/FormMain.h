@@ -10,11 +10,11 @@
 #include "screens/FormAbout.h"
 #include "screens/ReloadForm.h"
 #include "screens/TemplateReceiver.h"
-#include "skin/ButtonListener.h"
-#include "skin/Form.h"
-#include "skin/ListAdapter.h"
-#include "skin/Menu.h"
-#include "skin/MenuOwner.h"
+#include "skin/forms/Form.h"
+#include "skin/forms/Menu.h"
+#include "skin/forms/MenuOwner.h"
+#include "skin/widgets/ButtonListener.h"
+#include "skin/widgets/ListAdapter.h"
 
 namespace parlex {
 

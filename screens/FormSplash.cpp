@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "skin/Properties.h"
-#include "skin/VessikExceptions.h"
+#include "skin/file/Properties.h"
+#include "skin/tree/VessikExceptions.h"
 
 namespace parlex {
 

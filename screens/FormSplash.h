@@ -1,7 +1,7 @@
 #pragma once
 
-#include "skin/Form.h"
-#include "skin/ProgressWidget.h"
+#include "skin/forms/Form.h"
+#include "skin/widgets/ProgressWidget.h"
 
 namespace parlex {
 

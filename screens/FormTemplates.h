@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "screens/TemplateList.h"
-#include "skin/ButtonListener.h"
-#include "skin/Form.h"
-#include "skin/ListAdapter.h"
-#include "skin/Menu.h"
-#include "skin/MenuOwner.h"
+#include "skin/forms/Form.h"
+#include "skin/forms/Menu.h"
+#include "skin/forms/MenuOwner.h"
+#include "skin/widgets/ButtonListener.h"
+#include "skin/widgets/ListAdapter.h"
 
 namespace parlex {
 

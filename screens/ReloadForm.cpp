@@ -1,8 +1,8 @@
 #include "screens/ReloadForm.h"
 
 #include "screens/SkinFailure.h"
-#include "skin/FormStack.h"
-#include "skin/Properties.h"
+#include "skin/file/Properties.h"
+#include "skin/forms/FormStack.h"
 
 namespace parlex {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "skin/Form.h"
+#include "skin/forms/Form.h"
 
 namespace parlex {
 

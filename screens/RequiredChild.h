@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "skin/VessikExceptions.h"
-#include "skin/Widget.h"
+#include "skin/tree/VessikExceptions.h"
+#include "skin/tree/Widget.h"
 
 namespace parlex {
 

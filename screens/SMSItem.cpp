@@ -2,9 +2,9 @@
 
 #include "messaging/model/Chat.h"
 #include "messaging/store/SmsRecord.h"
-#include "skin/OldTextWidget.h"
-#include "skin/Properties.h"
-#include "skin/TextWidget.h"
+#include "skin/file/Properties.h"
+#include "skin/widgets/OldTextWidget.h"
+#include "skin/widgets/TextWidget.h"
 
 namespace parlex {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "graphics/DrawText.h"
-#include "skin/ListItem.h"
+#include "skin/widgets/ListItem.h"
 
 namespace parlex {
 

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "skin/Properties.h"
-#include "skin/VessikExceptions.h"
+#include "skin/file/Properties.h"
+#include "skin/tree/VessikExceptions.h"
 
 namespace parlex {
 

@@ -2,7 +2,7 @@
 
 #include "screens/FormTemplates.h"
 #include "screens/RequiredChild.h"
-#include "skin/TextWidget.h"
+#include "skin/widgets/TextWidget.h"
 
 namespace parlex {
 

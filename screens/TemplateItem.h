@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "skin/ListItem.h"
+#include "skin/widgets/ListItem.h"
 
 namespace parlex {
 

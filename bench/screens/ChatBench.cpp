@@ -10,13 +10,13 @@
 #include <memory>
 
 #include "app/MainController.h"
+#include "bench/screens/SeededDevices.h"
 #include "bench/support/BenchRunner.h"
 #include "messaging/model/ChatModel.h"
 #include "screens/FormChat.h"
 #include "screens/FormMain.h"
-#include "skin/FormStack.h"
-#include "skin/VlistWidget.h"
-#include "bench/screens/SeededDevices.h"
+#include "skin/forms/FormStack.h"
+#include "skin/widgets/VlistWidget.h"
 #include "tests/support/ProgramStage.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include <memory>
 
 #include "app/MainController.h"
+#include "bench/screens/SeededDevices.h"
 #include "bench/support/BenchRunner.h"
 #include "screens/FormMain.h"
-#include "skin/FormStack.h"
-#include "skin/VlistWidget.h"
-#include "bench/screens/SeededDevices.h"
+#include "skin/forms/FormStack.h"
+#include "skin/widgets/VlistWidget.h"
 #include "tests/support/ProgramStage.h"
 #include "tests/support/TestDevice.h"
 

@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "graphics/RenderSurface.h"
-#include "skin/ColorWidget.h"
-#include "skin/VlistWidget.h"
+#include "skin/widgets/ColorWidget.h"
+#include "skin/widgets/VlistWidget.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "bench/support/BenchDevice.h"
 #include "bench/support/BenchRunner.h"
-#include "skin/Properties.h"
+#include "skin/file/Properties.h"
 #include "tests/skin/TestSkinWriter.h"
 
 namespace {

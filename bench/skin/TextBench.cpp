@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "skin/TextFlow.h"
+#include "skin/text/TextFlow.h"
 
 namespace {
 

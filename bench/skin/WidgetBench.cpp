@@ -15,9 +15,9 @@
 #include "graphics/Blit.h"
 #include "graphics/PictureModes.h"
 #include "platform/Platform.h"
-#include "skin/Form.h"
-#include "skin/FormStack.h"
-#include "skin/Widget.h"
+#include "skin/forms/Form.h"
+#include "skin/forms/FormStack.h"
+#include "skin/tree/Widget.h"
 
 namespace {
 

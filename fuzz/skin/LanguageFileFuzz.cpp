@@ -9,8 +9,8 @@
 
 #include "fuzz/messaging/FuzzDevice.h"
 #include "runtime/File.h"
-#include "skin/LanguageFile.h"
-#include "skin/Properties.h"
+#include "skin/file/Properties.h"
+#include "skin/language/LanguageFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     parlex::fuzzing::FuzzDevice::platform();

@@ -12,7 +12,7 @@
 
 #include "fuzz/messaging/FuzzDevice.h"
 #include "runtime/File.h"
-#include "skin/Properties.h"
+#include "skin/file/Properties.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "skin/SkinFile.h"
+#include "skin/file/SkinFile.h"
 #include "tools/skinc/SkinDumper.h"
 #include "tools/skinc/SkinWriter.h"
 #include "tools/skinc/SourceParser.h"

@@ -12,12 +12,12 @@
 #include "platform/Unicode.h"
 #include "runtime/File.h"
 #include "runtime/Paths.h"
-#include "skin/LanguageChoice.h"
-#include "skin/LanguageFile.h"
-#include "skin/Properties.h"
-#include "skin/SkinFile.h"
-#include "tools/skinc/SkinDumper.h"
+#include "skin/file/Properties.h"
+#include "skin/file/SkinFile.h"
+#include "skin/language/LanguageChoice.h"
+#include "skin/language/LanguageFile.h"
 #include "tests/support/TestDevice.h"
+#include "tools/skinc/SkinDumper.h"
 
 namespace parlex {
 namespace {

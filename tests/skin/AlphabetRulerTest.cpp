@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "skin/AlphabetRuler.h"
-#include "skin/ButtonWidget.h"
-#include "skin/TextWidget.h"
-#include "skin/VessikExceptions.h"
+#include "skin/tree/VessikExceptions.h"
+#include "skin/widgets/AlphabetRuler.h"
+#include "skin/widgets/ButtonWidget.h"
+#include "skin/widgets/TextWidget.h"
 #include "tests/skin/ContainersSkin.h"
 #include "tests/skin/WidgetsSkin.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "skin/ButtonWidget.h"
-#include "skin/TextWidget.h"
+#include "skin/widgets/ButtonWidget.h"
+#include "skin/widgets/TextWidget.h"
 #include "tests/skin/WidgetsSkin.h"
 
 namespace parlex {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "skin/CheckboxWidget.h"
-#include "skin/TextWidget.h"
-#include "skin/VessikExceptions.h"
+#include "skin/tree/VessikExceptions.h"
+#include "skin/widgets/CheckboxWidget.h"
+#include "skin/widgets/TextWidget.h"
 #include "tests/skin/WidgetsSkin.h"
 
 namespace parlex {

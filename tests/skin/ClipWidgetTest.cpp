@@ -2,7 +2,7 @@
 
 #include "graphics/ClipGuard.h"
 #include "graphics/RenderSurface.h"
-#include "skin/ClipWidget.h"
+#include "skin/widgets/ClipWidget.h"
 #include "tests/skin/ContainersSkin.h"
 
 namespace parlex {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "skin/WidgetTypes.h"
+#include "skin/tree/WidgetTypes.h"
 #include "tests/graphics/TestDevice.h"
 
 namespace parlex::test {

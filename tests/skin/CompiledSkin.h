@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "skin/Properties.h"
+#include "skin/file/Properties.h"
 
 namespace parlex::test {
 

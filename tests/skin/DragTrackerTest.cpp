@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "skin/DragTracker.h"
+#include "skin/widgets/DragTracker.h"
 
 namespace parlex {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "graphics/Blit.h"
-#include "skin/ColorWidget.h"
-#include "skin/ImageWidget.h"
+#include "skin/widgets/ColorWidget.h"
+#include "skin/widgets/ImageWidget.h"
 #include "tests/skin/WidgetsSkin.h"
 
 namespace parlex {

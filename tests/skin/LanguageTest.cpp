@@ -7,9 +7,9 @@
 
 #include "runtime/FileSearch.h"
 #include "runtime/RegistryAccess.h"
-#include "skin/LanguageChoice.h"
-#include "skin/LanguageFile.h"
-#include "skin/Properties.h"
+#include "skin/file/Properties.h"
+#include "skin/language/LanguageChoice.h"
+#include "skin/language/LanguageFile.h"
 #include "tests/graphics/TestDevice.h"
 
 namespace parlex {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "skin/AnchorMode.h"
-#include "skin/PropertyTable.h"
-#include "skin/Widget.h"
+#include "skin/file/PropertyTable.h"
+#include "skin/tree/AnchorMode.h"
+#include "skin/tree/Widget.h"
 #include "tests/skin/CompiledSkin.h"
 #include "tests/skin/TestWidgets.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "skin/ParseFontDesc.h"
+#include "skin/file/ParseFontDesc.h"
 
 namespace parlex {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "skin/ProgressWidget.h"
+#include "skin/widgets/ProgressWidget.h"
 #include "tests/skin/WidgetsSkin.h"
 
 namespace parlex {

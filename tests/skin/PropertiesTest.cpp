@@ -5,7 +5,7 @@
 
 #include "graphics/OpaqueCopyMode.h"
 #include "runtime/File.h"
-#include "skin/Properties.h"
+#include "skin/file/Properties.h"
 #include "tests/graphics/TestDevice.h"
 #include "tests/skin/TestSkinWriter.h"
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "skin/SkinFile.h"
+#include "skin/file/SkinFile.h"
 #include "tests/skin/TestSkinWriter.h"
 
 namespace parlex {

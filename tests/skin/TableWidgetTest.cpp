@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "skin/TableWidget.h"
+#include "skin/widgets/TableWidget.h"
 #include "tests/skin/ContainersSkin.h"
 
 namespace parlex {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "graphics/Blit.h"
-#include "skin/Widget.h"
+#include "skin/tree/Widget.h"
 
 namespace parlex::test {
 

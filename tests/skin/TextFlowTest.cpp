@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "skin/TextFlow.h"
+#include "skin/text/TextFlow.h"
 #include "tests/graphics/TestDevice.h"
 
 namespace parlex {

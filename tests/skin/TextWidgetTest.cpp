@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "skin/OldTextWidget.h"
-#include "skin/TextWidget.h"
+#include "skin/widgets/OldTextWidget.h"
+#include "skin/widgets/TextWidget.h"
 #include "tests/skin/WidgetsSkin.h"
 
 namespace parlex {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/RenderSurface.h"
-#include "skin/TransitionAnimation.h"
+#include "skin/animation/TransitionAnimation.h"
 #include "tests/skin/ContainersSkin.h"
 
 namespace parlex {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "skin/VessikExceptions.h"
+#include "skin/tree/VessikExceptions.h"
 
 namespace parlex {
 namespace {

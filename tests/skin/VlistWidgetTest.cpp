@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "skin/VlistWidget.h"
+#include "skin/widgets/VlistWidget.h"
 #include "tests/skin/ContainersSkin.h"
 #include "tests/skin/WidgetsSkin.h"  // stylus events
 

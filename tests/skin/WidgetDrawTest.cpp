@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "graphics/Blit.h"
-#include "skin/Widget.h"
+#include "skin/tree/Widget.h"
 #include "tests/skin/CompiledSkin.h"
 #include "tests/skin/TestWidgets.h"
 

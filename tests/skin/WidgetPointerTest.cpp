@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "skin/Widget.h"
+#include "skin/tree/Widget.h"
 #include "tests/skin/TestWidgets.h"
 
 namespace parlex {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "skin/Widget.h"
+#include "skin/tree/Widget.h"
 #include "tests/graphics/TestDevice.h"
 #include "tests/skin/CompiledSkin.h"
 #include "tests/skin/TestWidgets.h"

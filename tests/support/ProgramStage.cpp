@@ -12,10 +12,10 @@
 #include "platform/Sqlite.h"
 #include "runtime/Application.h"
 #include "runtime/DateTime.h"
-#include "skin/FormStack.h"
-#include "skin/Widget.h"
-#include "skin/WidgetTypeRegistry.h"
-#include "skin/WidgetTypes.h"
+#include "skin/forms/FormStack.h"
+#include "skin/tree/Widget.h"
+#include "skin/tree/WidgetTypeRegistry.h"
+#include "skin/tree/WidgetTypes.h"
 #include "tests/support/TestDevice.h"
 
 namespace parlex::testing {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "skin/Form.h"
+#include "skin/forms/Form.h"
 
 namespace parlex::skinc {
 

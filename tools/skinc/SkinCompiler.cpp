@@ -5,7 +5,7 @@
 
 #include "graphics/PictureModes.h"
 #include "platform/Unicode.h"
-#include "skin/PropertyTable.h"
+#include "skin/file/PropertyTable.h"
 #include "tools/skinc/ArtImage.h"
 #include "tools/skinc/Bitmap565.h"
 #include "tools/skinc/PixelConversion.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/Unicode.h"
-#include "skin/PropertyTable.h"
+#include "skin/file/PropertyTable.h"
 
 namespace parlex::skinc {
 

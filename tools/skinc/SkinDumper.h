@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "skin/SkinFile.h"
+#include "skin/file/SkinFile.h"
 
 namespace parlex::skinc {
 

@@ -6,8 +6,8 @@
 #include "platform/MessageIds.h"
 #include "platform/Unicode.h"
 #include "runtime/File.h"
-#include "skin/SkinFile.h"
-#include "skin/WidgetTypes.h"
+#include "skin/file/SkinFile.h"
+#include "skin/tree/WidgetTypes.h"
 #include "tools/skinc/ToolFiles.h"
 
 namespace parlex::skinc {

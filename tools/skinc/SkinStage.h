@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Expected.h"
 #include "platform/Platform.h"
 #include "platform/ScreenProfile.h"
 #include "runtime/Application.h"
-#include "skin/FormStack.h"
-#include "skin/Properties.h"
+#include "skin/file/Properties.h"
+#include "skin/forms/FormStack.h"
 #include "tools/skinc/ElementForm.h"
-#include "platform/Expected.h"
 
 namespace parlex::skinc {
 

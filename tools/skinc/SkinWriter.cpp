@@ -4,8 +4,8 @@
 #include <cstring>
 #include <map>
 
-#include "skin/SkinFile.h"
-#include "skin/SkinFormat.h"
+#include "skin/file/SkinFile.h"
+#include "skin/file/SkinFormat.h"
 
 namespace parlex::skinc {
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/Unicode.h"
-#include "skin/PropertyTable.h"
+#include "skin/file/PropertyTable.h"
 #include "tools/skinc/SourceLexer.h"
 
 namespace parlex::skinc {

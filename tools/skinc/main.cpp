@@ -9,7 +9,7 @@
 
 #include "platform/PngWriter.h"
 #include "platform/ScreenProfile.h"
-#include "skin/SkinFile.h"
+#include "skin/file/SkinFile.h"
 #include "tools/skinc/SkinCompiler.h"
 #include "tools/skinc/SkinDumper.h"
 #include "tools/skinc/SkinStage.h"

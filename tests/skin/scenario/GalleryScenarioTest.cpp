@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/MessageIds.h"
-#include "skin/ButtonWidget.h"
-#include "skin/CheckboxWidget.h"
-#include "skin/ProgressWidget.h"
+#include "skin/widgets/ButtonWidget.h"
+#include "skin/widgets/CheckboxWidget.h"
+#include "skin/widgets/ProgressWidget.h"
 #include "tests/skin/scenario/ReferenceFrames.h"
 #include "tests/skin/scenario/ScenarioProfiles.h"
 #include "tools/skinc/SkinStage.h"

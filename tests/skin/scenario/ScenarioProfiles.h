@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/ScreenProfile.h"
-#include "skin/Widget.h"
+#include "skin/tree/Widget.h"
 
 namespace parlex::test {
 

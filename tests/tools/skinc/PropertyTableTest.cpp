@@ -1,8 +1,8 @@
-#include "skin/PropertyTable.h"
+#include "skin/file/PropertyTable.h"
 
 #include <gtest/gtest.h>
 
-#include "skin/SkinFile.h"
+#include "skin/file/SkinFile.h"
 
 namespace parlex {
 namespace {

@@ -8,8 +8,8 @@
 #include <map>
 #include <set>
 
-#include "skin/PropertyTable.h"
-#include "skin/SkinFile.h"
+#include "skin/file/PropertyTable.h"
+#include "skin/file/SkinFile.h"
 #include "tests/support/TestDevice.h"
 #include "tests/tools/skinc/SkincTestFiles.h"
 #include "tools/skinc/SkinCompiler.h"

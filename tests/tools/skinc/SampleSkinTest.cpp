@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "graphics/Load565.h"
-#include "skin/SkinFile.h"
+#include "skin/file/SkinFile.h"
 #include "tests/support/TestDevice.h"
 
 namespace parlex {

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "runtime/Application.h"
+#include "skin/file/SkinListener.h"
+#include "skin/tree/Widget.h"
+
+namespace parlex {
+
+// One screen of the program: the root of a widget tree bound to a top-level
+// skin element, shown and hidden by the form stack. Each screen derives from
+// it and rebuilds itself when its skin is loaded again (reload_skin: bind
+// the form by element name, find the widgets by id, fill them from the
+// model).
+class Form : public Widget, public SkinListener {
+public:
+    Form() : Widget(nullptr) {}
+    // Leaves the application's form stack if it is still on it.
+    ~Form() override;
+
+    // The common properties and the children, then the form's own colour.
+    void load(const Properties& properties, SkinElement element) override;
+    // Keys and typed characters go to the active edit when it lies on this
+    // form; screens that handle keys of their own call these first.
+    bool key_event(const KeyEvent& event) override;
+    bool key_char(std::u16string_view text) override;
+
+    // The colour of the screen where the form does not reach.
+    Rgba outside_colour() const { return m_outside_colour; }
+
+private:
+    Rgba m_outside_colour;  // black unless the skin says otherwise
+};
+
+}  // namespace parlex

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "graphics/FrameTimeDisplay.h"
+#include "graphics/RenderSurface.h"
+#include "runtime/Application.h"
+#include "runtime/ApplicationListener.h"
+#include "runtime/FormManager.h"
+#include "skin/animation/VisibilityAnimation.h"
+
+namespace parlex {
+
+class Form;
+class FontRep;
+
+// The forms that are open, as a stack: the top one is shown and receives
+// every key and stylus event. A form opened as a popup is drawn over a
+// dimmed picture of the screen beneath it, kept in the background snapshot
+// and only copied afterwards. A full-screen form with a visibility
+// animation plays it as the transition from the form it covers. Frames are
+// composed only when something changed.
+class FormStack final : public FormManager {
+public:
+    // The area forms are placed in, asked at every placement (it changes
+    // with the drawing mode and the screen's turn).
+    using AreaSource = std::function<Size()>;
+    // Who is told that forms were shown and are closing; may give null.
+    using ObserverSource = std::function<ApplicationListener*()>;
+
+    FormStack(Rgba background, AreaSource usable_area, ObserverSource observer = {});
+    ~FormStack() override;
+
+    // Pushes the form, hiding the top (a popup keeps the screen beneath as
+    // its dimmed background). A form already on the stack is closed first,
+    // so that it is on it once.
+    void show_form(Form& form, bool popup);
+    // Removes the form wherever it is; false (and nothing changed) when it
+    // is not on the stack.
+    bool close_form(Form& form);
+    // Drops a form that is being destroyed, without telling anyone: the
+    // stack never keeps a form that no longer exists.
+    void forget(Form& form);
+    Form* top() const;
+    bool contains(const Form& form) const;
+    std::size_t size() const { return m_entries.size(); }
+    int dimming_level() const { return m_dimming_level; }
+    // The transition between two full-screen forms while it runs, else null.
+    const VisibilityAnimation* transition() const { return m_transition.get(); }
+    const RenderSurface& background_snapshot() const { return m_snapshot; }
+
+    bool empty() const override { return m_entries.empty(); }
+    void tick(double elapsed_seconds) override;
+    bool needs_repaint(bool for_animation) override;
+    void set_needs_repaint() override { m_needs_repaint = true; }
+    void paint(platform::Surface& target) override;
+
+    // Keys reach here after the controller's preview; hot keys come
+    // straight. Everything goes to the top form.
+    void dispatch_key(const KeyEvent& event) override;
+    void dispatch_char(const std::u16string& text) override;
+    bool dispatch_pointer_button(const PointerEvent& event) override;
+    void dispatch_pointer_move(const PointerEvent& event) override;
+
+    void take_screen_snapshot(const platform::Surface& screen) override;
+    void orientation_changed() override;
+
+private:
+    struct Entry {
+        Form* form;          // not owned: its screen owns it
+        std::uint8_t popup;  // drawn over the dimmed background snapshot
+    };
+
+    std::vector<Entry>::iterator find(const Form& form);
+    void place(Form& form);
+    // The form drawn on its own into the background snapshot.
+    void draw_into_snapshot(Form& form);
+    // A copy of the form's animation as the transition between two forms,
+    // or none when the form has no animation.
+    void take_transition_from(Form& form);
+    void start_transition(Form& form, int direction);
+    void drop_transition();
+    void fill_background(Canvas& canvas) const;
+    void draw_frame_time(platform::Surface& target);
+
+    std::vector<Entry> m_entries;          // top last
+    RenderSurface m_snapshot;              // the screen behind a popup; empty when none
+    int m_dimming_level = 256;             // 128 (darkest) to 256 (undimmed)
+    std::unique_ptr<VisibilityAnimation> m_transition;  // between two full-screen forms
+    Form* m_transition_form = nullptr;     // the form the transition shows or hides
+    bool m_needs_repaint = true;
+    bool m_previous_frame_needed = true;   // the need at the start of the last paint
+    Rgba m_background;                     // where no form covers the screen
+    AreaSource m_usable_area;
+    ObserverSource m_observer;
+    FrameTimeDisplay m_frame_times;
+    std::unique_ptr<FontRep> m_frame_time_font;  // made when the log first asks for it
+};
+
+// Installs a form stack as the application's form manager, placing forms
+// in the application's client area and reporting to its listener.
+FormStack& install_form_stack(Application& application);
+// The form stack of the application, or null when there is no application
+// or another form manager is installed.
+FormStack* application_form_stack();
+
+}  // namespace parlex

@@ -1,0 +1,449 @@
+#include "skin/text/EditWidget.h"
+
+#include <algorithm>
+
+#include "graphics/Blit.h"
+#include "platform/Unicode.h"
+#include "runtime/Application.h"
+#include "skin/file/Properties.h"
+#include "skin/file/PropertyTable.h"
+
+namespace parlex {
+
+namespace {
+
+constexpr double blink_hide_at = 0.5;  // seconds into the blink the caret goes out
+constexpr double blink_period = 1.0;
+
+bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The x of a caret after `count` characters of a word, from the word's start.
+int word_x(const TextToken& token, int count) {
+    return count > 0 ? token.positions[static_cast<std::size_t>(count - 1)] : 0;
+}
+
+}  // namespace
+
+EditWidget::~EditWidget() {
+    if (active())
+        Application::instance().set_text_edit(nullptr, m_native);
+}
+
+void EditWidget::load(const Properties& properties, SkinElement element) {
+    TextWidget::load(properties, element);
+    m_style = TextProperties::load(properties, element);
+    m_background = properties.get_colour(element, property::background_color, Rgba{0, 0, 0, 255});
+    set_caret_following(true);
+    m_caret = static_cast<int>(caption().size());
+}
+
+// ---- Activation ----
+
+bool EditWidget::active() const {
+    return Application::exists() && Application::instance().engine().text_edit() == this;
+}
+
+EditWidget* EditWidget::active_edit() {
+    if (!Application::exists())
+        return nullptr;
+    return dynamic_cast<EditWidget*>(Application::instance().engine().text_edit());
+}
+
+void EditWidget::activate() {
+    if (!Application::exists())
+        return;
+    EditWidget* previous = active_edit();
+    Application::instance().set_text_edit(this, m_native);
+    if (previous && previous != this) {
+        previous->m_blink_phase = blink_period;
+        previous->mark_redraw();
+    }
+    reset_blink();
+}
+
+void EditWidget::deactivate() {
+    if (!active())
+        return;
+    Application::instance().set_text_edit(nullptr, m_native);
+    m_blink_phase = blink_period;
+    mark_redraw();
+}
+
+void EditWidget::on_visibility_changed(bool flag) {
+    TextWidget::on_visibility_changed(flag);
+    // A hidden edit gives up typing: the input panel goes down with it.
+    if (!effectively_visible() && active()) {
+        Application::instance().set_text_edit(nullptr, m_native);
+        m_blink_phase = blink_period;
+    }
+}
+
+// ---- Text and caret ----
+
+void EditWidget::set_text(std::u16string_view text) {
+    bool changed = text != caption();
+    TextWidget::set_text(text);
+    m_caret = static_cast<int>(caption().size());
+    caret_moved();
+    if (changed && listener())
+        listener()->widget_event(*this);
+}
+
+void EditWidget::set_caret(int index) {
+    m_caret = std::clamp(index, 0, static_cast<int>(caption().size()));
+    caret_moved();
+}
+
+void EditWidget::insert(std::u16string_view text) {
+    int caret = std::clamp(m_caret, 0, static_cast<int>(caption().size()));
+    std::u16string now = caption();
+    now.insert(static_cast<std::size_t>(caret), text);
+    TextWidget::set_text(now);
+    m_caret = caret + static_cast<int>(text.size());
+    caret_moved();
+    if (listener())
+        listener()->widget_event(*this);
+}
+
+std::vector<EditWidget::Mark> EditWidget::marks() const {
+    // The same cut into words as the text flow makes, followed code unit
+    // by code unit: tabs are four spaces; without wrapping, line ends are
+    // spaces; with it, carriage returns are dropped; spaces before the
+    // first word and after a line feed are not part of any token.
+    bool wrap = frame().wrap;
+    const std::u16string& text = caption();
+    std::vector<Mark> out;
+    out.reserve(text.size() + 1);
+    Mark mark;
+    bool in_word = false;
+    out.push_back(mark);
+    for (char16_t c : text) {
+        int spaces = 0;
+        bool line_feed = false;
+        if (c == u'\t')
+            spaces = 4;
+        else if (c == u'\r' || c == u'\n') {
+            if (!wrap)
+                spaces = 1;
+            else
+                line_feed = c == u'\n';
+        } else if (platform::is_white_space(c))
+            spaces = 1;
+        else {
+            if (!in_word) {
+                ++mark.token;
+                mark.offset = 0;
+                mark.line_feeds = 0;
+                in_word = true;
+            }
+            ++mark.offset;
+        }
+        if (spaces > 0 || line_feed) {
+            in_word = false;
+            if (mark.token < 0) {
+                if (line_feed)
+                    mark = Mark{0, 0, 1};
+            } else if (line_feed)
+                ++mark.line_feeds;
+            else if (mark.line_feeds == 0)
+                mark.offset += spaces;
+        }
+        out.push_back(mark);
+    }
+    return out;
+}
+
+int EditWidget::line_top(int line) const {
+    int top = 0;
+    const auto& lines = flow().lines();
+    for (int i = 0; i < line && i < static_cast<int>(lines.size()); ++i)
+        top += lines[static_cast<std::size_t>(i)].height;
+    return top;
+}
+
+int EditWidget::vertical_shift() const {
+    int spare = size().height - flow().text_height();
+    if (spare <= 0)
+        return 0;
+    return m_style.vertical_alignment == align_vcenter ? (spare + 1) / 2
+           : m_style.vertical_alignment == align_bottom ? spare
+                                                        : 0;
+}
+
+EditWidget::Spot EditWidget::caret_spot() const {
+    int caret = std::clamp(m_caret, 0, static_cast<int>(caption().size()));
+    return spot_of(marks()[static_cast<std::size_t>(caret)]);
+}
+
+EditWidget::Spot EditWidget::spot_of(const Mark& mark) const {
+    const TextFlow& text = flow();
+    const auto& lines = text.lines();
+    const auto& pieces = text.pieces();
+    const auto& tokens = text.tokens();
+    TextFrame box = frame();
+    int line_count = static_cast<int>(lines.size());
+    int font_height = m_style.font ? m_style.font->line_height() : 0;
+    auto line_begin = [&](int line) {
+        Spot spot;
+        if (line_count == 0) {
+            spot.x = text.line_start(TextLineRecord{}, 0, box);
+            spot.height = font_height;
+            return spot;
+        }
+        spot.line = std::clamp(line, 0, line_count - 1);
+        spot.top = line_top(spot.line);
+        const TextLineRecord& record = lines[static_cast<std::size_t>(spot.line)];
+        spot.x = text.line_start(record, spot.top, box);
+        spot.height = record.height;
+        return spot;
+    };
+    if (mark.token < 0)
+        return line_begin(0);
+    if (mark.token >= static_cast<int>(tokens.size()))
+        return line_begin(line_count - 1);
+    const TextToken& own = tokens[static_cast<std::size_t>(mark.token)];
+    bool after_spaces = mark.line_feeds == 0 &&
+                        mark.offset >= static_cast<int>(own.word.size()) + own.trailing_spaces;
+    // The pieces of the caret's token, and where the next token begins.
+    Spot last{};
+    bool found = false;
+    int top = 0;
+    for (int l = 0; l < line_count; ++l) {
+        const TextLineRecord& record = lines[static_cast<std::size_t>(l)];
+        std::vector<int> xs = text.piece_positions(record, top, box);
+        for (int k = 0; k < record.piece_count; ++k) {
+            const TextPiece& piece = pieces[static_cast<std::size_t>(record.first_piece + k)];
+            if (piece.ellipsis)
+                continue;
+            const TextToken& token = tokens[static_cast<std::size_t>(piece.token)];
+            int length = static_cast<int>(token.word.size());
+            // After the spaces that end a wrapped line, the caret shows at
+            // the start of the next one.
+            if (found && after_spaces && piece.token == mark.token + 1 && l != last.line)
+                return Spot{l, xs[static_cast<std::size_t>(k)], top, record.height};
+            if (piece.token != mark.token)
+                continue;
+            int start = xs[static_cast<std::size_t>(k)];
+            if (mark.line_feeds == 0 && mark.offset <= piece.first + piece.count)
+                return Spot{l, start + word_x(token, mark.offset) - word_x(token, piece.first), top, record.height};
+            int spaces = std::clamp(mark.offset - length, 0, token.trailing_spaces);
+            last = Spot{l, start + piece.width + (piece.ends_token ? spaces * token.space_width : 0), top,
+                        record.height};
+            found = true;
+        }
+        top += record.height;
+    }
+    if (!found)
+        return line_begin(line_count - 1);
+    if (mark.line_feeds > 0)
+        return line_begin(last.line + mark.line_feeds);
+    return last;
+}
+
+int EditWidget::index_at(int line, int x) const {
+    // Every caret place on the line, left to right; the caret goes before
+    // the first character whose middle lies right of x.
+    std::vector<std::pair<int, int>> places;  // (x, index)
+    std::vector<Mark> all = marks();
+    for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+        Spot spot = spot_of(all[static_cast<std::size_t>(i)]);
+        if (spot.line == line && (places.empty() || spot.x > places.back().first))
+            places.emplace_back(spot.x, i);
+    }
+    if (places.empty())
+        return m_caret;
+    for (std::size_t j = 0; j + 1 < places.size(); ++j) {
+        int width = places[j + 1].first - places[j].first;
+        if (places[j].first + width / 2 >= x)
+            return places[j].second;
+    }
+    return places.back().second;
+}
+
+void EditWidget::caret_moved() {
+    Spot spot = caret_spot();
+    if (frame().wrap) {
+        double scroll_now = scroll();
+        if (spot.top < scroll_now)
+            set_scroll(spot.top);
+        else if (spot.top + spot.height > scroll_now + size().height)
+            set_scroll(scroll_now + (spot.top + spot.height - (scroll_now + size().height)));
+    } else {
+        int caret = std::clamp(m_caret, 0, static_cast<int>(caption().size()));
+        Mark mark = marks()[static_cast<std::size_t>(caret)];
+        follow_caret(TextCaret{std::max(0, mark.token), mark.token < 0 ? 0 : mark.offset});
+    }
+    mark_redraw();
+}
+
+void EditWidget::reset_blink() {
+    m_blink_phase = 0;
+    m_caret_hidden = false;
+    mark_redraw();
+}
+
+// ---- Keys ----
+
+bool EditWidget::moves_by_keys() const {
+    bool on_tokens = !flow().tokens().empty() && !flow().lines().empty();
+    bool unwrapped_line = !frame().wrap && (m_style.horizontal_alignment == align_left ||
+                                            m_style.horizontal_alignment == align_center);
+    return on_tokens || unwrapped_line;
+}
+
+bool EditWidget::key_event(const KeyEvent& event) {
+    if (!event.down || !active())
+        return false;
+    m_caret = std::clamp(m_caret, 0, static_cast<int>(caption().size()));
+    bool handled = false;
+    switch (event.key) {
+    case KeyCode::Backspace:
+        if (caption().empty() || m_read_only)
+            return false;
+        if (m_caret > 0) {
+            int count = m_caret >= 2 && is_low_surrogate(caption()[static_cast<std::size_t>(m_caret - 1)]) &&
+                                is_high_surrogate(caption()[static_cast<std::size_t>(m_caret - 2)])
+                            ? 2
+                            : 1;
+            std::u16string now = caption();
+            now.erase(static_cast<std::size_t>(m_caret - count), static_cast<std::size_t>(count));
+            m_caret -= count;
+            TextWidget::set_text(now);
+            caret_moved();
+            if (listener())
+                listener()->widget_event(*this);
+        }
+        handled = true;
+        break;
+    case KeyCode::Enter:
+        handled = key_char(u"\n");
+        break;
+    case KeyCode::Left:
+    case KeyCode::Right: {
+        if (!moves_by_keys())
+            return false;
+        int step = event.key == KeyCode::Left ? -1 : 1;
+        int next = std::clamp(m_caret + step, 0, static_cast<int>(caption().size()));
+        // A surrogate pair is one character.
+        if (next > 0 && next < static_cast<int>(caption().size()) &&
+            is_low_surrogate(caption()[static_cast<std::size_t>(next)]))
+            next = std::clamp(next + step, 0, static_cast<int>(caption().size()));
+        set_caret(next);
+        handled = true;
+        break;
+    }
+    case KeyCode::Up:
+    case KeyCode::Down: {
+        if (!frame().wrap || !moves_by_keys())
+            return false;
+        Spot spot = caret_spot();
+        int line = spot.line + (event.key == KeyCode::Up ? -1 : 1);
+        if (line >= 0 && line < static_cast<int>(flow().lines().size()))
+            set_caret(index_at(line, spot.x));
+        handled = true;
+        break;
+    }
+    default:
+        return false;
+    }
+    if (handled)
+        reset_blink();
+    return handled;
+}
+
+bool EditWidget::key_char(std::u16string_view text) {
+    if (!active() || m_read_only || text.empty())
+        return false;
+    insert(text);
+    reset_blink();
+    return true;
+}
+
+// ---- Stylus ----
+
+bool EditWidget::pointer_button(const PointerEvent& event) {
+    if (event.pressed && !event.cancelled) {
+        if (!active()) {
+            activate();
+        } else {
+            int line = 0;
+            int x = event.x - position().x;
+            if (frame().wrap) {
+                double y = event.y - position().y - vertical_shift() + scroll();
+                int count = static_cast<int>(flow().lines().size());
+                int bottom = 0;
+                for (line = 0; line < count; ++line) {
+                    bottom += flow().lines()[static_cast<std::size_t>(line)].height;
+                    if (bottom >= y)
+                        break;
+                }
+                line = std::min(line, std::max(0, count - 1));
+            } else {
+                x -= offset_x();
+            }
+            set_caret(index_at(line, x));
+            reset_blink();
+        }
+    }
+    bool taken = TextWidget::pointer_button(event);
+    // The press belongs to the edit even when the text does not scroll.
+    return taken || (event.pressed && !event.cancelled);
+}
+
+// ---- Blink and drawing ----
+
+void EditWidget::tick(double elapsed_seconds) {
+    TextWidget::tick(elapsed_seconds);
+    if (m_read_only)
+        return;
+    if (!active()) {
+        m_blink_phase = blink_period;
+        return;
+    }
+    m_blink_phase += elapsed_seconds;
+    if (m_blink_phase >= blink_period) {
+        m_blink_phase = 0;
+        m_caret_hidden = false;
+        mark_redraw();
+    } else if (m_blink_phase >= blink_hide_at && !m_caret_hidden) {
+        m_caret_hidden = true;
+        mark_redraw();
+    }
+}
+
+void EditWidget::draw(Canvas& target, Point origin) {
+    TextWidget::draw(target, origin);
+    if (!caret_shown())
+        return;
+    Spot spot = caret_spot();
+    int x = origin.x + spot.x + (frame().wrap ? 0 : offset_x());
+    int y = origin.y + spot.top + vertical_shift() - static_cast<int>(scroll());
+    Rect bar = intersect(Rect{x, y, 1, spot.height}, Rect{origin.x, origin.y, size().width, size().height});
+    if (bar.width > 0 && bar.height > 0)
+        fill_canvas_with_colour(target, bar, m_style.colour.red, m_style.colour.green, m_style.colour.blue);
+}
+
+// ---- The platform's text box ----
+
+platform::Rect EditWidget::native_rect() const {
+    return platform::Rect{position().x, position().y, size().width, size().height};
+}
+
+bool EditWidget::native_multi_line() const { return m_style.wrap; }
+
+void EditWidget::native_text_changed(const std::u16string& text) {
+    set_text(text);
+}
+
+std::uint16_t EditWidget::native_text_colour() const {
+    return platform::rgb565(m_style.colour.red, m_style.colour.green, m_style.colour.blue);
+}
+
+std::uint16_t EditWidget::native_background_colour() const {
+    return platform::rgb565(m_background.red, m_background.green, m_background.blue);
+}
+
+int EditWidget::native_font_height() const { return m_style.font ? m_style.font->height() : 0; }
+
+}  // namespace parlex

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <vector>
+
+#include "runtime/Application.h"
+#include "runtime/NativeTextEdit.h"
+#include "skin/widgets/TextWidget.h"
+
+namespace parlex {
+
+// A text the user types into: a blinking caret placed by the stylus and
+// moved by the arrow keys, typed characters inserted at it. At most one
+// edit is active; the application shell holds it and raises the input
+// panel for it. An edit with the native flag is typed into through the
+// platform's own text box laid over it, and takes that box's text after
+// every change.
+class EditWidget : public TextWidget, public NativeTextEdit {
+public:
+    explicit EditWidget(Widget* parent) : TextWidget(parent) {}
+    // Stops being the shell's active edit: the shell never keeps a dead one.
+    ~EditWidget() override;
+
+    void load(const Properties& properties, SkinElement element) override;
+    bool key_event(const KeyEvent& event) override;
+    bool key_char(std::u16string_view text) override;
+    bool pointer_button(const PointerEvent& event) override;
+    void tick(double elapsed_seconds) override;
+    void on_visibility_changed(bool flag) override;
+    void draw(Canvas& target, Point origin) override;
+
+    // Makes this edit the active one and hands it to the shell.
+    void activate();
+    // Ends typing into this edit when it is the active one: the input
+    // panel closes and the display returns to direct mode.
+    void deactivate();
+    bool active() const;
+    // The active edit of the shell, if it is an edit widget.
+    static EditWidget* active_edit();
+
+    // Replaces the text; the caret goes to its end.
+    void set_text(std::u16string_view text);
+    const std::u16string& text() const { return caption(); }
+    // Caret position in the text, in UTF-16 code units.
+    int caret() const { return m_caret; }
+    void set_caret(int index);
+    // The widget's own caret; the platform's box shows its own instead.
+    bool caret_shown() const { return active() && !m_read_only && !m_native && !m_caret_hidden; }
+    double blink_phase() const { return m_blink_phase; }
+
+    bool read_only() const { return m_read_only; }
+    void set_read_only(bool on) { m_read_only = on; }
+    bool native() const { return m_native; }
+    void set_native(bool on) { m_native = on; }
+    Rgba background_colour() const { return m_background; }
+
+    // Where the caret stands on screen: its line and its left edge from
+    // the left of the widget, before any sideways shift.
+    struct Spot {
+        int line = 0;
+        int x = 0;
+        int top = 0;     // of the line, from the top of the text
+        int height = 0;
+    };
+    Spot caret_spot() const;
+
+    // NativeTextEdit
+    platform::Rect native_rect() const override;
+    bool native_multi_line() const override;
+    std::u16string native_text() const override { return caption(); }
+    void native_text_changed(const std::u16string& text) override;
+    std::uint16_t native_text_colour() const override;
+    std::uint16_t native_background_colour() const override;
+    int native_font_height() const override;
+
+private:
+    // Where the caret stands among the tokens after each code unit of the
+    // text: the token, the characters and spaces of it before the caret,
+    // and the line feeds after it.
+    struct Mark {
+        int token = -1;
+        int offset = 0;
+        int line_feeds = 0;
+    };
+    std::vector<Mark> marks() const;
+    Spot spot_of(const Mark& mark) const;
+    // The text index of a place among the tokens.
+    int index_of(int token, int offset) const;
+    // The caret index a press at x within line `line` gives.
+    int index_at(int line, int x) const;
+    int line_top(int line) const;
+    int vertical_shift() const;
+    // The caret moved or the text changed: keep the caret in view.
+    void caret_moved();
+    void reset_blink();
+    void insert(std::u16string_view text);
+    bool moves_by_keys() const;
+
+    int m_caret = 0;
+    double m_blink_phase = 1.0;  // seconds into the blink; 1.0 while inactive
+    bool m_caret_hidden = false;
+    bool m_read_only = false;
+    bool m_native = false;
+    Rgba m_background{0, 0, 0, 255};
+    TextProperties m_style;  // the font, colour and layout settings the text was loaded with
+};
+
+}  // namespace parlex

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "runtime/Application.h"
+#include "skin/tree/Widget.h"
+
+namespace parlex {
+
+// A rectangle filled with one colour; magenta until the skin says otherwise.
+class ColorWidget : public Widget {
+public:
+    explicit ColorWidget(Widget* parent) : Widget(parent) {}
+
+    void load(const Properties& properties, SkinElement element) override;
+    void draw(Canvas& target, Point origin) override;
+
+    Rgba colour() const { return m_colour; }
+    void set_colour(Rgba colour);
+
+private:
+    Rgba m_colour{255, 0, 255, 255};
+};
+
+}  // namespace parlex

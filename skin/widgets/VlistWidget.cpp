@@ -1,0 +1,426 @@
+#include "skin/widgets/VlistWidget.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "runtime/Log.h"
+#include "skin/file/Properties.h"
+#include "skin/file/PropertyTable.h"
+
+namespace parlex {
+
+namespace {
+
+constexpr double max_fling_speed = 2000;   // pixels per second
+constexpr double spring_back_speed = 400;  // pixels per second
+constexpr double overshoot_pull = 50;      // braking per pixel past an end
+
+void show_state(Widget& item, std::u16string_view id, bool shown) {
+    if (Widget* child = item.find_child(id))
+        child->set_visible(shown);
+}
+
+}  // namespace
+
+void VlistWidget::load(const Properties& properties, SkinElement element) {
+    // Binding destroyed every child already, the items among them.
+    m_items.clear();
+    m_pressed = nullptr;
+    m_first = 0;
+    Widget::load(properties, element);
+    m_scroll_border_min = properties.get_point(element, property::scroll_border_min, Point{}).y;
+    m_scroll_border_max = properties.get_point(element, property::scroll_border_max, Point{}).y;
+    m_locked = properties.get_integer(element, property::locked, 0) != 0;
+    m_grow = properties.get_integer(element, property::grow, 0) != 0;
+    m_offset = m_scroll_border_min;
+}
+
+// ---- The model ----
+
+void VlistWidget::drop_items() {
+    m_pressed = nullptr;
+    while (!m_items.empty())
+        destroy_item(m_items.size() - 1);
+}
+
+void VlistWidget::destroy_item(std::size_t position) {
+    ListItem* item = m_items[position];
+    if (item == m_pressed)
+        m_pressed = nullptr;
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(position));
+    delete item;
+}
+
+ListItem* VlistWidget::create_item(int index) {
+    ListItem* item = m_adapter->make_item(*this, index);
+    if (!item)
+        return nullptr;
+    item->set_index(index);
+    item->update_from_model(*this);
+    item->set_visible(true);
+    item->set_horizontal(position().x, size().width);
+    MeasurePair measured = item->cached_measure_vertical();
+    item->set_vertical(item->position().y, measured.preferred);
+    return item;
+}
+
+void VlistWidget::reset(int count) {
+    drop_items();
+    m_count = std::max(0, count);
+    m_first = 0;
+    m_offset = m_scroll_border_min;
+    m_velocity = 0;
+    fill_window();
+}
+
+void VlistWidget::item_inserted(int index) {
+    ++m_count;
+    int created = static_cast<int>(m_items.size());
+    if (index < m_first) {
+        ++m_first;
+    } else if (index < m_first + created && m_adapter) {
+        // The new row is made at once, so the created items stay a run of
+        // consecutive indexes.
+        for (ListItem* item : m_items)
+            if (item->index() >= index)
+                item->set_index(item->index() + 1);
+        if (ListItem* item = create_item(index))
+            m_items.insert(m_items.begin() + (index - m_first), item);
+    }
+    fill_window();
+    update_item_states();
+}
+
+void VlistWidget::item_removed(int index) {
+    if (index < 0 || index >= m_count)
+        return;
+    --m_count;
+    if (m_selected == index)
+        m_selected = -1;
+    else if (m_selected > index)
+        --m_selected;
+    if (index < m_first) {
+        --m_first;
+    } else if (index < m_first + static_cast<int>(m_items.size())) {
+        std::size_t position = static_cast<std::size_t>(index - m_first);
+        m_items[position]->set_index(-1);
+        destroy_item(position);
+        for (std::size_t i = position; i < m_items.size(); ++i)
+            m_items[i]->set_index(m_items[i]->index() - 1);
+        if (position == 0 && m_items.empty() && m_first > m_count)
+            m_first = m_count;
+    }
+    fill_window();
+    update_item_states();
+}
+
+void VlistWidget::refresh_item(int index) {
+    int position = index - m_first;
+    if (position < 0 || position >= static_cast<int>(m_items.size()))
+        return;
+    m_items[static_cast<std::size_t>(position)]->update_from_model(*this);
+    mark_redraw();
+}
+
+void VlistWidget::scroll_to(int index) {
+    if (m_pressed)
+        return;
+    m_pinned_to_end = false;
+    int count = m_count;
+    drop_items();
+    m_first = std::clamp(index, 0, count);
+    m_offset = m_scroll_border_min;
+    m_velocity = 0;
+    fill_window();
+}
+
+void VlistWidget::scroll_to_end() {
+    if (m_pressed)
+        return;
+    scroll_to(m_count > 0 ? m_count - 1 : 0);
+    m_pinned_to_end = true;
+    rest_at_end();
+}
+
+void VlistWidget::rest_at_end() {
+    // Each pass brings in the items above; a few suffice, as each fills the
+    // list's height.
+    for (int pass = 0; pass < 4; ++pass) {
+        double gap = bottom_overshoot();
+        if (gap <= 0)
+            break;
+        m_offset += gap;
+        fill_window();
+    }
+}
+
+VlistWidget::VisibleRange VlistWidget::visible_range() const {
+    if (m_count == 0 || m_items.empty() || size().height <= 0)
+        return {};
+    double row = static_cast<double>(content_height()) / static_cast<double>(m_items.size());
+    double whole = row * m_count + m_scroll_border_min + m_scroll_border_max;
+    if (whole <= 0)
+        return {};
+    double top = row * m_first + m_scroll_border_min - m_offset;
+    VisibleRange range;
+    range.top = std::clamp(top / whole, 0.0, 1.0);
+    range.bottom = std::clamp((top + size().height) / whole, range.top, 1.0);
+    return range;
+}
+
+void VlistWidget::set_selected(int index) {
+    m_selected = index;
+    update_item_states();
+}
+
+void VlistWidget::update_item_states() {
+    for (ListItem* item : m_items) {
+        bool pressed = item == m_pressed && !item->captured_child();
+        bool selected = !pressed && item->index() == m_selected;
+        show_state(*item, u"#vlist_pressed", pressed);
+        show_state(*item, u"#vlist_selected", selected);
+        show_state(*item, u"#vlist_normal", !pressed && !selected);
+    }
+    mark_redraw();
+}
+
+// ---- The window of created items ----
+
+int VlistWidget::content_height() const {
+    int height = 0;
+    for (const ListItem* item : m_items)
+        height += item->size().height;
+    return height;
+}
+
+double VlistWidget::bottom_rest() const {
+    // Content shorter than the list rests at the top: the list never
+    // shows a gap above its first item to close one below its last.
+    double bottom = size().height - m_scroll_border_max - content_height();
+    return m_first == 0 ? std::min(bottom, static_cast<double>(m_scroll_border_min)) : bottom;
+}
+
+double VlistWidget::top_overshoot() const {
+    return m_first == 0 ? std::max(0.0, m_offset - m_scroll_border_min) : 0.0;
+}
+
+double VlistWidget::bottom_overshoot() const {
+    if (m_first + static_cast<int>(m_items.size()) < m_count)
+        return 0.0;
+    return std::max(0.0, bottom_rest() - m_offset);
+}
+
+void VlistWidget::fill_window() {
+    if (!m_adapter || m_count == 0) {
+        drop_items();
+        m_first = 0;
+        place_items();
+        return;
+    }
+    // A list that measures itself by its content makes every row: its
+    // height comes from them, not the other way round.
+    int height = m_grow ? std::numeric_limits<int>::max() : size().height;
+    // Items that left the view go first: above, then below. A pressed
+    // item stays, and with it those beyond it.
+    while (!m_items.empty() && m_items.front() != m_pressed && m_offset + m_items.front()->size().height <= 0) {
+        m_offset += m_items.front()->size().height;
+        destroy_item(0);
+        ++m_first;
+    }
+    while (!m_items.empty() && m_items.back() != m_pressed &&
+           m_offset + content_height() - m_items.back()->size().height >= height) {
+        destroy_item(m_items.size() - 1);
+    }
+    if (m_items.empty())
+        m_first = std::clamp(m_first, 0, m_count);
+    // Then the items that came into view, below and above.
+    double bottom = m_offset + content_height();
+    while (bottom < height && m_first + static_cast<int>(m_items.size()) < m_count) {
+        ListItem* item = create_item(m_first + static_cast<int>(m_items.size()));
+        if (!item)
+            break;
+        m_items.push_back(item);
+        bottom += item->size().height;
+    }
+    while (m_offset > 0 && m_first > 0) {
+        ListItem* item = create_item(m_first - 1);
+        if (!item)
+            break;
+        m_items.insert(m_items.begin(), item);
+        --m_first;
+        m_offset -= item->size().height;
+    }
+    update_item_states();
+    place_items();
+}
+
+void VlistWidget::place_items() {
+    int y = position().y + static_cast<int>(std::floor(m_offset));
+    for (ListItem* item : m_items) {
+        int height = item->size().height;
+        item->set_horizontal(position().x, size().width);
+        item->set_vertical(y, height);
+        y += height;
+    }
+    mark_redraw();
+}
+
+// ---- Layout and drawing ----
+
+void VlistWidget::layout_horizontal() {
+    Widget::layout_horizontal();
+    for (ListItem* item : m_items)
+        item->set_horizontal(position().x, size().width);
+}
+
+void VlistWidget::layout_vertical() {
+    // The plain layout places the decorations; the items go by the offset,
+    // each as tall as it asks to be at the list's width.
+    Widget::layout_vertical();
+    for (ListItem* item : m_items)
+        item->set_vertical(item->position().y, item->cached_measure_vertical().preferred);
+    fill_window();
+    if (m_pinned_to_end)
+        rest_at_end();
+}
+
+void VlistWidget::measure_vertical(MeasurePair& pair) {
+    Widget::measure_vertical(pair);
+    if (!m_grow)
+        return;
+    int wanted = content_height() + m_scroll_border_min + m_scroll_border_max;
+    pair.preferred = std::max(pair.preferred, wanted);
+    log_stream() << "Desired size=" << pair.preferred << "\n";
+}
+
+// ---- Motion ----
+
+void VlistWidget::drag(int dy) {
+    m_pinned_to_end = false;
+    double height = std::max(1, size().height);
+    double factor = 1;
+    double top = top_overshoot();
+    double bottom = bottom_overshoot();
+    // Past an end the content follows the stylus less and less.
+    if (dy > 0 && top > 0)
+        factor = std::max(0.0, 1 - 2 * top / height);
+    else if (dy < 0 && bottom > 0)
+        factor = std::max(0.0, 1 - 2 * bottom / height);
+    m_offset += dy * factor;
+    fill_window();
+}
+
+void VlistWidget::tick(double elapsed_seconds) {
+    Widget::tick(elapsed_seconds);
+    if (m_count == 0 || !m_adapter) {
+        m_velocity = 0;
+        if (m_offset != m_scroll_border_min) {
+            m_offset = m_scroll_border_min;
+            place_items();
+        }
+        return;
+    }
+    double t = elapsed_seconds;
+    double before = m_offset;
+    m_offset += m_velocity * t;
+    fill_window();
+    double top = top_overshoot();
+    double bottom = bottom_overshoot();
+    double braking = 2 * std::abs(m_velocity) + 9;
+    // A touch brakes a moving list hard.
+    if (m_tracker.down() && !m_pressed)
+        braking *= 5;
+    if (m_velocity < 0) {
+        double rise = braking * t + (bottom > 0 ? (bottom + 1) * t * overshoot_pull : 0);
+        m_velocity = std::min(0.0, m_velocity + rise);
+    } else if (m_velocity > 0) {
+        double fall = braking * t + (top > 0 ? (top + 1) * t * overshoot_pull : 0);
+        m_velocity = std::max(0.0, m_velocity - fall);
+    }
+    if (!m_tracker.down() && m_velocity == 0) {
+        double step = spring_back_speed * t;
+        if (top > 0)
+            m_offset = std::max<double>(m_scroll_border_min, m_offset - step);
+        else if (bottom > 0)
+            m_offset = std::min(bottom_rest(), m_offset + step);
+    }
+    if (m_offset != before)
+        fill_window();
+}
+
+void VlistWidget::end_press(const PointerEvent* release) {
+    ListItem* item = m_pressed;
+    if (!item)
+        return;
+    m_pressed = nullptr;
+    if (item->captured_child()) {
+        PointerEvent ending;
+        if (release)
+            ending = *release;
+        else
+            ending.cancelled = 1;
+        ending.pressed = 0;
+        item->pointer_button(ending);
+    } else if (release && m_adapter) {
+        m_adapter->item_clicked(*this, item->index());
+    }
+    update_item_states();
+}
+
+bool VlistWidget::pointer_button(const PointerEvent& event) {
+    Point point{event.x, event.y};
+    if (event.pressed && !event.cancelled) {
+        m_tracker.press(point, event.time);
+        if (m_velocity != 0) {
+            // A touch on a moving list only stops it.
+            m_velocity = 0;
+            return true;
+        }
+        for (ListItem* item : m_items) {
+            if (item->hit_test(point)) {
+                m_pressed = item;
+                item->pointer_button(event);
+                break;
+            }
+        }
+        update_item_states();
+        return true;
+    }
+    bool dragged = m_tracker.dragging();
+    m_tracker.release();
+    if (event.cancelled) {
+        end_press(nullptr);
+        return true;
+    }
+    if (m_pressed) {
+        end_press(&event);
+    } else if (dragged) {
+        if (top_overshoot() > 0 || bottom_overshoot() > 0)
+            m_velocity = 0;
+        else
+            m_velocity = std::clamp(-m_tracker.velocity().y, -max_fling_speed, max_fling_speed);
+    }
+    return true;
+}
+
+void VlistWidget::pointer_move(const PointerEvent& event) {
+    Point delta;
+    if (!m_tracker.move(Point{event.x, event.y}, event.time, delta)) {
+        if (m_pressed && m_pressed->captured_child())
+            m_pressed->pointer_move(event);
+        return;
+    }
+    // Once the stylus leaves a tap's wobble it scrolls: the pressed item,
+    // if any, gets a cancelled release.
+    if (m_pressed && !m_locked)
+        end_press(nullptr);
+    if (m_locked) {
+        if (m_pressed && m_pressed->captured_child())
+            m_pressed->pointer_move(event);
+        return;
+    }
+    drag(delta.y);
+}
+
+}  // namespace parlex

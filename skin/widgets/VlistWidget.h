@@ -1,0 +1,100 @@
+#pragma once
+
+#include <vector>
+
+#include "skin/widgets/ClipWidget.h"
+#include "skin/widgets/DragTracker.h"
+#include "skin/widgets/ListAdapter.h"
+#include "skin/widgets/ListItem.h"
+
+namespace parlex {
+
+// "vlist": a scrolling column of items made on demand by an adapter. Only
+// the items in view (and a pressed one) exist as widgets, so a list of
+// thousands costs a screenful. The content follows the stylus, coasts
+// after a fling, brakes, and springs back inside its borders. It draws as
+// a clip does, so rows half out of view stay inside the list.
+class VlistWidget : public ClipWidget {
+public:
+    explicit VlistWidget(Widget* parent) : ClipWidget(parent) {}
+
+    void load(const Properties& properties, SkinElement element) override;
+    void tick(double elapsed_seconds) override;
+    void layout_horizontal() override;
+    void layout_vertical() override;
+    void measure_vertical(MeasurePair& pair) override;
+    void pointer_move(const PointerEvent& event) override;
+    bool pointer_button(const PointerEvent& event) override;
+
+    // The model changes a screen reports.
+    void reset(int count);
+    void item_inserted(int index);
+    void item_removed(int index);
+    void refresh_item(int index);
+    // Starts the view at the index; ignored while an item is pressed.
+    void scroll_to(int index);
+    // Shows the last item resting at the bottom at once (a conversation
+    // opens at its newest message), and keeps it there through layouts
+    // until the list is scrolled another way.
+    void scroll_to_end();
+
+    // The part of the content in view, as fractions of the whole from its
+    // top: rows not made count as tall as the made ones are on average.
+    struct VisibleRange {
+        double top = 0;
+        double bottom = 1;
+    };
+    VisibleRange visible_range() const;
+
+    void set_adapter(ListAdapter* adapter) { m_adapter = adapter; }
+    ListAdapter* adapter() const { return m_adapter; }
+    int count() const { return m_count; }
+    int selected() const { return m_selected; }
+    void set_selected(int index);
+
+    // The created items in index order, and the index of the first.
+    const std::vector<ListItem*>& items() const { return m_items; }
+    int first_index() const { return m_first; }
+    ListItem* pressed_item() const { return m_pressed; }
+    double offset() const { return m_offset; }
+    double velocity() const { return m_velocity; }
+    bool locked() const { return m_locked; }
+    int scroll_border_min() const { return m_scroll_border_min; }
+    int scroll_border_max() const { return m_scroll_border_max; }
+
+private:
+    int content_height() const;
+    // How far the content stands past its top or bottom rest (0 when not,
+    // or when the created window does not reach that end).
+    double top_overshoot() const;
+    double bottom_overshoot() const;
+    double bottom_rest() const;
+    void drop_items();
+    void destroy_item(std::size_t position);
+    ListItem* create_item(int index);
+    // Creates the items that came into view and destroys those that left
+    // it, then places them from the offset down.
+    void fill_window();
+    void place_items();
+    void update_item_states();
+    void end_press(const PointerEvent* release);
+    void drag(int dy);
+    void rest_at_end();
+
+    ListAdapter* m_adapter = nullptr;
+    int m_count = 0;
+    std::vector<ListItem*> m_items;  // created items, in index order; owned as children
+    int m_first = 0;                 // index of the first created item
+    int m_selected = -1;
+    ListItem* m_pressed = nullptr;
+    double m_offset = 0;             // top of the first created item below the list's top
+    double m_velocity = 0;           // pixels per second; positive moves the content down
+    int m_scroll_border_min = 0;
+    int m_scroll_border_max = 0;
+    bool m_locked = false;
+    bool m_grow = false;
+    bool m_pinned_to_end = false;    // scroll_to_end holds until the next scroll
+    DragTracker m_tracker;
+};
+
+}  // namespace parlex
