@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -114,23 +115,34 @@ std::string opener() {
 
 std::string web_link(std::u16string_view link) {
     std::u16string text = trim(link);
-    bool has_scheme = false;
+    std::size_t scheme_length = 0;
     for (std::u16string_view scheme : {u"http://", u"https://"})
-        has_scheme = has_scheme || starts_with_ignoring_case(text, scheme);
-    std::string uri = has_scheme ? std::string() : std::string("http://");
-    // Blanks and control characters inside a link would make the opener
-    // see a different address than the one shown; they travel encoded.
-    for (char c : utf16_to_utf8(text)) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7F) {
-            static constexpr char hex[] = "0123456789ABCDEF";
-            uri += '%';
-            uri += hex[byte >> 4];
-            uri += hex[byte & 0xF];
-        } else {
-            uri += c;
+        if (starts_with_ignoring_case(text, scheme))
+            scheme_length = scheme.size();
+    std::string uri = scheme_length != 0 ? std::string() : std::string("http://");
+    // The host is everything up to the path, query or fragment; it stays as
+    // written (the opener knows international host names). After it,
+    // characters outside ASCII travel percent-encoded as UTF-8, as addresses
+    // do. Blanks and control characters anywhere would make the opener see a
+    // different address than the one shown; they travel encoded too.
+    const std::size_t host_end = std::min(text.find_first_of(u"/?#", scheme_length), text.size());
+    const std::string host = utf16_to_utf8(std::u16string_view(text).substr(0, host_end));
+    const std::string rest = utf16_to_utf8(std::u16string_view(text).substr(host_end));
+    auto append = [&uri](const std::string& part, bool encode_non_ascii) {
+        for (char c : part) {
+            auto byte = static_cast<unsigned char>(c);
+            if (byte <= 0x20 || byte == 0x7F || (encode_non_ascii && byte >= 0x80)) {
+                static constexpr char hex[] = "0123456789ABCDEF";
+                uri += '%';
+                uri += hex[byte >> 4];
+                uri += hex[byte & 0xF];
+            } else {
+                uri += c;
+            }
         }
-    }
+    };
+    append(host, false);
+    append(rest, true);
     return uri;
 }
 

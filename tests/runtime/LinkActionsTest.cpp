@@ -25,6 +25,9 @@ TEST_F(LinkActionsTest, CommandsReachTheOpenerAsOneWebOrTelUri) {
         {u"Visit http://x.org/p", "[http://x.org/p]"},
         {u"Visit --version", "[http://--version]"},
         {u"Visit a.com/x; rm -rf ~", "[http://a.com/x;%20rm%20-rf%20~]"},
+        // The scheme stays as written; outside ASCII the path is encoded, the host kept.
+        {u"Visit HTTPS://bank.example.com/login", "[HTTPS://bank.example.com/login]"},
+        {u"Visit https://пример.рф/путь?q=ё#я", "[https://пример.рф/%D0%BF%D1%83%D1%82%D1%8C?q=%D1%91#%D1%8F]"},
         {u"Call +7 (912) 345-67-89", "[tel:+79123456789]"},
         {u"Call 555-12-34", "[tel:5551234]"},
     };
