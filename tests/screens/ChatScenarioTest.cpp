@@ -262,9 +262,9 @@ TEST_P(ChatFlow, VisitAndCallOfAMessageReachTheOpener) {
                                                          u"DeleteSMS", u"Forward", u"Resend", u"Cancel"}));
     EXPECT_EQ(chat_form().menu().entries()[1].text, text(u"Visit") + u" www.lunchplace.com");
     pick(u"Visit www.lunchplace.com");
-    EXPECT_EQ(opener.wait_for(1), "[http://www.lunchplace.com]\n");
+    EXPECT_EQ(opener.lines(), "[http://www.lunchplace.com]\n");
     pick_from_message_menu(2, u"Call 555-12-34");
-    EXPECT_EQ(opener.wait_for(2), "[http://www.lunchplace.com]\n[tel:5551234]\n");
+    EXPECT_EQ(opener.lines(), "[http://www.lunchplace.com]\n[tel:5551234]\n");
 }
 
 TEST_P(ChatFlow, AForwardedTextReachesThePickedContactsConversation) {
