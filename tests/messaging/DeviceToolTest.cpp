@@ -3,14 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -20,6 +18,7 @@
 
 #include "platform/DeviceDatabase.h"
 #include "platform/Sqlite.h"
+#include "tests/support/StartedProgramsWatch.h"
 
 namespace parlex::testing {
 namespace {
@@ -155,20 +154,14 @@ TEST_F(DeviceToolTest, DeliverStartsTheRegistrationOnce) {
     ASSERT_EQ(run({"notifications", "add", "test", "\"\\Program Files\\Parlex\\Parlex.exe\" message"}).status, 0);
     // The device's Parlex stands for the host program, here a recorder.
     ::setenv("PARLEX_PROGRAM", script.c_str(), 1);
+    StartedProgramsWatch started;
     ToolRun deliver = run({"deliver", "--from", "+15550001", "--text", "hi"});
     ::unsetenv("PARLEX_PROGRAM");
     ASSERT_EQ(deliver.status, 0);
-    std::string content;
-    for (int i = 0; i < 100; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::ifstream in(marker);
-        content.assign(std::istreambuf_iterator<char>(in), {});
-        if (!content.empty())
-            break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The tool and everything it started have ended: no start can follow.
+    ASSERT_TRUE(started.wait_until_all_ended());
     std::ifstream in(marker);
-    content.assign(std::istreambuf_iterator<char>(in), {});
+    std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, "message\n");
 }
 
