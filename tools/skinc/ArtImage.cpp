@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/skinc/ToolFiles.h"
+
 extern char** environ;
 
 namespace parlex::skinc {
@@ -79,10 +81,13 @@ ArtResult<RgbaImage> render_svg(const std::filesystem::path& path, int scale) {
 }  // namespace
 
 ArtResult<RgbaImage> read_png(const std::filesystem::path& path) {
+    auto bytes = read_host_file(path, max_art_file_size);
+    if (!bytes)
+        return "cannot read the PNG " + bytes.error();
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
+    if (!png_image_begin_read_from_memory(&image, bytes->data(), bytes->size()))
         return "cannot read the PNG " + path.string() + ": " + image.message;
     if (image.width == 0 || image.height == 0 || image.width > max_art_extent || image.height > max_art_extent) {
         png_image_free(&image);

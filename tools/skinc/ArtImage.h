@@ -30,6 +30,10 @@ using ArtResult = Expected<T, std::string>;
 // skin loader accepts.
 inline constexpr int max_art_extent = 16384;
 
+// An art file holds at most this many bytes; more is not a picture of a
+// skin.
+inline constexpr std::uintmax_t max_art_file_size = 64 * 1024 * 1024;
+
 ArtResult<RgbaImage> read_png(const std::filesystem::path& path);
 bool write_png(const RgbaImage& image, const std::filesystem::path& path);
 

@@ -34,7 +34,8 @@ struct ProgramRun {
 };
 
 // Runs parlex-skinc with the words, without a shell; its standard error
-// goes to a file of the folder.
+// goes to a file of the folder. A run that has not ended after a minute is
+// ended and reported with status -1.
 ProgramRun run_skinc(const TemporaryFolder& folder, std::vector<std::string> words);
 
 // An RGBA image of width x height with every pixel set by the function of
