@@ -83,38 +83,44 @@ std::string size_text(std::uint64_t bytes) {
 
 }  // namespace
 
+Expected<std::string> read_to_end(int fd, std::uint64_t max_size, std::size_t expected_size) {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expected_size, max_size)));
+    char chunk[1 << 16];
+    for (;;) {
+        std::uint64_t room = max_size - bytes.size();
+        std::size_t wanted = room < sizeof chunk ? static_cast<std::size_t>(room) + 1 : sizeof chunk;
+        ssize_t got = ::read(fd, chunk, wanted);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return Failure{std::strerror(errno)};
+        if (got == 0)
+            return bytes;
+        if (static_cast<std::uint64_t>(got) > room)
+            return Failure{"larger than " + size_text(max_size)};
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
 Expected<std::string> HostFile::read_all(const std::filesystem::path& path, std::uint64_t max_size) {
     constexpr const char* what = "cannot be read";
     auto opened = open_regular(path, O_RDONLY, 0);
     if (!opened)
         return failure(path, what, opened.error());
     Descriptor file{*opened};
-    const std::string too_large = "larger than " + size_text(max_size);
     struct stat info {};
     if (fstat(file.fd, &info) != 0)
         return failure(path, what, errno);
     auto size = static_cast<std::uint64_t>(info.st_size);
     if (size > max_size)
-        return failure(path, what, too_large);
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(size));
+        return failure(path, what, "larger than " + size_text(max_size));
     // The size said at the open is no promise: the file may grow while it
     // is read, so the limit is kept on what arrives.
-    char chunk[1 << 16];
-    for (;;) {
-        std::uint64_t room = max_size - bytes.size();
-        std::size_t wanted = room < sizeof chunk ? static_cast<std::size_t>(room) + 1 : sizeof chunk;
-        ssize_t got = ::read(file.fd, chunk, wanted);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return failure(path, what, errno);
-        if (got == 0)
-            return bytes;
-        if (static_cast<std::uint64_t>(got) > room)
-            return failure(path, what, too_large);
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    }
+    auto bytes = read_to_end(file.fd, max_size, static_cast<std::size_t>(size));
+    if (!bytes)
+        return failure(path, what, bytes.error());
+    return bytes;
 }
 
 Expected<std::size_t> HostFile::write_all(const std::filesystem::path& path, std::string_view bytes) {

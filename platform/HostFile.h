@@ -60,6 +60,12 @@ private:
     int m_fd = -1;
 };
 
+// Everything a descriptor gives until its end (another program's output
+// through a pipe), or the reason it cannot: the system's, or "larger than
+// 16 MiB" as soon as more than max_size bytes arrive. expected_size is
+// room made beforehand.
+Expected<std::string> read_to_end(int fd, std::uint64_t max_size, std::size_t expected_size = 0);
+
 // Replaces the file at path as a whole with the pieces' bytes, one after
 // another. The bytes go to a new file in the same folder, which reaches the
 // disk before it is renamed over the old file; the folder is then flushed

@@ -24,7 +24,8 @@ std::filesystem::path TemporaryFolder::write(const std::string& name, const std:
     return path;
 }
 
-ProgramRun run_skinc(const TemporaryFolder& folder, std::vector<std::string> words) {
+ProgramRun run_skinc(const TemporaryFolder& folder, std::vector<std::string> words,
+                     const std::vector<std::string>& settings) {
     std::filesystem::path errors = folder / "stderr.txt";
     words.insert(words.begin(), PARLEX_SKINC_PROGRAM);
     std::vector<char*> argv;
@@ -36,6 +37,12 @@ ProgramRun run_skinc(const TemporaryFolder& folder, std::vector<std::string> wor
     if (pid == 0) {
         int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(fd, 2);
+        for (const std::string& setting : settings) {
+            std::size_t equals = setting.find('=');
+            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
+        if (chdir(folder.path().c_str()) != 0)
+            _exit(127);
         // An alarm outlives the exec: a run that hangs ends by it and fails
         // rather than holding up the suite.
         alarm(60);
