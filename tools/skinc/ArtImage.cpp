@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/HostFile.h"
+#include "tools/skinc/SvgSize.h"
 
 extern char** environ;
 
@@ -79,6 +83,20 @@ Expected<std::string> rendered_png(const std::filesystem::path& path, int scale)
     return png;
 }
 
+// Why art of this many pixels at the scale cannot be used, if it cannot:
+// no screen shows more than the largest one holds.
+std::optional<std::string> beyond_screens(const std::filesystem::path& path, double width, double height, int scale) {
+    width = std::ceil(width);
+    height = std::ceil(height);
+    if (width <= max_art_extent && height <= max_art_extent)
+        return std::nullopt;
+    char size[64];
+    std::snprintf(size, sizeof size, "%.0fx%.0f pixels", width, height);
+    std::string at_scale = scale == 1 ? "" : " at scale " + std::to_string(scale);
+    return "the art " + path.string() + " would be " + size + at_scale + ", larger than the largest screen (" +
+           std::to_string(max_art_extent) + "x" + std::to_string(max_art_extent) + ")";
+}
+
 // The PNG in the bytes, named after the art file it comes from.
 ArtResult<RgbaImage> decode_png(const std::string& bytes, const std::filesystem::path& path) {
     png_image image;
@@ -86,9 +104,13 @@ ArtResult<RgbaImage> decode_png(const std::string& bytes, const std::filesystem:
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
         return "cannot read the PNG " + path.string() + ": " + image.message;
-    if (image.width == 0 || image.height == 0 || image.width > max_art_extent || image.height > max_art_extent) {
+    if (image.width == 0 || image.height == 0) {
         png_image_free(&image);
-        return "the PNG " + path.string() + " is empty or larger than 16384 pixels";
+        return "the PNG " + path.string() + " is empty";
+    }
+    if (auto refusal = beyond_screens(path, image.width, image.height, 1)) {
+        png_image_free(&image);
+        return *refusal;
     }
     image.format = PNG_FORMAT_RGBA;
     RgbaImage result;
@@ -100,7 +122,17 @@ ArtResult<RgbaImage> decode_png(const std::string& bytes, const std::filesystem:
     return result;
 }
 
+// The SVG's size is read first, so that art too large for any screen is
+// refused before anything is drawn.
 ArtResult<RgbaImage> render_svg(const std::filesystem::path& path, int scale) {
+    auto text = platform::HostFile::read_all(path, max_art_file_size);
+    if (!text)
+        return "cannot read the SVG " + text.error();
+    auto size = svg_size(*text);
+    if (!size)
+        return "the SVG " + path.string() + " " + size.error();
+    if (auto refusal = beyond_screens(path, size->width * scale, size->height * scale, scale))
+        return *refusal;
     auto png = rendered_png(path, scale);
     if (!png)
         return png.error();
@@ -154,8 +186,8 @@ ArtResult<RgbaImage> load_art(const std::filesystem::path& path, int scale) {
     auto small = read_png(path);
     if (!small)
         return small.error();
-    if (small->width * 2 > max_art_extent || small->height * 2 > max_art_extent)
-        return "the PNG " + path.string() + " is too large to double";
+    if (auto refusal = beyond_screens(path, small->width * 2, small->height * 2, 2))
+        return *refusal;
     return doubled(*small);
 }
 
