@@ -36,10 +36,6 @@ bool lock_byte(int fd, off_t where, short type) {
     return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-Failure failure(const std::filesystem::path& path, const char* what, int error) {
-    return Failure{path.string() + ": " + what + ": " + std::strerror(error)};
-}
-
 // Closes the descriptor on every path out of the whole-file helpers.
 struct Descriptor {
     int fd;
@@ -55,12 +51,12 @@ Expected<std::string> HostFile::read_all(const std::filesystem::path& path) {
     constexpr const char* what = "cannot be read";
     Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0)
-        return failure(path, what, errno);
+        return Failure::on_file(path, what, errno);
     struct stat info {};
     if (fstat(file.fd, &info) != 0)
-        return failure(path, what, errno);
+        return Failure::on_file(path, what, errno);
     if (S_ISDIR(info.st_mode))
-        return failure(path, what, EISDIR);
+        return Failure::on_file(path, what, EISDIR);
     std::string bytes;
     if (S_ISREG(info.st_mode))
         bytes.reserve(static_cast<std::size_t>(info.st_size));
@@ -70,7 +66,7 @@ Expected<std::string> HostFile::read_all(const std::filesystem::path& path) {
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return failure(path, what, errno);
+            return Failure::on_file(path, what, errno);
         if (got == 0)
             return bytes;
         bytes.append(chunk, static_cast<std::size_t>(got));
@@ -81,20 +77,20 @@ Expected<std::size_t> HostFile::write_all(const std::filesystem::path& path, std
     constexpr const char* what = "cannot be written";
     Descriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
     if (file.fd < 0)
-        return failure(path, what, errno);
+        return Failure::on_file(path, what, errno);
     std::size_t total = 0;
     while (total < bytes.size()) {
         ssize_t put = ::write(file.fd, bytes.data() + total, bytes.size() - total);
         if (put < 0 && errno == EINTR)
             continue;
         if (put < 0)
-            return failure(path, what, errno);
+            return Failure::on_file(path, what, errno);
         total += static_cast<std::size_t>(put);
     }
     // A full disk on a network file system may only show at close.
     int fd = std::exchange(file.fd, -1);
     if (::close(fd) != 0)
-        return failure(path, what, errno);
+        return Failure::on_file(path, what, errno);
     return total;
 }
 

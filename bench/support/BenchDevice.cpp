@@ -14,7 +14,7 @@ BenchDevice::BenchDevice() {
     options.device_root = m_root;
     options.data_dir = m_root / "data";
     options.backend = platform::BackendKind::Headless;
-    m_platform = std::make_unique<platform::Platform>(std::move(options));
+    m_platform = std::move(platform::Platform::open(std::move(options)).value());
 }
 
 BenchDevice::~BenchDevice() {

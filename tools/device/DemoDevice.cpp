@@ -38,16 +38,14 @@ ContactRecord contact(std::u16string first, std::u16string last, std::u16string 
 
 }  // namespace
 
-bool fill_demo_device(platform::Platform& device, std::string& error) {
+platform::Expected<void> fill_demo_device(platform::Platform& device) {
     auto& database = device.database();
     ContactStore contacts(nullptr, &database, nullptr);
     {
         platform::DatabaseLock lock(database);
         StoreWriter store(database.sqlite());
-        if (!store.list_all().empty() || !contacts.read_all().empty()) {
-            error = "the device already holds messages or contacts; use a new device for the demo";
-            return false;
-        }
+        if (!store.list_all().empty() || !contacts.read_all().empty())
+            return platform::Failure{"the device already holds messages or contacts; use a new device for the demo"};
     }
     const ContactRecord people[] = {
         contact(u"Alice", u"Morgan", u"", {{contact_kind::mobile, u"+1 (415) 555-0132"},
@@ -61,10 +59,8 @@ bool fill_demo_device(platform::Platform& device, std::string& error) {
         contact(u"Мария", u"", u"", {{contact_kind::mobile, u"+7 903 555-43-21"}}),
     };
     for (auto& person : people) {
-        if (contacts.add(person) == 0) {
-            error = "cannot add the demo contacts: " + database.sqlite().error();
-            return false;
-        }
+        if (contacts.add(person) == 0)
+            return platform::Failure{"cannot add the demo contacts: " + database.sqlite().last_error()};
     }
 
     const DemoMessage messages[] = {
@@ -110,17 +106,13 @@ bool fill_demo_device(platform::Platform& device, std::string& error) {
             for (auto& number : demo.numbers)
                 m.recipients.push_back({u"", number});
         }
-        if (!add(m)) {
-            error = "cannot add the demo messages: " + database.sqlite().error();
-            return false;
-        }
+        if (!add(m))
+            return platform::Failure{"cannot add the demo messages: " + database.sqlite().last_error()};
     }
     // The delivery report of the last message to Bob.
-    if (!add(DeviceNetwork::delivery_report(u"+14155550177", now - 2 * hour + minute)) || !transaction.commit()) {
-        error = "cannot add the demo messages: " + database.sqlite().error();
-        return false;
-    }
-    return true;
+    if (!add(DeviceNetwork::delivery_report(u"+14155550177", now - 2 * hour + minute)) || !transaction.commit())
+        return platform::Failure{"cannot add the demo messages: " + database.sqlite().last_error()};
+    return {};
 }
 
 }  // namespace parlex::device_tool

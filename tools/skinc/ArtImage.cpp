@@ -63,30 +63,30 @@ int run_program(std::vector<std::string> args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-ArtResult<RgbaImage> render_svg(const std::filesystem::path& path, int scale) {
+Expected<RgbaImage> render_svg(const std::filesystem::path& path, int scale) {
     TemporaryFile output;
     if (output.path().empty())
-        return std::string("cannot make a temporary file for rendering the SVG");
+        return Failure{"cannot make a temporary file for rendering the SVG"};
     int status = run_program({"rsvg-convert", "--zoom", std::to_string(scale), "--format", "png", "--output",
                               output.path().string(), path.string()});
     if (status < 0)
-        return std::string("cannot run rsvg-convert (install the Debian package librsvg2-bin)");
+        return Failure{"cannot run rsvg-convert (install the Debian package librsvg2-bin)"};
     if (status != 0)
-        return "rsvg-convert could not render " + path.string();
+        return Failure{"rsvg-convert could not render " + path.string()};
     return read_png(output.path());
 }
 
 }  // namespace
 
-ArtResult<RgbaImage> read_png(const std::filesystem::path& path) {
+Expected<RgbaImage> read_png(const std::filesystem::path& path) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return "cannot read the PNG " + path.string() + ": " + image.message;
+        return Failure{"cannot read the PNG " + path.string() + ": " + image.message};
     if (image.width == 0 || image.height == 0 || image.width > max_art_extent || image.height > max_art_extent) {
         png_image_free(&image);
-        return "the PNG " + path.string() + " is empty or larger than 16384 pixels";
+        return Failure{"the PNG " + path.string() + " is empty or larger than 16384 pixels"};
     }
     image.format = PNG_FORMAT_RGBA;
     RgbaImage result;
@@ -94,7 +94,7 @@ ArtResult<RgbaImage> read_png(const std::filesystem::path& path) {
     result.height = static_cast<int>(image.height);
     result.pixels.resize(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, result.pixels.data(), 0, nullptr))
-        return "cannot read the PNG " + path.string() + ": " + image.message;
+        return Failure{"cannot read the PNG " + path.string() + ": " + image.message};
     return result;
 }
 
@@ -121,12 +121,12 @@ RgbaImage doubled(const RgbaImage& image) {
     return result;
 }
 
-ArtResult<RgbaImage> load_art(const std::filesystem::path& path, int scale) {
+Expected<RgbaImage> load_art(const std::filesystem::path& path, int scale) {
     std::string extension = lower_extension(path);
     if (extension == ".svg")
         return render_svg(path, scale);
     if (extension != ".png")
-        return "art must be a .png or .svg file: " + path.string();
+        return Failure{"art must be a .png or .svg file: " + path.string()};
     if (scale == 1)
         return read_png(path);
     std::filesystem::path large = path.parent_path() / (path.stem().string() + "@2x.png");
@@ -135,9 +135,9 @@ ArtResult<RgbaImage> load_art(const std::filesystem::path& path, int scale) {
         return read_png(large);
     auto small = read_png(path);
     if (!small)
-        return small.error();
+        return Failure{small.error()};
     if (small->width * 2 > max_art_extent || small->height * 2 > max_art_extent)
-        return "the PNG " + path.string() + " is too large to double";
+        return Failure{"the PNG " + path.string() + " is too large to double"};
     return doubled(*small);
 }
 

@@ -10,6 +10,7 @@
 namespace parlex::skinc {
 
 using platform::Expected;
+using platform::Failure;
 
 // Art as the designer made it: 8-bit red, green, blue and straight
 // (not pre-multiplied) alpha per pixel, rows top first.
@@ -23,21 +24,18 @@ struct RgbaImage {
     }
 };
 
-template <typename T>
-using ArtResult = Expected<T, std::string>;
-
 // Art is at most this wide and high (after scaling), like the bitmaps the
 // skin loader accepts.
 inline constexpr int max_art_extent = 16384;
 
-ArtResult<RgbaImage> read_png(const std::filesystem::path& path);
+Expected<RgbaImage> read_png(const std::filesystem::path& path);
 bool write_png(const RgbaImage& image, const std::filesystem::path& path);
 
 // Reads the art of a picture at the given scale (1 or 2). An SVG is
 // rendered by rsvg-convert at that zoom, so both densities are sharp. A PNG
 // at scale 2 is taken from "<name>@2x.png" beside it when that exists, and
 // otherwise made by doubling every pixel.
-ArtResult<RgbaImage> load_art(const std::filesystem::path& path, int scale);
+Expected<RgbaImage> load_art(const std::filesystem::path& path, int scale);
 
 // Every pixel doubled in both directions.
 RgbaImage doubled(const RgbaImage& image);

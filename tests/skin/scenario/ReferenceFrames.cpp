@@ -13,9 +13,9 @@ namespace {
 
 // The pixels of a frame as a PNG reader sees them, by writing the frame
 // the one way frames are written and reading it back.
-skinc::ArtResult<skinc::RgbaImage> as_png(const platform::Surface& frame, const std::filesystem::path& path) {
+platform::Expected<skinc::RgbaImage> as_png(const platform::Surface& frame, const std::filesystem::path& path) {
     if (!platform::write_png(frame, path.string()))
-        return "cannot write " + path.string();
+        return platform::Failure{"cannot write " + path.string()};
     return skinc::read_png(path);
 }
 
