@@ -1,6 +1,5 @@
 #include "tools/skinc/ArtImage.h"
 
-#include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,40 +72,10 @@ Expected<RgbaImage> render_svg(const std::filesystem::path& path, int scale) {
         return Failure{"cannot run rsvg-convert (install the Debian package librsvg2-bin)"};
     if (status != 0)
         return Failure{"rsvg-convert could not render " + path.string()};
-    return read_png(output.path());
+    return platform::read_png(output.path());
 }
 
 }  // namespace
-
-Expected<RgbaImage> read_png(const std::filesystem::path& path) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return Failure{"cannot read the PNG " + path.string() + ": " + image.message};
-    if (image.width == 0 || image.height == 0 || image.width > max_art_extent || image.height > max_art_extent) {
-        png_image_free(&image);
-        return Failure{"the PNG " + path.string() + " is empty or larger than 16384 pixels"};
-    }
-    image.format = PNG_FORMAT_RGBA;
-    RgbaImage result;
-    result.width = static_cast<int>(image.width);
-    result.height = static_cast<int>(image.height);
-    result.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, result.pixels.data(), 0, nullptr))
-        return Failure{"cannot read the PNG " + path.string() + ": " + image.message};
-    return result;
-}
-
-bool write_png(const RgbaImage& image, const std::filesystem::path& path) {
-    png_image info;
-    std::memset(&info, 0, sizeof info);
-    info.version = PNG_IMAGE_VERSION;
-    info.width = static_cast<png_uint_32>(image.width);
-    info.height = static_cast<png_uint_32>(image.height);
-    info.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&info, path.c_str(), 0, image.pixels.data(), 0, nullptr) != 0;
-}
 
 RgbaImage doubled(const RgbaImage& image) {
     RgbaImage result;
@@ -128,12 +97,12 @@ Expected<RgbaImage> load_art(const std::filesystem::path& path, int scale) {
     if (extension != ".png")
         return Failure{"art must be a .png or .svg file: " + path.string()};
     if (scale == 1)
-        return read_png(path);
+        return platform::read_png(path);
     std::filesystem::path large = path.parent_path() / (path.stem().string() + "@2x.png");
     std::error_code ignored;
     if (std::filesystem::exists(large, ignored))
-        return read_png(large);
-    auto small = read_png(path);
+        return platform::read_png(large);
+    auto small = platform::read_png(path);
     if (!small)
         return Failure{small.error()};
     if (small->width * 2 > max_art_extent || small->height * 2 > max_art_extent)

@@ -6,30 +6,18 @@
 #include <vector>
 
 #include "platform/Expected.h"
+#include "platform/PngReader.h"
+#include "platform/RgbaImage.h"
 
 namespace parlex::skinc {
 
 using platform::Expected;
 using platform::Failure;
+// Art as the designer made it.
+using platform::RgbaImage;
 
-// Art as the designer made it: 8-bit red, green, blue and straight
-// (not pre-multiplied) alpha per pixel, rows top first.
-struct RgbaImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;  // width * height * 4
-
-    const std::uint8_t* at(int x, int y) const {
-        return pixels.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
-    }
-};
-
-// Art is at most this wide and high (after scaling), like the bitmaps the
-// skin loader accepts.
-inline constexpr int max_art_extent = 16384;
-
-Expected<RgbaImage> read_png(const std::filesystem::path& path);
-bool write_png(const RgbaImage& image, const std::filesystem::path& path);
+// Art is at most this wide and high (after scaling), like a PNG.
+inline constexpr int max_art_extent = platform::max_png_extent;
 
 // Reads the art of a picture at the given scale (1 or 2). An SVG is
 // rendered by rsvg-convert at that zoom, so both densities are sharp. A PNG
