@@ -5,12 +5,9 @@
 #include <cstring>
 
 #include "platform/SdlBackend.h"
+#include "platform/Singleton.h"
 
 namespace parlex::platform {
-
-namespace {
-Platform* g_platform = nullptr;
-}
 
 PlatformOptions PlatformOptions::virtual_headless(const std::filesystem::path& root, const ScreenProfile& screen) {
     PlatformOptions options;
@@ -50,13 +47,12 @@ Platform::Platform(PlatformOptions options)
         m_clock = std::make_unique<VirtualClock>();
     else
         m_clock = std::make_unique<RealClock>();
-    g_platform = this;
 }
 
 Expected<std::unique_ptr<Platform>> Platform::open(PlatformOptions options) {
-    if (g_platform)
-        return Failure{"a device is already open in this process"};
     std::unique_ptr<Platform> platform(new Platform(std::move(options)));
+    if (!Singleton<Platform>::claim(*platform))
+        return Failure{"a device is already open in this process"};
     if (auto opened = platform->open_device(); !opened)
         return Failure{opened.error()};
     // A window system that fails to open here is opened headless on first
@@ -84,8 +80,7 @@ Expected<void> Platform::open_device() {
 
 Platform::~Platform() {
     m_windows.reset();
-    if (g_platform == this)
-        g_platform = nullptr;
+    Singleton<Platform>::release(*this);
 }
 
 Expected<void> Platform::open_window_system() {
@@ -117,13 +112,14 @@ WindowSystem& Platform::windows() {
 }
 
 Platform& Platform::instance() {
-    if (!g_platform) {
+    Platform* platform = Singleton<Platform>::current();
+    if (!platform) {
         std::fputs("parlex: the device is used before it was opened\n", stderr);
         std::abort();
     }
-    return *g_platform;
+    return *platform;
 }
 
-bool Platform::exists() { return g_platform != nullptr; }
+bool Platform::exists() { return Singleton<Platform>::current() != nullptr; }
 
 }  // namespace parlex::platform
