@@ -17,7 +17,7 @@ namespace {
 
 class SettingsTest : public MessagingFixture {
 protected:
-    std::uint32_t dword(const char16_t* key, const char16_t* name) {
+    std::uint32_t dword(std::u16string_view key, std::u16string_view name) {
         auto value = m_device->registry().query(key, name);
         return value ? value->dword : 0xDEADBEEF;
     }
