@@ -53,12 +53,13 @@ int main(int argc, char** argv) {
 
     platform::PlatformOptions options = platform::PlatformOptions::from_environment();
     options.open_windows = false;
-    platform::Platform device(options);
-    if (!device.ok()) {
+    auto opened = platform::Platform::open(options);
+    if (!opened) {
         // No device, so no log either.
-        std::fprintf(stderr, "parlex: %s\n", device.error().c_str());
+        std::fprintf(stderr, "parlex: %s\n", opened.error().c_str());
         return 1;
     }
+    platform::Platform& device = **opened;
     // A wrong backend is a wrong start whether or not an instance runs.
     if (!options.backend_setting_error.empty())
         return cannot_start(options.backend_setting_error);
@@ -70,8 +71,8 @@ int main(int argc, char** argv) {
         return running_instance_took_command_line() ? 0 : 1;
     std::error_code error;
     device.device().link_app_executable(std::filesystem::read_symlink("/proc/self/exe", error));
-    if (!device.open_window_system()) {
-        int status = cannot_start(device.window_error());
+    if (auto windows = device.open_window_system(); !windows) {
+        int status = cannot_start(windows.error());
         single_instance_shutdown();
         return status;
     }

@@ -9,12 +9,11 @@
 #include "platform/InstanceChannel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string reason;
-    auto text = parlex::platform::parse_hand_over(std::span<const std::uint8_t>(data, size), reason);
+    auto text = parlex::platform::parse_hand_over(std::span<const std::uint8_t>(data, size));
     if (text) {
-        if (text->size() * 2 + 4 != size || !reason.empty())
+        if (text->size() * 2 + 4 != size || !text.error().empty())
             std::abort();
-    } else if (reason.empty()) {
+    } else if (text.error().empty()) {
         std::abort();
     }
     return 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Expected.h"
 #include "platform/Sqlite.h"
 
 namespace parlex::platform {
@@ -25,10 +26,9 @@ public:
     static const std::vector<SchemaStep>& schema_steps();
     static int current_version() { return static_cast<int>(schema_steps().size()); }
 
-    // Opens or creates the file and upgrades its schema. False with error()
-    // set when the file cannot be opened, is not a database, or is newer.
-    bool open(const std::string& host_path);
-    const std::string& error() const { return m_error; }
+    // Opens or creates the file and upgrades its schema. Fails when the
+    // file cannot be opened, is not a database, or is newer.
+    Expected<void> open(const std::string& host_path);
     int version() const { return m_version; }
 
     SqliteDatabase& sqlite() { return m_db; }
@@ -37,11 +37,10 @@ public:
     std::recursive_mutex& mutex() { return m_mutex; }
 
 private:
-    bool upgrade();
+    Expected<void> upgrade();
 
     SqliteDatabase m_db;
     std::recursive_mutex m_mutex;
-    std::string m_error;
     int m_version = 0;
 };
 

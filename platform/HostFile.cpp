@@ -36,14 +36,6 @@ bool lock_byte(int fd, off_t where, short type) {
     return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-Failure failure(const std::filesystem::path& path, const char* what, const std::string& reason) {
-    return Failure{path.string() + ": " + what + ": " + reason};
-}
-
-Failure failure(const std::filesystem::path& path, const char* what, int error) {
-    return failure(path, what, std::strerror(error));
-}
-
 // Closes the descriptor on every path out of the whole-file helpers.
 struct Descriptor {
     int fd;
@@ -107,19 +99,19 @@ Expected<std::string> HostFile::read_all(const std::filesystem::path& path, std:
     constexpr const char* what = "cannot be read";
     auto opened = open_regular(path, O_RDONLY, 0);
     if (!opened)
-        return failure(path, what, opened.error());
+        return Failure::on_file(path, what, opened.error());
     Descriptor file{*opened};
     struct stat info {};
     if (fstat(file.fd, &info) != 0)
-        return failure(path, what, errno);
+        return Failure::on_file(path, what, errno);
     auto size = static_cast<std::uint64_t>(info.st_size);
     if (size > max_size)
-        return failure(path, what, "larger than " + size_text(max_size));
+        return Failure::on_file(path, what, "larger than " + size_text(max_size));
     // The size said at the open is no promise: the file may grow while it
     // is read, so the limit is kept on what arrives.
     auto bytes = read_to_end(file.fd, max_size, static_cast<std::size_t>(size));
     if (!bytes)
-        return failure(path, what, bytes.error());
+        return Failure::on_file(path, what, bytes.error());
     return bytes;
 }
 
@@ -127,20 +119,20 @@ Expected<std::size_t> HostFile::write_all(const std::filesystem::path& path, std
     constexpr const char* what = "cannot be written";
     Descriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
     if (file.fd < 0)
-        return failure(path, what, errno);
+        return Failure::on_file(path, what, errno);
     std::size_t total = 0;
     while (total < bytes.size()) {
         ssize_t put = ::write(file.fd, bytes.data() + total, bytes.size() - total);
         if (put < 0 && errno == EINTR)
             continue;
         if (put < 0)
-            return failure(path, what, errno);
+            return Failure::on_file(path, what, errno);
         total += static_cast<std::size_t>(put);
     }
     // A full disk on a network file system may only show at close.
     int fd = std::exchange(file.fd, -1);
     if (::close(fd) != 0)
-        return failure(path, what, errno);
+        return Failure::on_file(path, what, errno);
     return total;
 }
 

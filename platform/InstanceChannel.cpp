@@ -67,22 +67,19 @@ std::uint64_t stable_digest(const std::string& text) {
 // A folder of this user's alone: made here with mode 0700, or found so.
 // Anything else (another owner, wider rights, a link) is refused, since
 // whoever controls the folder could stand in for the running instance.
-bool private_folder(const std::filesystem::path& folder, std::string& refusal) {
+Expected<void> private_folder(const std::filesystem::path& folder) {
     ::mkdir(folder.c_str(), 0700);
     struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) {
-        refusal = folder.string() + ": " + std::strerror(errno);
-        return false;
-    }
+    if (::lstat(folder.c_str(), &info) != 0)
+        return Failure{folder.string() + ": " + std::strerror(errno)};
     if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof(mode), "%04o", static_cast<unsigned>(info.st_mode & 07777));
-        refusal = folder.string() + " is not a folder of this user's alone (" +
-                  (S_ISLNK(info.st_mode) ? std::string("a symbolic link") : std::string("mode ") + mode) +
-                  (info.st_uid != getuid() ? ", another owner" : "") + ")";
-        return false;
+        return Failure{folder.string() + " is not a folder of this user's alone (" +
+                       (S_ISLNK(info.st_mode) ? std::string("a symbolic link") : std::string("mode ") + mode) +
+                       (info.st_uid != getuid() ? ", another owner" : "") + ")"};
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -101,24 +98,16 @@ std::uint32_t hand_over_length(std::span<const std::uint8_t, 4> header) {
     return header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<std::uint32_t>(header[3]) << 24);
 }
 
-std::optional<std::u16string> parse_hand_over(std::span<const std::uint8_t> message, std::string& reason) {
-    if (message.size() < 4) {
-        reason = "incomplete hand-over header";
-        return std::nullopt;
-    }
+Expected<std::u16string> parse_hand_over(std::span<const std::uint8_t> message) {
+    if (message.size() < 4)
+        return Failure{"incomplete hand-over header"};
     std::uint32_t bytes = hand_over_length(message.first<4>());
-    if (bytes > max_hand_over_bytes) {
-        reason = "hand-over of " + std::to_string(bytes) + " bytes is over the limit";
-        return std::nullopt;
-    }
-    if (bytes % 2 != 0) {
-        reason = "hand-over of an odd byte count " + std::to_string(bytes);
-        return std::nullopt;
-    }
-    if (message.size() - 4 != bytes) {
-        reason = "incomplete hand-over of " + std::to_string(bytes) + " bytes";
-        return std::nullopt;
-    }
+    if (bytes > max_hand_over_bytes)
+        return Failure{"hand-over of " + std::to_string(bytes) + " bytes is over the limit"};
+    if (bytes % 2 != 0)
+        return Failure{"hand-over of an odd byte count " + std::to_string(bytes)};
+    if (message.size() - 4 != bytes)
+        return Failure{"incomplete hand-over of " + std::to_string(bytes) + " bytes"};
     std::u16string text(bytes / 2, u'\0');
     for (std::size_t i = 0; i < text.size(); ++i)
         text[i] = static_cast<char16_t>(message[4 + 2 * i] | (message[5 + 2 * i] << 8));
@@ -157,8 +146,7 @@ HandOverResult hand_over(const std::filesystem::path& socket_path, std::u16strin
     return ok && answer == 1 ? HandOverResult::Delivered : HandOverResult::Failed;
 }
 
-std::filesystem::path instance_socket_path(const std::filesystem::path& device_root, const std::string& name,
-                                           std::string& refusal) {
+Expected<std::filesystem::path> instance_socket_path(const std::filesystem::path& device_root, const std::string& name) {
     // Every spelling of one device (relative, through a link) must find
     // the same socket, so the place is decided on the canonical path.
     std::error_code error;
@@ -175,13 +163,12 @@ std::filesystem::path instance_socket_path(const std::filesystem::path& device_r
     char digest[17];
     std::snprintf(digest, sizeof(digest), "%016llx", static_cast<unsigned long long>(stable_digest(root.native())));
     std::filesystem::path path = folder / (name + "-" + digest + ".socket");
-    std::string reason;
+    const std::string refusal = "no place for the hand-over socket: ";
     if (path.native().size() >= sizeof(sockaddr_un::sun_path))
-        reason = path.string() + " is too long for a socket address";
-    else if (private_folder(folder, reason))
-        return path;
-    refusal = "no place for the hand-over socket: " + reason;
-    return {};
+        return Failure{refusal + path.string() + " is too long for a socket address"};
+    if (auto folder_is_private = private_folder(folder); !folder_is_private)
+        return Failure{refusal + folder_is_private.error()};
+    return path;
 }
 
 }  // namespace parlex::platform

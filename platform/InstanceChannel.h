@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/Expected.h"
 #include "platform/InstanceLock.h"
 #include "platform/InstanceServer.h"
 
@@ -23,8 +23,8 @@ namespace parlex::platform {
 inline constexpr std::uint32_t max_hand_over_bytes = 64 * 1024;
 
 // Checks a complete hand-over (header and payload) and decodes its text;
-// nullopt with the reason for a malformed one.
-std::optional<std::u16string> parse_hand_over(std::span<const std::uint8_t> message, std::string& reason);
+// a malformed one fails with the reason.
+Expected<std::u16string> parse_hand_over(std::span<const std::uint8_t> message);
 // The byte count a hand-over header announces.
 std::uint32_t hand_over_length(std::span<const std::uint8_t, 4> header);
 
@@ -39,9 +39,8 @@ bool socket_address(const std::filesystem::path& path, sockaddr_un& address);
 
 // The socket path for a device: in the device directory when its path fits
 // a socket address, else named after the device's canonical path in a
-// folder of this user's alone. Empty, with the reason, when there is no
-// such folder.
-std::filesystem::path instance_socket_path(const std::filesystem::path& device_root, const std::string& name,
-                                           std::string& refusal);
+// folder of this user's alone. Fails with the reason when there is no such
+// folder.
+Expected<std::filesystem::path> instance_socket_path(const std::filesystem::path& device_root, const std::string& name);
 
 }  // namespace parlex::platform

@@ -151,10 +151,9 @@ bool InstanceServer::read_client(Client& client) {
 }
 
 bool InstanceServer::finish_client(Client& client) {
-    std::string reason;
-    auto text = parse_hand_over(client.message, reason);
+    auto text = parse_hand_over(client.message);
     if (!text) {
-        reject(reason);
+        reject(text.error());
         return true;
     }
     m_receiver(std::move(*text));

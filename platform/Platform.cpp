@@ -5,12 +5,9 @@
 #include <cstring>
 
 #include "platform/SdlBackend.h"
+#include "platform/Singleton.h"
 
 namespace parlex::platform {
-
-namespace {
-Platform* g_platform = nullptr;
-}
 
 PlatformOptions PlatformOptions::virtual_headless(const std::filesystem::path& root, const ScreenProfile& screen) {
     PlatformOptions options;
@@ -50,58 +47,56 @@ Platform::Platform(PlatformOptions options)
         m_clock = std::make_unique<VirtualClock>();
     else
         m_clock = std::make_unique<RealClock>();
-    if (g_platform) {
-        m_error = "a device is already open in this process";
-        return;
-    }
-    g_platform = this;
-    if (!open_device())
-        return;
-    if (m_options.open_windows)
-        open_window_system();
 }
 
-bool Platform::open_device() {
+Expected<std::unique_ptr<Platform>> Platform::open(PlatformOptions options) {
+    std::unique_ptr<Platform> platform(new Platform(std::move(options)));
+    if (!Singleton<Platform>::claim(*platform))
+        return Failure{"a device is already open in this process"};
+    if (auto opened = platform->open_device(); !opened)
+        return Failure{opened.error()};
+    // A window system that fails to open here is opened headless on first
+    // use; whoever needs the real window opens it explicitly.
+    if (platform->m_options.open_windows)
+        platform->open_window_system();
+    return platform;
+}
+
+Expected<void> Platform::open_device() {
     const std::string root = m_device.root().string();
     std::error_code error;
     if (!m_options.device_setting_error.empty())
-        m_error = m_options.device_setting_error;
-    else if (m_options.creation == DeviceCreation::ExistingOnly && !std::filesystem::exists(m_device.root(), error))
-        m_error = "there is no device at " + root + " (parlex-device init makes one)";
-    else if (m_options.creation == DeviceCreation::ExistingOnly && !std::filesystem::is_directory(m_device.root(), error))
-        m_error = "the device " + root + " is not a directory";
-    else if (!m_device.create_layout())
-        m_error = "cannot create the device directory " + root;
-    else if (!m_database.open(m_device.database_path().string()))
-        m_error = "device " + root + ": " + m_database.error();
-    return m_error.empty();
+        return Failure{m_options.device_setting_error};
+    if (m_options.creation == DeviceCreation::ExistingOnly && !std::filesystem::exists(m_device.root(), error))
+        return Failure{"there is no device at " + root + " (parlex-device init makes one)"};
+    if (m_options.creation == DeviceCreation::ExistingOnly && !std::filesystem::is_directory(m_device.root(), error))
+        return Failure{"the device " + root + " is not a directory"};
+    if (!m_device.create_layout())
+        return Failure{"cannot create the device directory " + root};
+    if (auto opened = m_database.open(m_device.database_path().string()); !opened)
+        return Failure{"device " + root + ": " + opened.error()};
+    return {};
 }
 
 Platform::~Platform() {
     m_windows.reset();
-    if (g_platform == this)
-        g_platform = nullptr;
+    Singleton<Platform>::release(*this);
 }
 
-bool Platform::open_window_system() {
+Expected<void> Platform::open_window_system() {
     if (m_windows)
-        return true;
-    if (!m_options.backend_setting_error.empty()) {
-        m_window_error = m_options.backend_setting_error;
-        return false;
-    }
+        return {};
+    if (!m_options.backend_setting_error.empty())
+        return Failure{m_options.backend_setting_error};
     if (m_options.backend == BackendKind::Headless) {
         open_headless_window_system();
-        return true;
+        return {};
     }
-    std::string reason;
-    std::unique_ptr<Backend> backend = SdlBackend::create(*m_clock, m_options.screen, reason);
-    if (!backend) {
-        m_window_error = reason + "; PARLEX_BACKEND=headless runs without a window";
-        return false;
-    }
-    m_windows = std::make_unique<WindowSystem>(std::move(backend), m_options.screen);
-    return true;
+    auto backend = SdlBackend::create(*m_clock, m_options.screen);
+    if (!backend)
+        return Failure{backend.error() + "; PARLEX_BACKEND=headless runs without a window"};
+    m_windows = std::make_unique<WindowSystem>(std::move(*backend), m_options.screen);
+    return {};
 }
 
 void Platform::open_headless_window_system() {
@@ -117,13 +112,14 @@ WindowSystem& Platform::windows() {
 }
 
 Platform& Platform::instance() {
-    if (!g_platform) {
+    Platform* platform = Singleton<Platform>::current();
+    if (!platform) {
         std::fputs("parlex: the device is used before it was opened\n", stderr);
         std::abort();
     }
-    return *g_platform;
+    return *platform;
 }
 
-bool Platform::exists() { return g_platform != nullptr; }
+bool Platform::exists() { return Singleton<Platform>::current() != nullptr; }
 
 }  // namespace parlex::platform

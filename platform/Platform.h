@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/DeviceDatabase.h"
 #include "platform/DeviceDirectory.h"
+#include "platform/Expected.h"
 #include "platform/HeadlessBackend.h"
 #include "platform/Registry.h"
 #include "platform/ScreenProfile.h"
@@ -53,18 +54,15 @@ struct PlatformOptions {
 // platform layer and above reaches it through instance().
 class Platform {
 public:
-    explicit Platform(PlatformOptions options);
+    // Opens the device, and its window system unless the options leave it
+    // closed. The failure names the device directory or the setting.
+    static Expected<std::unique_ptr<Platform>> open(PlatformOptions options);
     ~Platform();
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
 
     static Platform& instance();
     static bool exists();
-
-    // False when the device could not be opened; error() says why, naming
-    // the device directory or the setting.
-    bool ok() const { return m_error.empty(); }
-    const std::string& error() const { return m_error; }
 
     Clock& clock() { return *m_clock; }
     // The virtual clock of a test device; null on real time.
@@ -73,12 +71,11 @@ public:
     DeviceDatabase& database() { return m_database; }
     Registry& registry() { return m_registry; }
 
-    // Opens the window system on the chosen backend. False, with
-    // window_error() saying why, when the backend setting is wrong or no
-    // SDL window can be opened (no display): the program never runs
-    // without the window it was asked for. The device stays usable.
-    bool open_window_system();
-    const std::string& window_error() const { return m_window_error; }
+    // Opens the window system on the chosen backend. Fails when the
+    // backend setting is wrong or no SDL window can be opened (no
+    // display): the program never runs without the window it was asked
+    // for. The device stays usable.
+    Expected<void> open_window_system();
     bool has_window_system() const { return m_windows != nullptr; }
     // The window system, opened on first use. Should the chosen backend
     // fail there, a headless one stands in: the program itself opens the
@@ -88,7 +85,8 @@ public:
     HeadlessBackend* headless() { return m_headless; }
 
 private:
-    bool open_device();
+    explicit Platform(PlatformOptions options);
+    Expected<void> open_device();
     void open_headless_window_system();
 
     PlatformOptions m_options;
@@ -98,8 +96,6 @@ private:
     Registry m_registry;
     std::unique_ptr<WindowSystem> m_windows;
     HeadlessBackend* m_headless = nullptr;
-    std::string m_error;
-    std::string m_window_error;
 };
 
 }  // namespace parlex::platform

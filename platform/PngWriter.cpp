@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,16 @@ bool write_png(const Surface& surface, const std::string& host_path) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fflush(file.get()) == 0;
+}
+
+bool write_png(const RgbaImage& image, const std::filesystem::path& path) {
+    png_image info;
+    std::memset(&info, 0, sizeof info);
+    info.version = PNG_IMAGE_VERSION;
+    info.width = static_cast<png_uint_32>(image.width);
+    info.height = static_cast<png_uint_32>(image.height);
+    info.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&info, path.c_str(), 0, image.pixels.data(), 0, nullptr) != 0;
 }
 
 }  // namespace parlex::platform

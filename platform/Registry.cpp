@@ -68,28 +68,26 @@ SqliteStatement& Registry::prepared(std::optional<SqliteStatement>& statement, c
     return *statement;
 }
 
-bool Registry::create_key(std::u16string_view key_path) {
+Expected<void> Registry::create_key(std::u16string_view key_path) {
     DatabaseLock lock(m_db);
     return create_normalised(normalise(key_path));
 }
 
-bool Registry::create_normalised(const std::u16string& path) {
+Expected<void> Registry::create_normalised(const std::u16string& path) {
     // Reads create their key too, and the log reads a value for every
     // statement: the common case of an existing key must not write.
     if (exists_normalised(path))
-        return true;
-    if (m_error = key_path_problem(path); !m_error.empty())
-        return false;
+        return {};
+    if (std::string problem = key_path_problem(path); !problem.empty())
+        return Failure{problem};
     // Only the key itself is stored: every ancestor exists through it (see
     // exists_normalised), so a deep key costs its own length and not the
     // sum of its ancestors' lengths.
     SqliteStatement& insert = prepared(m_insert_key, "INSERT OR IGNORE INTO registry_keys(path) VALUES (?)");
     insert.bind(1, path);
-    if (!insert.run()) {
-        m_error = m_db.sqlite().error();
-        return false;
-    }
-    return true;
+    if (!insert.run())
+        return Failure{m_db.sqlite().last_error()};
+    return {};
 }
 
 bool Registry::key_exists(std::u16string_view key_path) {
@@ -126,11 +124,11 @@ std::optional<RegistryValue> Registry::query(std::u16string_view key_path, std::
     return value;
 }
 
-bool Registry::set(std::u16string_view key_path, std::u16string_view name, const RegistryValue& value) {
+Expected<void> Registry::set(std::u16string_view key_path, std::u16string_view name, const RegistryValue& value) {
     DatabaseLock lock(m_db);
     std::u16string path = normalise(key_path);
-    if (!create_normalised(path))
-        return false;
+    if (auto created = create_normalised(path); !created)
+        return created;
     SqliteStatement upsert(m_db.sqlite(),
                            "INSERT INTO registry_values(key_path, name, type, number, text) VALUES (?, ?, ?, ?, ?) "
                            "ON CONFLICT(key_path, name) DO UPDATE SET type = excluded.type, "
@@ -140,14 +138,12 @@ bool Registry::set(std::u16string_view key_path, std::u16string_view name, const
         upsert.bind(4, static_cast<std::int64_t>(value.dword)).bind_null(5);
     else
         upsert.bind_null(4).bind(5, value.text);
-    if (!upsert.run()) {
-        m_error = m_db.sqlite().error();
-        return false;
-    }
-    return true;
+    if (!upsert.run())
+        return Failure{m_db.sqlite().last_error()};
+    return {};
 }
 
-Registry::DeleteResult Registry::remove(std::u16string_view key_path, std::u16string_view name) {
+Expected<Registry::DeleteResult> Registry::remove(std::u16string_view key_path, std::u16string_view name) {
     DatabaseLock lock(m_db);
     std::u16string path = normalise(key_path);
     if (!exists_normalised(path))
@@ -155,7 +151,7 @@ Registry::DeleteResult Registry::remove(std::u16string_view key_path, std::u16st
     SqliteStatement erase(m_db.sqlite(), "DELETE FROM registry_values WHERE key_path = ? AND name = ?");
     erase.bind(1, path).bind(2, name);
     if (!erase.run())
-        return DeleteResult::Failed;
+        return Failure{m_db.sqlite().last_error()};
     return m_db.sqlite().changes() > 0 ? DeleteResult::Deleted : DeleteResult::NoValue;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Expected.h"
 #include "platform/Sqlite.h"
 
 namespace parlex::platform {
@@ -47,16 +48,15 @@ public:
     // beyond the limits); empty when it can.
     static std::string key_path_problem(std::u16string_view key_path);
 
-    // Creates the key and every missing key above it; true when it exists
-    // afterwards. Operations that change the registry return false on a
-    // failure, and error() then says why.
-    bool create_key(std::u16string_view key_path);
+    // Creates the key and every missing key above it; succeeds when it
+    // exists afterwards.
+    Expected<void> create_key(std::u16string_view key_path);
     bool key_exists(std::u16string_view key_path);
     std::optional<RegistryValue> query(std::u16string_view key_path, std::u16string_view name);
     // Creates the key when missing.
-    bool set(std::u16string_view key_path, std::u16string_view name, const RegistryValue& value);
-    enum class DeleteResult { Deleted, NoKey, NoValue, Failed };
-    DeleteResult remove(std::u16string_view key_path, std::u16string_view name);
+    Expected<void> set(std::u16string_view key_path, std::u16string_view name, const RegistryValue& value);
+    enum class DeleteResult { Deleted, NoKey, NoValue };
+    Expected<DeleteResult> remove(std::u16string_view key_path, std::u16string_view name);
 
     struct Entry {
         std::u16string key_path;
@@ -66,13 +66,10 @@ public:
     // Every value at or below the key (all values when the key is empty), ordered by key and name.
     std::vector<Entry> list(std::u16string_view key_path);
 
-    // The reason of the last failed change.
-    const std::string& error() const { return m_error; }
-
 private:
     // These take a normalised path (with a valid root, to create it); the
     // caller holds the database mutex.
-    bool create_normalised(const std::u16string& path);
+    Expected<void> create_normalised(const std::u16string& path);
     bool exists_normalised(const std::u16string& path);
     // The kept statement, prepared on first use, again while preparing
     // fails, and anew for a database opened again.
@@ -86,7 +83,6 @@ private:
     std::optional<SqliteStatement> m_query;
     // The connection the kept statements belong to.
     sqlite3* m_connection = nullptr;
-    std::string m_error;
 };
 
 }  // namespace parlex::platform

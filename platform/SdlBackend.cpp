@@ -82,42 +82,34 @@ bool shows_nothing(const char* driver) {
 
 }  // namespace
 
-std::unique_ptr<SdlBackend> SdlBackend::create(Clock& clock, const ScreenProfile& screen, std::string& error) {
+Expected<std::unique_ptr<SdlBackend>> SdlBackend::create(Clock& clock, const ScreenProfile& screen) {
     // SDL_VIDEODRIVER is an explicit choice (a console, a test); without it
     // a desktop window needs a display to be on.
     const bool driver_chosen = is_set("SDL_VIDEODRIVER");
-    if (!driver_chosen && !is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY")) {
-        error = "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-        return nullptr;
-    }
+    if (!driver_chosen && !is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY"))
+        return Failure{"cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"};
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        Failure failure{std::string("cannot open a window: ") + SDL_GetError()};
         SDL_Quit();
-        return nullptr;
+        return failure;
     }
     // The frame is drawn by the program into memory; the window only shows
     // it. A plain window surface does that without bringing up a GL stack
     // and its threads for one picture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     std::unique_ptr<SdlBackend> backend(new SdlBackend(clock));
-    if (!driver_chosen && shows_nothing(SDL_GetCurrentVideoDriver())) {
-        error = "cannot open a window: no display answers (DISPLAY or WAYLAND_DISPLAY names none that runs)";
-        return nullptr;
-    }
+    if (!driver_chosen && shows_nothing(SDL_GetCurrentVideoDriver()))
+        return Failure{"cannot open a window: no display answers (DISPLAY or WAYLAND_DISPLAY names none that runs)"};
     backend->m_zoom = zoom_from_environment();
     int width = screen.orientation % 2 ? screen.height : screen.width;
     int height = screen.orientation % 2 ? screen.width : screen.height;
     backend->m_window = SDL_CreateWindow("Parlex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                          static_cast<int>(width * backend->m_zoom),
                                          static_cast<int>(height * backend->m_zoom), SDL_WINDOW_SHOWN);
-    if (!backend->m_window) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        return nullptr;
-    }
-    if (!SDL_GetWindowSurface(backend->m_window)) {
-        error = std::string("cannot draw into the window: ") + SDL_GetError();
-        return nullptr;
-    }
+    if (!backend->m_window)
+        return Failure{std::string("cannot open a window: ") + SDL_GetError()};
+    if (!SDL_GetWindowSurface(backend->m_window))
+        return Failure{std::string("cannot draw into the window: ") + SDL_GetError()};
     backend->m_wake_event = SDL_RegisterEvents(1);
     SDL_StopTextInput();
     if (const char* dump = std::getenv("PARLEX_SDL_FRAME_DUMP"))

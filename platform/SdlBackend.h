@@ -7,6 +7,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Clock.h"
+#include "platform/Expected.h"
 #include "platform/ScreenProfile.h"
 
 struct SDL_Window;
@@ -22,8 +23,8 @@ namespace parlex::platform {
 // PARLEX_ZOOM scales the window.
 class SdlBackend final : public Backend {
 public:
-    // Null, with the reason, when no window can be opened (no display).
-    static std::unique_ptr<SdlBackend> create(Clock& clock, const ScreenProfile& screen, std::string& error);
+    // Fails when no window can be opened (no display).
+    static Expected<std::unique_ptr<SdlBackend>> create(Clock& clock, const ScreenProfile& screen);
     ~SdlBackend() override;
 
     Clock& clock() override { return m_clock; }

@@ -160,36 +160,35 @@ bool open_with_opener(const std::string& target) {
     return start_program({opener(), target});
 }
 
-bool execute(const DeviceDirectory& device, std::u16string_view device_file, std::u16string_view parameters,
-             std::string& reason) {
+namespace {
+
+// A start that failed says no more than that.
+Expected<void> started(bool ok) { return ok ? Expected<void>() : Failure{}; }
+
+}  // namespace
+
+Expected<void> execute(const DeviceDirectory& device, std::u16string_view device_file, std::u16string_view parameters) {
     std::u16string name = file_name(device_file);
     if (name == u"iexplore.exe") {
-        if (trim(parameters).empty()) {
-            reason = "no link to open";
-            return false;
-        }
-        return open_with_opener(web_link(parameters));
+        if (trim(parameters).empty())
+            return Failure{"no link to open"};
+        return started(open_with_opener(web_link(parameters)));
     }
     if (name == u"tmail.exe") {
         // The messaging program sends what the program submitted: on this
         // device that is the device tool's transport, run once.
         std::string transport = sibling_program("parlex-device");
-        if (transport.empty()) {
-            reason = "the device has no messaging transport (parlex-device is not beside the program)";
-            return false;
-        }
-        return start_program({transport, "transport", "--once"}, {"PARLEX_DEVICE=" + device.root().string()});
+        if (transport.empty())
+            return Failure{"the device has no messaging transport (parlex-device is not beside the program)"};
+        return started(start_program({transport, "transport", "--once"}, {"PARLEX_DEVICE=" + device.root().string()}));
     }
     auto host = device.host_path(device_file, DeviceDirectory::Access::Read);
     std::error_code error;
-    if (!std::filesystem::exists(host, error)) {
-        reason = "no such file on the device";
-        return false;
-    }
+    if (!std::filesystem::exists(host, error))
+        return Failure{"no such file on the device"};
     if (std::filesystem::is_directory(host, error) || name.size() < 4 || name.substr(name.size() - 4) != u".exe")
-        return open_with_opener(std::filesystem::absolute(host, error).string());
-    reason = "the device cannot run that program";
-    return false;
+        return started(open_with_opener(std::filesystem::absolute(host, error).string()));
+    return Failure{"the device cannot run that program"};
 }
 
 }  // namespace parlex::platform::shell

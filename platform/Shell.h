@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Expected.h"
+
 namespace parlex::platform {
 
 class DeviceDirectory;
@@ -41,9 +43,9 @@ bool open_with_opener(const std::string& target);
 // The handheld's "execute this file with these parameters", mapped to the
 // host: the browser opens its link with the opener, a device folder or
 // document opens with the opener, the messaging program runs the device
-// transport. Returns false, with a reason, for anything else.
-bool execute(const DeviceDirectory& device, std::u16string_view device_file, std::u16string_view parameters,
-             std::string& reason);
+// transport. Fails with the reason for anything else, and without one when
+// the program did not start.
+Expected<void> execute(const DeviceDirectory& device, std::u16string_view device_file, std::u16string_view parameters);
 
 }  // namespace shell
 }  // namespace parlex::platform

@@ -17,23 +17,22 @@ constexpr int busy_timeout_ms = 10000;
 
 SqliteDatabase::~SqliteDatabase() { close(); }
 
-bool SqliteDatabase::open(const std::string& host_path, Mode mode) {
+Expected<void> SqliteDatabase::open(const std::string& host_path, Mode mode) {
     close();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
     if (mode == Mode::ReadWriteCreate)
         flags |= SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(host_path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
-        m_error = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        m_last_error = m_db ? sqlite3_errmsg(m_db) : "out of memory";
         close();
-        return false;
+        return Failure{m_last_error};
     }
     sqlite3_busy_timeout(m_db, busy_timeout_ms);
     sqlite3_extended_result_codes(m_db, 1);
-    if (!exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;")) {
+    auto configured = exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    if (!configured)
         close();
-        return false;
-    }
-    return true;
+    return configured;
 }
 
 void SqliteDatabase::close() {
@@ -43,22 +42,24 @@ void SqliteDatabase::close() {
     }
 }
 
-bool SqliteDatabase::exec(const char* sql) {
+Expected<void> SqliteDatabase::exec(const char* sql) {
     if (!m_db) {
-        m_error = "database is not open";
-        return false;
+        m_last_error = "database is not open";
+        return Failure{m_last_error};
     }
     char* message = nullptr;
     int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        m_error = message ? message : sqlite3_errstr(rc);
+        m_last_error = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
-        return false;
+        return Failure{m_last_error};
     }
-    return true;
+    return {};
 }
 
-void SqliteDatabase::set_error_from_handle() { m_error = m_db ? sqlite3_errmsg(m_db) : "database is not open"; }
+void SqliteDatabase::set_last_error_from_handle() {
+    m_last_error = m_db ? sqlite3_errmsg(m_db) : "database is not open";
+}
 
 std::int64_t SqliteDatabase::last_insert_rowid() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 
@@ -72,7 +73,7 @@ void SqliteDatabase::note_read_failure(std::string_view reason) {
 SqliteStatement::SqliteStatement(SqliteDatabase& db, const char* sql) : m_db(db) {
     if (!db.handle() || sqlite3_prepare_v3(db.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) !=
                             SQLITE_OK) {
-        db.set_error_from_handle();
+        db.set_last_error_from_handle();
         m_stmt = nullptr;
     }
 }
@@ -127,9 +128,9 @@ SqliteStatement::Step SqliteStatement::step() {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
-        m_db.set_error_from_handle();
+        m_db.set_last_error_from_handle();
         if (sqlite3_stmt_readonly(m_stmt))
-            m_db.note_read_failure(m_db.error());
+            m_db.note_read_failure(m_db.last_error());
         sqlite3_reset(m_stmt);
         return Step::Error;
     }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Expected.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -24,17 +26,20 @@ public:
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
 
     enum class Mode { ReadWriteCreate, ReadWrite };
-    // Opens (and with ReadWriteCreate creates) the file, in WAL mode. On
-    // failure returns false and error() says why.
-    bool open(const std::string& host_path, Mode mode = Mode::ReadWriteCreate);
+    // Opens (and with ReadWriteCreate creates) the file, in WAL mode; the
+    // failure is SQLite's reason.
+    Expected<void> open(const std::string& host_path, Mode mode = Mode::ReadWriteCreate);
     void close();
     bool is_open() const { return m_db != nullptr; }
     sqlite3* handle() { return m_db; }
 
-    // Runs statements without results; false on failure with error() set.
-    bool exec(const char* sql);
-    const std::string& error() const { return m_error; }
-    void set_error_from_handle();
+    // Runs statements without results; the failure is SQLite's reason.
+    Expected<void> exec(const char* sql);
+    // SQLite's own message about the last call that failed on this
+    // connection, as sqlite3_errmsg keeps it: the system's reason that the
+    // stores put into their failures after a statement failed.
+    const std::string& last_error() const { return m_last_error; }
+    void set_last_error_from_handle();
     std::int64_t last_insert_rowid() const;
     int changes() const;
 
@@ -50,7 +55,7 @@ public:
 
 private:
     sqlite3* m_db = nullptr;
-    std::string m_error;
+    std::string m_last_error;
     std::string m_read_failure;
     // Counted by whichever thread's statement failed; any thread may ask.
     std::atomic<std::uint64_t> m_read_failures{0};

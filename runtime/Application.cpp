@@ -3,18 +3,13 @@
 #include <cstdint>
 
 #include "platform/Surface.h"
+#include "runtime/FatalSingleton.h"
 #include "runtime/Log.h"
 
 namespace parlex {
 
-namespace {
-Application* g_application = nullptr;
-}
-
 Application::Application(const std::u16string& name) : m_name(name) {
-    if (g_application)
-        fatal_error("Singleton::Singleton()", "Singleton is already instantiated");
-    g_application = this;
+    claim_singleton(*this);
     m_forms = std::make_unique<BlankFormManager>(
         platform::rgb565(m_background.red, m_background.green, m_background.blue));
     m_engine = std::make_unique<GameBase>(*this, name);
@@ -27,16 +22,14 @@ Application::~Application() {
     log_stream() << "Application::~Application()\n";
     m_engine.reset();
     m_forms.reset();
-    g_application = nullptr;
+    platform::Singleton<Application>::release(*this);
 }
 
 Application& Application::instance() {
-    if (!g_application)
-        fatal_error("Application::instance()", "no application");
-    return *g_application;
+    return singleton_instance<Application>("Application::instance()", "no application");
 }
 
-bool Application::exists() { return g_application != nullptr; }
+bool Application::exists() { return platform::Singleton<Application>::current() != nullptr; }
 
 void Application::set_form_manager(std::unique_ptr<FormManager> forms) {
     m_forms = std::move(forms);

@@ -7,14 +7,13 @@
 #include "platform/MessageIds.h"
 #include "platform/Platform.h"
 #include "runtime/CActive.h"
+#include "runtime/FatalSingleton.h"
 #include "runtime/Log.h"
 #include "runtime/Stopwatch.h"
 
 namespace parlex {
 
 namespace {
-
-CActiveScheduler* g_scheduler = nullptr;
 
 constexpr std::int32_t no_delay = 10000000;
 
@@ -23,9 +22,7 @@ platform::WindowSystem& windows() { return platform::Platform::instance().window
 }  // namespace
 
 CActiveScheduler::CActiveScheduler(const std::u16string& class_suffix) : m_class_name(u"CActive" + class_suffix) {
-    if (g_scheduler)
-        fatal_error("Singleton::Singleton()", "Singleton is already instantiated");
-    g_scheduler = this;
+    claim_singleton(*this);
     windows().register_class(platform::WindowClass{
         m_class_name, 0x0B, [this](platform::WindowHandle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
             return window_procedure(w, m, wp, lp);
@@ -44,13 +41,11 @@ CActiveScheduler::~CActiveScheduler() {
     std::lock_guard guard(m_lock);
     m_ready.clear();
     m_timed.clear();
-    g_scheduler = nullptr;
+    platform::Singleton<CActiveScheduler>::release(*this);
 }
 
 CActiveScheduler& CActiveScheduler::instance() {
-    if (!g_scheduler)
-        fatal_error("CActiveScheduler::instance()", "no scheduler");
-    return *g_scheduler;
+    return singleton_instance<CActiveScheduler>("CActiveScheduler::instance()", "no scheduler");
 }
 
 void CActiveScheduler::set_active(CActive& object) {

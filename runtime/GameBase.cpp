@@ -6,6 +6,7 @@
 #include "platform/NativeEditBox.h"
 #include "platform/Platform.h"
 #include "runtime/Application.h"
+#include "runtime/FatalSingleton.h"
 #include "runtime/Log.h"
 #include "runtime/NativeTextEdit.h"
 #include "runtime/RegistryAccess.h"
@@ -19,9 +20,6 @@ namespace wm = platform::wm;
 
 namespace {
 
-GameBase* g_engine = nullptr;
-
-constexpr std::u16string_view korva_key = u"HKEY_CURRENT_USER\\Software\\Korva";
 constexpr int lost_position = -1000000;
 
 // Full-screen requests to the shell.
@@ -57,13 +55,11 @@ bool GameBase::is_smartphone() {
 
 GameBase::GameBase(Application& application, const std::u16string& name)
     : m_application(application), m_class_name(window_class_name(name)), m_name(name) {
-    if (g_engine)
-        fatal_error("Singleton::Singleton()", "Singleton is already instantiated");
-    g_engine = this;
+    claim_singleton(*this);
     m_scheduler = std::make_unique<CActiveScheduler>(m_class_name);
 
     m_last_frame_tick = tick_count();
-    reg_read_bool(korva_key, u"SIPPreference", m_sip_wanted);
+    reg_read_bool(vendor_key, u"SIPPreference", m_sip_wanted);
     log_stream() << tick_count() << " GameBase 0\n";
     log_stream() << tick_count() << " GameBase 1\n";
 
@@ -97,7 +93,7 @@ GameBase::~GameBase() {
         windows().destroy_window(window);
     windows().unregister_class(m_class_name);
     m_scheduler.reset();
-    g_engine = nullptr;
+    platform::Singleton<GameBase>::release(*this);
 }
 
 // ---- the loop -------------------------------------------------------------
@@ -241,7 +237,7 @@ void GameBase::set_text_edit(NativeTextEdit* widget, bool create_window) {
     } else {
         if (windows().input_panel_shown())
             m_sip_wanted = true;
-        reg_write_dword(korva_key, u"SIPPreference", m_sip_wanted ? 1 : 0);
+        reg_write_dword(vendor_key, u"SIPPreference", m_sip_wanted ? 1 : 0);
         raise_input_panel(false);
     }
     if (!create_window)

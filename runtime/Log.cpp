@@ -126,7 +126,7 @@ LogPathResolver set_log_path_resolver(LogPathResolver resolver) {
 
 LogStream& log_stream() {
     std::uint32_t value = 0;
-    reg_read_dword(u"HKEY_CURRENT_USER\\Software\\Korva", u"Log", value);
+    reg_read_dword(vendor_key, u"Log", value);
     bool enabled = value != 0;
     std::string device = platform::Platform::exists() ? platform::Platform::instance().device().root().string() : "";
     Logger& state = logger();

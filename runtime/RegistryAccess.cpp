@@ -25,9 +25,7 @@ std::optional<std::u16string> parse_key(std::u16string_view path) {
 }
 
 platform::Registry* registry() {
-    return platform::Platform::exists() && platform::Platform::instance().ok()
-               ? &platform::Platform::instance().registry()
-               : nullptr;
+    return platform::Platform::exists() ? &platform::Platform::instance().registry() : nullptr;
 }
 
 std::optional<platform::RegistryValue> read(std::u16string_view path, std::u16string_view name) {
@@ -41,7 +39,7 @@ std::optional<platform::RegistryValue> read(std::u16string_view path, std::u16st
 bool write(std::u16string_view path, std::u16string_view name, const platform::RegistryValue& value) {
     auto key = parse_key(path);
     platform::Registry* reg = registry();
-    return key && reg && reg->set(*key, name, value);
+    return key && reg && reg->set(*key, name, value).ok();
 }
 
 }  // namespace
@@ -84,7 +82,8 @@ bool reg_delete_value(std::u16string_view path, std::u16string_view name) {
     if (!key || !reg)
         return false;
     auto result = reg->remove(*key, name);
-    return result == platform::Registry::DeleteResult::Deleted || result == platform::Registry::DeleteResult::NoKey;
+    return result &&
+           (*result == platform::Registry::DeleteResult::Deleted || *result == platform::Registry::DeleteResult::NoKey);
 }
 
 }  // namespace parlex

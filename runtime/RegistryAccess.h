@@ -6,6 +6,10 @@
 
 namespace parlex {
 
+// The key under which the vendor's programs keep their settings, each in a
+// key of its own below it.
+inline constexpr std::u16string_view vendor_key = u"HKEY_CURRENT_USER\\Software\\Korva";
+
 // Registry access by full key text ("HKEY_CURRENT_USER\Software\Korva")
 // and value name. A read keeps the caller's default when the value is
 // missing or of another type, and creates a missing key as the handheld's

@@ -12,11 +12,10 @@ namespace parlex {
 bool execute_file(std::u16string_view file, std::u16string_view parameters) {
     std::u16string expanded = expand_path(file);
     log_stream() << "execute_file(" << expanded << "} {" << parameters << ")\n";
-    std::string reason;
-    bool started = platform::shell::execute(platform::Platform::instance().device(), expanded, parameters, reason);
+    auto started = platform::shell::execute(platform::Platform::instance().device(), expanded, parameters);
     if (!started)
-        log_stream() << "execute_file not started: " << reason << "\n";
-    return started;
+        log_stream() << "execute_file not started: " << started.error() << "\n";
+    return started.ok();
 }
 
 bool is_installed(std::u16string_view program_name, std::u16string_view executable_name, std::u16string& out_path) {

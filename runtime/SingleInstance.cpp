@@ -32,9 +32,9 @@ std::filesystem::path lock_path() {
     return device.root() / (platform::utf16_to_utf8(state().class_name) + ".lock");
 }
 
-std::filesystem::path socket_path(std::string& refusal) {
+platform::Expected<std::filesystem::path> socket_path() {
     return platform::instance_socket_path(platform::Platform::instance().device().root(),
-                                          platform::utf16_to_utf8(state().class_name), refusal);
+                                          platform::utf16_to_utf8(state().class_name));
 }
 
 }  // namespace
@@ -58,9 +58,8 @@ bool show_running_instance_open_bracket(const std::u16string& command_line, cons
     // Holding the start lock, the socket is either served by a running
     // instance or left over from one that is gone.
     std::u16string text = command_line.empty() ? std::u16string(empty_command_line_text) : command_line;
-    std::string refusal;
-    std::filesystem::path path = socket_path(refusal);
-    switch (path.empty() ? platform::HandOverResult::NoInstance : platform::hand_over(path, text)) {
+    auto path = socket_path();
+    switch (!path ? platform::HandOverResult::NoInstance : platform::hand_over(*path, text)) {
     case platform::HandOverResult::Delivered:
         log_stream() << "Application::EnumProc window found 1\n";
         found = true;
@@ -81,7 +80,7 @@ bool show_running_instance_open_bracket(const std::u16string& command_line, cons
     if (!found && !s.lock.claim_running()) {
         log_stream() << "Application::show_running_instance_open_bracket running instance takes no hand-over\n";
         std::fprintf(stderr, "parlex: Parlex already runs on this device and cannot be handed the command line%s%s\n",
-                     refusal.empty() ? "" : ": ", refusal.c_str());
+                     path ? "" : ": ", path.error().c_str());
         found = true;
     }
     if (found)
@@ -95,10 +94,9 @@ void single_instance_window_created(platform::WindowHandle main_window, const st
     SingleInstanceState& s = state();
     s.class_name = class_name;
     auto& windows = platform::Platform::instance().windows();
-    std::string refusal;
-    std::filesystem::path path = socket_path(refusal);
-    bool listening = !path.empty() && s.server.start(
-        path,
+    auto path = socket_path();
+    bool listening = path && s.server.start(
+        *path,
         [&windows, main_window](std::u16string text) {
             platform::CopyData data{0, static_cast<std::uint32_t>(text.size() * 2), text.data()};
             windows.send_message(main_window, platform::wm::copy_data, 0, reinterpret_cast<std::intptr_t>(&data));
@@ -107,10 +105,10 @@ void single_instance_window_created(platform::WindowHandle main_window, const st
             log_stream() << "Application hand-over rejected: " << reason << "\n";
         });
     if (!listening) {
-        log_stream() << "Application cannot take hand-overs: "
-                     << (path.empty() ? refusal : "cannot listen on " + path.string()) << "\n";
+        std::string problem = path ? "cannot listen on " + path->string() : path.error();
+        log_stream() << "Application cannot take hand-overs: " << problem << "\n";
         std::fprintf(stderr, "parlex: later starts on this device cannot hand over their command lines: %s\n",
-                     path.empty() ? refusal.c_str() : path.c_str());
+                     path ? path->c_str() : path.error().c_str());
     }
     // Later starts may look for this window now; the running lock stays
     // until the end.

@@ -26,9 +26,10 @@ ProgramStage::ProgramStage(platform::ScreenProfile screen, const std::filesystem
     platform::PlatformOptions options = platform::PlatformOptions::virtual_headless(m_root, screen);
     // The skins, languages and help this build made.
     options.data_dir = PARLEX_BUILD_DATA_DIR;
-    m_platform = std::make_unique<platform::Platform>(options);
-    if (!m_platform->ok())
-        throw std::runtime_error("cannot open the program's test device: " + m_platform->error());
+    auto platform = platform::Platform::open(options);
+    if (!platform)
+        throw std::runtime_error("cannot open the program's test device: " + platform.error());
+    m_platform = std::move(*platform);
 }
 
 void ProgramStage::set_log(bool on) {

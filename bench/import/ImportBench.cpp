@@ -87,17 +87,17 @@ std::unique_ptr<platform::Platform> fresh_device(const char* name) {
     platform::PlatformOptions options;
     options.device_root = root;
     options.data_dir = root / "data";
-    auto device = std::make_unique<platform::Platform>(options);
-    if (!device->ok()) {
-        std::fprintf(stderr, "cannot make the benchmark device: %s\n", device->error().c_str());
+    auto device = platform::Platform::open(options);
+    if (!device) {
+        std::fprintf(stderr, "cannot make the benchmark device: %s\n", device.error().c_str());
         std::exit(1);
     }
-    return device;
+    return std::move(*device);
 }
 
 void empty_store(platform::SqliteDatabase& db) {
-    if (!db.exec("DELETE FROM recipients; DELETE FROM messages")) {
-        std::fprintf(stderr, "cannot empty the benchmark store: %s\n", db.error().c_str());
+    if (auto emptied = db.exec("DELETE FROM recipients; DELETE FROM messages"); !emptied) {
+        std::fprintf(stderr, "cannot empty the benchmark store: %s\n", emptied.error().c_str());
         std::exit(1);
     }
 }

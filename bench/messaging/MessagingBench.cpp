@@ -81,8 +81,8 @@ std::filesystem::path seeded_device(int chats, int messages) {
     platform::PlatformOptions options;
     options.device_root = root;
     options.data_dir = root / "data";
-    platform::Platform device(options);
-    if (!device.ok() || !StoreWriter(device.database().sqlite()).seed(chats, messages, 133000000000000000ULL)) {
+    auto device = platform::Platform::open(options);
+    if (!device || !StoreWriter((*device)->database().sqlite()).seed(chats, messages, 133000000000000000ULL)) {
         std::fprintf(stderr, "cannot seed the benchmark store: %s\n", device.error().c_str());
         std::exit(1);
     }
@@ -104,7 +104,7 @@ std::unique_ptr<platform::Platform> open(const std::filesystem::path& root) {
     platform::PlatformOptions options;
     options.device_root = root;
     options.data_dir = root / "data";
-    return std::make_unique<platform::Platform>(options);
+    return std::move(platform::Platform::open(options).value());
 }
 
 // The machine is shared with other work: times are the CPU time of this

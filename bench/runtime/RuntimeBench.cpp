@@ -50,11 +50,12 @@ void BM_IdleLoop(benchmark::State& state) {
     options.data_dir = temp_root() / "data";
     options.backend = platform::BackendKind::Headless;
     options.clock = platform::HeadlessBackend::ClockKind::Real;
-    platform::Platform device(options);
-    if (!device.ok()) {
-        state.SkipWithError(device.error().c_str());
+    auto opened = platform::Platform::open(options);
+    if (!opened) {
+        state.SkipWithError(opened.error().c_str());
         return;
     }
+    platform::Platform& device = **opened;
     Application application(u"Parlex");
     application.set_direct_mode(0);
     if (!application.engine().has_display() || !application.is_active()) {

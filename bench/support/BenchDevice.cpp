@@ -11,7 +11,7 @@ BenchDevice::BenchDevice() : m_root(testkit::make_temp_dir("parlex-bench")) {
     options.device_root = m_root;
     options.data_dir = m_root / "data";
     options.backend = platform::BackendKind::Headless;
-    m_platform = std::make_unique<platform::Platform>(std::move(options));
+    m_platform = std::move(platform::Platform::open(std::move(options)).value());
 }
 
 BenchDevice::~BenchDevice() {

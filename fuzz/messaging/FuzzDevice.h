@@ -29,9 +29,10 @@ private:
         options.device_root = m_root;
         options.data_dir = m_root / "data";
         options.backend = platform::BackendKind::Headless;
-        m_platform = std::make_unique<platform::Platform>(std::move(options));
-        if (!m_platform->ok())
+        auto platform = platform::Platform::open(std::move(options));
+        if (!platform)
             std::abort();
+        m_platform = std::move(*platform);
     }
     ~FuzzDevice() {
         m_platform.reset();

@@ -6,6 +6,7 @@
 #include <unicode/ucnv.h>
 
 #include "platform/Expected.h"
+#include "platform/HexDigits.h"
 #include "platform/Unicode.h"
 
 namespace parlex {
@@ -140,25 +141,15 @@ Property parse_property(const std::string& line, std::size_t colon) {
 
 std::optional<std::string> decode_quoted_printable(const std::string& text) {
     std::string out;
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '=') {
             out.push_back(text[i]);
             continue;
         }
-        int high = i + 1 < text.size() ? hex(text[i + 1]) : -1;
-        int low = i + 2 < text.size() ? hex(text[i + 2]) : -1;
-        if (high < 0 || low < 0)
+        int byte = i + 2 < text.size() ? platform::hex_byte(text[i + 1], text[i + 2]) : -1;
+        if (byte < 0)
             return std::nullopt;
-        out.push_back(static_cast<char>(high * 16 + low));
+        out.push_back(static_cast<char>(byte));
         i += 2;
     }
     return out;

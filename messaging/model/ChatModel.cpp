@@ -3,25 +3,20 @@
 #include <algorithm>
 
 #include "messaging/settings/MessagingSettings.h"
+#include "runtime/FatalSingleton.h"
 #include "runtime/Log.h"
 
 namespace parlex {
 
-namespace {
-ChatModel* g_model = nullptr;
-}  // namespace
-
 ChatListener::~ChatListener() {
-    if (g_model)
-        g_model->remove_listener(this);
+    if (ChatModel* model = platform::Singleton<ChatModel>::current())
+        model->remove_listener(this);
 }
 
-ChatModel* ChatModel::instance() { return g_model; }
+ChatModel* ChatModel::instance() { return platform::Singleton<ChatModel>::current(); }
 
 ChatModel::ChatModel(CacheCheck check) {
-    if (g_model)
-        fatal_error("Singleton::Singleton()", "Singleton is already instantiated");
-    g_model = this;
+    claim_singleton(*this);
     m_session = std::make_unique<SmsSession>();
     m_contact_store = std::make_unique<ContactStore>(this);
     if (!load_cache()) {
@@ -50,7 +45,7 @@ ChatModel::~ChatModel() {
     m_chats.clear();
     m_session.reset();
     m_listeners.clear();
-    g_model = nullptr;
+    platform::Singleton<ChatModel>::release(*this);
 }
 
 void ChatModel::add_listener(ChatListener* listener) { m_listeners.push_back(listener); }

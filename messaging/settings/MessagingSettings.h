@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/RegistryAccess.h"
+
 namespace parlex {
 
 class ChatModel;
 
 // Registry locations of the messaging settings.
-inline constexpr char16_t program_key[] = u"HKEY_CURRENT_USER\\Software\\Korva\\Parlex";
+inline const std::u16string program_key = std::u16string(vendor_key) + u"\\Parlex";
 inline constexpr char16_t inbox_settings_key[] = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Inbox\\Settings";
 inline constexpr char16_t sms_notification_class_key[] =
     u"HKEY_CURRENT_USER\\ControlPanel\\Notifications\\{A877D65B-239C-47a7-9304-0D347F580408}";

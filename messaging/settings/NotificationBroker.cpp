@@ -87,14 +87,15 @@ bool NotificationBroker::start(std::u16string_view command_line, std::u16string_
     return platform::shell::start_program(argv, {"PARLEX_DEVICE=" + m_device.device().root().string()});
 }
 
-int NotificationBroker::set_value(std::u16string_view key_path, std::u16string_view value_name, std::uint32_t value) {
+platform::Expected<int> NotificationBroker::set_value(std::u16string_view key_path, std::u16string_view value_name,
+                                                      std::uint32_t value) {
     auto& registry = m_device.registry();
     auto old = registry.query(key_path, value_name);
     auto wanted = platform::RegistryValue::of_dword(value);
     if (old && *old == wanted)
         return 0;
-    if (!registry.set(key_path, value_name, wanted))
-        return 0;
+    if (auto written = registry.set(key_path, value_name, wanted); !written)
+        return platform::Failure{written.error()};
     int started = 0;
     for (auto& registration : NotificationRegistry(&m_device.database()).list()) {
         if (!same_ascii_case_blind(registration.key_path, key_path) ||
@@ -113,7 +114,8 @@ int NotificationBroker::publish_unread_count() {
         platform::DatabaseLock lock(m_device.database());
         unread = StoreWriter(m_device.database().sqlite()).unread_inbox_count();
     }
-    return set_value(unread_count_key, unread_count_value, static_cast<std::uint32_t>(unread));
+    auto started = set_value(unread_count_key, unread_count_value, static_cast<std::uint32_t>(unread));
+    return started ? *started : 0;
 }
 
 }  // namespace parlex

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Expected.h"
+
 namespace parlex::platform {
 class Platform;
 }
@@ -26,10 +28,13 @@ public:
         : m_device(device), m_host_program(std::move(host_program)) {}
 
     // Writes the value; when it changed, starts the registrations that now
-    // hold. Returns how many command lines were started.
-    int set_value(std::u16string_view key_path, std::u16string_view value_name, std::uint32_t value);
+    // hold. How many command lines were started, or why the value could
+    // not be written.
+    platform::Expected<int> set_value(std::u16string_view key_path, std::u16string_view value_name,
+                                      std::uint32_t value);
     // Recounts the unread received messages of the store into the unread
-    // count value, with the starts set_value makes.
+    // count value, with the starts set_value makes; none when the count
+    // could not be written.
     int publish_unread_count();
 
     // The words of a command line: a quoted or bare program, then its arguments.

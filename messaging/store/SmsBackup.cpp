@@ -244,7 +244,7 @@ Expected<SmsBackup::ImportCounts> SmsBackup::import_file(platform::SqliteDatabas
         return Failure{backup.error()};
     platform::SqliteTransaction transaction(db);
     if (!transaction.active())
-        return Failure{path + ": the store is busy: " + db.error()};
+        return Failure{path + ": the store is busy: " + db.last_error()};
     const std::size_t total = backup->messages.size();
     auto keep_going = [&](std::size_t done) { return !progress || progress(done, total); };
     if (!keep_going(0))
@@ -262,14 +262,14 @@ Expected<SmsBackup::ImportCounts> SmsBackup::import_file(platform::SqliteDatabas
             continue;
         }
         if (writer.add(m).empty())
-            return Failure{path + ": the store refused a message: " + db.error()};
+            return Failure{path + ": the store refused a message: " + db.last_error()};
         ++counts.messages;
     }
     // The last chance to stop: after the commit the messages are stored.
     if (!keep_going(total))
         return Failure{path + ": interrupted"};
     if (!transaction.commit())
-        return Failure{path + ": the store could not be written: " + db.error()};
+        return Failure{path + ": the store could not be written: " + db.last_error()};
     return counts;
 }
 

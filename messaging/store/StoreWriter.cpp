@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/CheckedRow.h"
+#include "platform/HexDigits.h"
 #include "platform/Sqlite.h"
 
 namespace parlex {
@@ -316,21 +317,11 @@ std::optional<EntryId> StoreWriter::from_hex(const std::string& text) {
     if (text.empty() || text.size() % 2 != 0 || text.size() > 2 * 65535)
         return std::nullopt;
     std::vector<std::uint8_t> bytes;
-    auto value = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        int high = value(text[i]);
-        int low = value(text[i + 1]);
-        if (high < 0 || low < 0)
+        int byte = platform::hex_byte(text[i], text[i + 1]);
+        if (byte < 0)
             return std::nullopt;
-        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+        bytes.push_back(static_cast<std::uint8_t>(byte));
     }
     return EntryId(bytes);
 }

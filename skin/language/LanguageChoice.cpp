@@ -12,9 +12,13 @@ namespace parlex {
 
 namespace {
 
-constexpr std::u16string_view registry_root = u"HKEY_CURRENT_USER\\Software\\Korva\\";
 constexpr std::u16string_view registry_value = u"Language";
 constexpr std::u16string_view menu_prefix = u"Language#";
+
+// The application's own key below the vendor's.
+std::u16string application_key(std::u16string_view application_name) {
+    return std::u16string(vendor_key) + u"\\" + std::u16string(application_name);
+}
 
 struct NamedLanguage {
     unsigned id;
@@ -92,7 +96,7 @@ bool select_language(Properties& properties, std::u16string_view application_nam
 
 bool select_language(Properties& properties, std::u16string_view application_name, unsigned device_language) {
     std::u16string stored;
-    reg_read_string(std::u16string(registry_root) + std::u16string(application_name), registry_value, stored);
+    reg_read_string(application_key(application_name), registry_value, stored);
     if ((is_plain_name(stored) && properties.load_language(language_path(stored))) ||
         properties.load_language(language_path(language_name(device_language))) ||
         properties.load_language(language_path(u"english")))
@@ -131,7 +135,7 @@ bool on_language_menu(Properties& properties, std::u16string_view application_na
     std::u16string path = language_path(name);
     if (!is_plain_name(name) || path == properties.language_file() || !properties.load_language(path))
         return false;
-    reg_write_string(std::u16string(registry_root) + std::u16string(application_name), registry_value, name);
+    reg_write_string(application_key(application_name), registry_value, name);
     log_stream() << u"on_language_menu: language " << name << u"\n";
     return true;
 }

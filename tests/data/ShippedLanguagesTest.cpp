@@ -34,8 +34,9 @@ protected:
         s_root = new fs::path(testing::make_temp_dir("parlex-shipped"));
         auto options = platform::PlatformOptions::virtual_headless(*s_root, {});
         options.data_dir = shipped;
-        s_platform = new platform::Platform(options);
-        ASSERT_TRUE(s_platform->ok()) << s_platform->error();
+        auto platform = platform::Platform::open(options);
+        ASSERT_TRUE(platform) << platform.error();
+        s_platform = platform->release();
     }
     static void TearDownTestSuite() {
         delete s_platform;

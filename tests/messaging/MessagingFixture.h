@@ -31,8 +31,9 @@ protected:
         options.device_root = m_root;
         options.data_dir = m_root / "data";
         options.backend = platform::BackendKind::Headless;
-        m_device = std::make_unique<platform::Platform>(options);
-        ASSERT_TRUE(m_device->ok()) << m_device->error();
+        auto device = platform::Platform::open(options);
+        ASSERT_TRUE(device) << device.error();
+        m_device = std::move(*device);
     }
     void TearDown() override {
         m_device.reset();

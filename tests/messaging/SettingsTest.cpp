@@ -16,7 +16,7 @@ namespace {
 
 class SettingsTest : public MessagingFixture {
 protected:
-    std::uint32_t dword(const char16_t* key, const char16_t* name) {
+    std::uint32_t dword(std::u16string_view key, std::u16string_view name) {
         auto value = m_device->registry().query(key, name);
         return value ? value->dword : 0xDEADBEEF;
     }
@@ -122,7 +122,9 @@ TEST_F(SettingsTest, ARegistrationStartsNothingButThisDevicesParlex) {
         register_on_unread_count(u"refused." + platform::widen_utf8(std::to_string(serial++)), line);
     m_device->registry().set(u"HKEY_CURRENT_USER\\Software\\Korva", u"Log", platform::RegistryValue::of_dword(1));
     NotificationBroker broker(*m_device, script.string());
-    EXPECT_EQ(broker.set_value(unread_count_key, unread_count_value, 1), 0) << "nothing started";
+    auto started = broker.set_value(unread_count_key, unread_count_value, 1);
+    ASSERT_TRUE(started) << started.error();
+    EXPECT_EQ(*started, 0) << "nothing started";
     std::string log = testing::read_log(m_root / "Temp" / "Parlex.exe.txt");
     for (int i = 0; i < serial; ++i)
         EXPECT_NE(log.find("NotificationBroker: registration refused." + std::to_string(i) + " not started"),

@@ -135,8 +135,9 @@ TEST_F(DeviceLinksTest, ADatabaseThatIsALinkIsNotOpened) {
         std::ofstream(outside / "victim.txt") << "precious";
         std::filesystem::create_symlink(outside / "victim.txt", root / name);
         DeviceDatabase db;
-        EXPECT_FALSE(db.open(device.database_path().string())) << name;
-        EXPECT_NE(db.error().find("symbolic link"), std::string::npos) << db.error();
+        auto opened = db.open(device.database_path().string());
+        EXPECT_FALSE(opened) << name;
+        EXPECT_NE(opened.error().find("symbolic link"), std::string::npos) << opened.error();
         EXPECT_EQ(outside_entries(), std::vector<std::string>{"victim.txt=precious"}) << name;
     }
 }
@@ -146,13 +147,15 @@ TEST(DeviceDatabaseTest, RefusesANewerSchemaWithoutTouchingIt) {
     std::string path = (root / "device.db").string();
     {
         DeviceDatabase db;
-        ASSERT_TRUE(db.open(path)) << db.error();
+        auto opened = db.open(path);
+        ASSERT_TRUE(opened) << opened.error();
         EXPECT_EQ(db.version(), DeviceDatabase::current_version());
         ASSERT_TRUE(db.sqlite().exec("PRAGMA user_version=9999"));
     }
     DeviceDatabase newer;
-    EXPECT_FALSE(newer.open(path));
-    EXPECT_NE(newer.error().find("newer"), std::string::npos) << newer.error();
+    auto refused = newer.open(path);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.error().find("newer"), std::string::npos) << refused.error();
 
     std::ofstream(root / "junk.db") << "this is not a database at all, not even close to one";
     DeviceDatabase junk;
@@ -208,14 +211,15 @@ TEST(ShellTest, LinksAndNumbersCannotBecomeOptions) {
 TEST(ShellTest, ExecuteMapsTheDevicePrograms) {
     testing::TestDevice device;
     testing::RecordingOpener opener(device.root());
-    std::string reason;
-    EXPECT_TRUE(shell::execute(device.platform().device(), u"\\Windows\\iexplore.exe", u"example.org", reason));
-    EXPECT_FALSE(shell::execute(device.platform().device(), u"\\Windows\\iexplore.exe", u"", reason));
-    EXPECT_FALSE(shell::execute(device.platform().device(), u"\\Windows\\nothing.exe", u"", reason));
-    EXPECT_FALSE(reason.empty());
+    EXPECT_TRUE(shell::execute(device.platform().device(), u"\\Windows\\iexplore.exe", u"example.org"));
+    EXPECT_FALSE(shell::execute(device.platform().device(), u"\\Windows\\iexplore.exe", u""));
+    auto nothing = shell::execute(device.platform().device(), u"\\Windows\\nothing.exe", u"");
+    EXPECT_FALSE(nothing);
+    EXPECT_FALSE(nothing.error().empty());
     // Only a program that has the device tool beside it can run the transport.
-    EXPECT_FALSE(shell::execute(device.platform().device(), u"\\Windows\\tmail.exe", u"-RunInBKG", reason));
-    EXPECT_NE(reason.find("parlex-device"), std::string::npos);
+    auto transport = shell::execute(device.platform().device(), u"\\Windows\\tmail.exe", u"-RunInBKG");
+    EXPECT_FALSE(transport);
+    EXPECT_NE(transport.error().find("parlex-device"), std::string::npos);
     EXPECT_EQ(opener.lines(), "[http://example.org]\n");
 }
 

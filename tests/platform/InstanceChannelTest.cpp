@@ -41,8 +41,7 @@ std::string header(std::uint32_t bytes) {
 
 TEST(InstanceChannelTest, DeliversAndRejectsMalformedHandOvers) {
     auto root = testing::make_temp_dir("parlex-socket");
-    std::string refusal;
-    auto path = instance_socket_path(root, "TavrinClass_Parlex", refusal);
+    auto path = instance_socket_path(root, "TavrinClass_Parlex").value();
     EXPECT_EQ(hand_over(path, u"open:1"), HandOverResult::NoInstance);
 
     std::mutex mutex;
@@ -233,6 +232,11 @@ protected:
             setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
         std::filesystem::remove_all(base);
     }
+    // The device's socket path; empty when it has none.
+    static std::filesystem::path socket_of(const std::filesystem::path& device) {
+        auto path = instance_socket_path(device, "TavrinClass_Parlex");
+        return path ? *path : std::filesystem::path();
+    }
     // A device folder whose path is exactly the given length.
     std::filesystem::path device_of_length(std::size_t length) {
         auto device = base / std::string(length - base.string().size() - 1, 'd');
@@ -244,17 +248,16 @@ protected:
 TEST_F(SocketPlaceTest, ADeviceTooLongForASocketGetsOneNamedAfterItInAPrivateFolder) {
     auto device = device_of_length(129);
     std::filesystem::create_symlink(device, base / "link");
-    std::string refusal;
-    auto path = instance_socket_path(device, "TavrinClass_Parlex", refusal);
-    ASSERT_FALSE(path.empty()) << refusal;
+    auto found = instance_socket_path(device, "TavrinClass_Parlex");
+    ASSERT_TRUE(found) << found.error();
+    const std::filesystem::path& path = *found;
     EXPECT_EQ(path.parent_path(), runtime / "parlex");
     EXPECT_EQ(std::filesystem::status(runtime / "parlex").permissions(), std::filesystem::perms::owner_all);
-    EXPECT_EQ(instance_socket_path(base / "link", "TavrinClass_Parlex", refusal), path) << "one device, one socket";
+    EXPECT_EQ(socket_of(base / "link"), path) << "one device, one socket";
     auto other = device_of_length(130);
-    EXPECT_NE(instance_socket_path(other, "TavrinClass_Parlex", refusal), path);
+    EXPECT_NE(socket_of(other), path);
     auto short_device = device_of_length(60);
-    EXPECT_EQ(instance_socket_path(short_device, "TavrinClass_Parlex", refusal),
-              short_device / "TavrinClass_Parlex.socket");
+    EXPECT_EQ(socket_of(short_device), short_device / "TavrinClass_Parlex.socket");
 }
 
 TEST_F(SocketPlaceTest, ASocketFolderThatIsNotOursAloneIsRefused) {
@@ -276,10 +279,10 @@ TEST_F(SocketPlaceTest, ASocketFolderThatIsNotOursAloneIsRefused) {
     for (auto& c : cases) {
         std::filesystem::remove_all(runtime / "parlex");
         c.prepare();
-        std::string refusal;
-        EXPECT_TRUE(instance_socket_path(device, "TavrinClass_Parlex", refusal).empty()) << c.what;
-        EXPECT_NE(refusal.find((runtime / "parlex").string()), std::string::npos) << refusal;
-        EXPECT_NE(refusal.find(c.named), std::string::npos) << refusal;
+        auto refused = instance_socket_path(device, "TavrinClass_Parlex");
+        EXPECT_FALSE(refused) << c.what;
+        EXPECT_NE(refused.error().find((runtime / "parlex").string()), std::string::npos) << refused.error();
+        EXPECT_NE(refused.error().find(c.named), std::string::npos) << refused.error();
     }
 }
 

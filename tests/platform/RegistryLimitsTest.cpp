@@ -35,11 +35,12 @@ TEST(RegistryLimitsTest, KeyNamesAndDepthsUpToTheLimitsOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key.size());
         EXPECT_EQ(Registry::key_path_problem(c.key).empty(), c.accepted);
-        EXPECT_EQ(registry.set(c.key, u"Value", RegistryValue::of_dword(1)), c.accepted);
-        EXPECT_EQ(registry.create_key(c.key), c.accepted);
+        EXPECT_EQ(registry.set(c.key, u"Value", RegistryValue::of_dword(1)).ok(), c.accepted);
+        auto created = registry.create_key(c.key);
+        EXPECT_EQ(created.ok(), c.accepted);
         EXPECT_EQ(registry.key_exists(c.key), c.accepted);
         if (!c.accepted) {
-            EXPECT_NE(registry.error().find(c.reason), std::string::npos) << registry.error();
+            EXPECT_NE(created.error().find(c.reason), std::string::npos) << created.error();
         }
     }
 }
@@ -48,7 +49,8 @@ TEST(RegistryLimitsTest, ADeepKeyIsStoredOnceAndItsAncestorsExistThroughIt) {
     testing::TestDevice device;
     Registry& registry = device.platform().registry();
     std::u16string key = deep_key(Registry::max_key_depth, 8);
-    ASSERT_TRUE(registry.set(key, u"Value", RegistryValue::of_string(u"deep"))) << registry.error();
+    auto set = registry.set(key, u"Value", RegistryValue::of_string(u"deep"));
+    ASSERT_TRUE(set) << set.error();
 
     SqliteStatement stored(device.platform().database().sqlite(),
                            "SELECT sum(length(path)) FROM registry_keys WHERE path LIKE 'HKEY_CURRENT_USER\\%'");

@@ -214,8 +214,7 @@ TEST_F(ApplicationTest, RunEndsOnQuitAndDrawsOnlyWhenAsked) {
 }
 
 TEST_F(ApplicationTest, HandOverFromALaterStartReachesTheListener) {
-    std::string refusal;
-    auto path = platform::instance_socket_path(device.root(), "TavrinClass_Parlex", refusal);
+    auto path = platform::instance_socket_path(device.root(), "TavrinClass_Parlex").value();
     platform::HandOverResult first{};
     platform::HandOverResult second{};
     std::thread later([&] {

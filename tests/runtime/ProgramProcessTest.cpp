@@ -258,9 +258,9 @@ TEST_F(ProgramProcessTest, AStopSignalEndsTheProgramAtEveryStageOfItsStart) {
     switch_log_on();
     enum class Stage { WaitingForTheLock, WaitingForTheRunningInstance, Running };
     const auto lock_path = device / "TavrinClass_Parlex.lock";
-    std::string refusal;
-    const auto socket_path = platform::instance_socket_path(device, "TavrinClass_Parlex", refusal);
-    ASSERT_FALSE(socket_path.empty()) << refusal;
+    const auto found = platform::instance_socket_path(device, "TavrinClass_Parlex");
+    ASSERT_TRUE(found) << found.error();
+    const std::filesystem::path& socket_path = *found;
     for (Stage stage : {Stage::WaitingForTheLock, Stage::WaitingForTheRunningInstance, Stage::Running}) {
         for (int signal : {SIGINT, SIGTERM}) {
             SCOPED_TRACE("stage " + std::to_string(static_cast<int>(stage)) + ", signal " + std::to_string(signal));
@@ -351,8 +351,7 @@ TEST_F(ProgramProcessTest, ASecondStartHandsItsCommandLineToTheRunningInstance) 
     EXPECT_TRUE(wait_for_log("on_other_instance_started:\n"));
 
     // Malformed hand-overs are refused and logged; the instance keeps working.
-    std::string refusal;
-    auto socket_path = platform::instance_socket_path(device, "TavrinClass_Parlex", refusal);
+    auto socket_path = platform::instance_socket_path(device, "TavrinClass_Parlex").value();
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -435,8 +434,7 @@ TEST_F(ProgramProcessTest, ASlowPeerHoldsNeitherALaterStartNorTheStop) {
     ASSERT_EQ(tool({"reg", "set", "HKEY_CURRENT_USER\\Software\\Korva", "Log", "--dword", "1"}), 0);
     pid_t first = start({PARLEX_BINARY});
     ASSERT_TRUE(wait_for_log("total_load_time:")) << log_text();
-    std::string refusal;
-    auto socket_path = platform::instance_socket_path(device, "TavrinClass_Parlex", refusal);
+    auto socket_path = platform::instance_socket_path(device, "TavrinClass_Parlex").value();
     SocketPeer slow(socket_path);
     slow.drip();
 
@@ -509,8 +507,7 @@ TEST_F(ProgramProcessTest, LinksInADeviceMakeNeitherProgramNorToolWriteOutsideIt
 
     EXPECT_EQ(tool({"chats"}), 0) << "the tool's model saves no cache through the link";
     pid_t program = start({PARLEX_BINARY});
-    std::string refusal;
-    auto socket_path = platform::instance_socket_path(device, "TavrinClass_Parlex", refusal);
+    auto socket_path = platform::instance_socket_path(device, "TavrinClass_Parlex").value();
     for (int i = 0; i < 2000 && !std::filesystem::exists(socket_path); ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(std::filesystem::exists(socket_path)) << "the program is up";

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,30 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/PngReader.h"
+
 extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-bool read_png(const std::string& path, Image& image) {
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        return false;
-    png.format = PNG_FORMAT_RGB;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.rgb.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
-}
 
 TEST(SdlWindowSmokeTest, AFrameReachesTheWindow) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
@@ -64,24 +47,28 @@ TEST(SdlWindowSmokeTest, AFrameReachesTheWindow) {
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, env.data()), 0);
 
-    Image image;
     auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline && !read_png(dump, image))
+    auto frame = parlex::platform::read_png(dump);
+    while (!frame && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(50ms);
+        frame = parlex::platform::read_png(dump);
+    }
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
 
+    const parlex::platform::RgbaImage image = frame ? *frame : parlex::platform::RgbaImage{};
     ASSERT_EQ(image.width, 240) << "no frame was read back from the window";
     ASSERT_EQ(image.height, 320);
     // The first screen (the splash, or the list after it) came through: a
     // picture on its background, not one flat colour as a lost frame or a
     // blank window would be.
     std::size_t differing = 0;
-    for (std::size_t i = 0; i + 2 < image.rgb.size(); i += 3)
-        if (image.rgb[i] != image.rgb[0] || image.rgb[i + 1] != image.rgb[1] || image.rgb[i + 2] != image.rgb[2])
-            ++differing;
-    EXPECT_GT(differing, image.rgb.size() / 3 / 100) << "the frame is (almost) one colour";
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (!std::equal(image.at(x, y), image.at(x, y) + 3, image.at(0, 0)))
+                ++differing;
+    EXPECT_GT(differing, image.pixels.size() / 4 / 100) << "the frame is (almost) one colour";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a stop signal ends the program cleanly";
     std::filesystem::remove_all(device);
 }

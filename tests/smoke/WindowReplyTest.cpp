@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -24,6 +23,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/PngReader.h"
 
 extern char** environ;
 
@@ -141,24 +142,18 @@ bool wait_for(const std::function<bool()>& condition, std::chrono::seconds span 
 struct Frame {
     int width = 0;
     int height = 0;
-    std::vector<unsigned char> rgb;
+    std::vector<unsigned char> pixels;  // RGBA
 
     bool read(const std::string& path) {
-        png_image png;
-        std::memset(&png, 0, sizeof(png));
-        png.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&png, path.c_str()))
+        auto image = parlex::platform::read_png(path);
+        if (!image)
             return false;
-        png.format = PNG_FORMAT_RGB;
-        std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(png));
-        if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr))
-            return false;
-        width = static_cast<int>(png.width);
-        height = static_cast<int>(png.height);
-        rgb = std::move(pixels);
+        width = image->width;
+        height = image->height;
+        pixels = std::move(image->pixels);
         return true;
     }
-    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+    const unsigned char* at(int x, int y) const { return &pixels[(static_cast<std::size_t>(y) * width + x) * 4]; }
     // The skin's accent blue (header, send button, splash).
     bool blue(int x, int y) const { return at(x, y)[2] > at(x, y)[0] + 60; }
     bool light(int x, int y) const { return at(x, y)[0] > 220 && at(x, y)[1] > 220 && at(x, y)[2] > 220; }
@@ -267,9 +262,9 @@ TEST(WindowReplyTest, AReplyTypedInTheWindowReachesTheStore) {
             return false;
         if (shows_conversation(frame))
             return true;
-        bool untouched = at_click.empty() || frame.rgb == at_click;
+        bool untouched = at_click.empty() || frame.pixels == at_click;
         if (shows_chat_list(frame) && untouched && Clock::now() - last_click > 5s) {
-            at_click = frame.rgb;
+            at_click = frame.pixels;
             click(first_row_x, first_row_y);
             last_click = Clock::now();
         }
@@ -278,20 +273,20 @@ TEST(WindowReplyTest, AReplyTypedInTheWindowReachesTheStore) {
 
     // Typing goes to the focused window; the tapped edit takes it once the
     // frame shows it active (its caret).
-    std::vector<unsigned char> before = frame.rgb;
+    std::vector<unsigned char> before = frame.pixels;
     run(std::string(XDOTOOL_BINARY) + " windowfocus --sync " + window, {display});
     click(edit_x, edit_y);
-    ASSERT_TRUE(wait_for([&] { return frame.read(dump) && frame.rgb != before; })) << "the edit did not take the tap";
+    ASSERT_TRUE(wait_for([&] { return frame.read(dump) && frame.pixels != before; })) << "the edit did not take the tap";
     const std::string reply = "Window reply 42";
-    before = frame.rgb;
+    before = frame.pixels;
     run(std::string(XDOTOOL_BINARY) + " type --delay 40 '" + reply + "'", {display});
-    ASSERT_TRUE(wait_for([&] { return frame.read(dump) && frame.rgb != before; })) << "the typed text never showed";
+    ASSERT_TRUE(wait_for([&] { return frame.read(dump) && frame.pixels != before; })) << "the typed text never showed";
     // The last key may still be on its way: the send waits until the
     // frame has stopped changing for a moment.
     std::vector<unsigned char> settled;
     wait_for([&] {
-        bool same = frame.read(dump) && frame.rgb == settled;
-        settled = frame.rgb;
+        bool same = frame.read(dump) && frame.pixels == settled;
+        settled = frame.pixels;
         if (!same)
             std::this_thread::sleep_for(500ms);
         return same;

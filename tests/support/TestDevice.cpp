@@ -5,9 +5,10 @@
 namespace parlex::testing {
 
 TestDevice::TestDevice(platform::ScreenProfile screen) : m_root(make_temp_dir("parlex-device")) {
-    m_platform = std::make_unique<platform::Platform>(platform::PlatformOptions::virtual_headless(m_root, screen));
-    if (!m_platform->ok())
-        throw std::runtime_error("cannot open the test device: " + m_platform->error());
+    auto platform = platform::Platform::open(platform::PlatformOptions::virtual_headless(m_root, screen));
+    if (!platform)
+        throw std::runtime_error("cannot open the test device: " + platform.error());
+    m_platform = std::move(*platform);
 }
 
 TestDevice::~TestDevice() {

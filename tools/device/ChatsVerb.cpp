@@ -41,9 +41,9 @@ std::string json_string(const std::u16string& text) {
 }
 
 int run_chats(const std::vector<std::string>& args) {
-    VerbOptions options;
-    if (!options.parse(args, {}, {"--json"}) || !options.positional().empty())
-        return fail("chats: " + (options.error().empty() ? "unexpected words" : options.error()) +
+    auto options = VerbOptions::parse(args, {}, {"--json"});
+    if (!options || !options->positional().empty())
+        return fail("chats: " + (options ? "unexpected words" : options.error()) +
                     " (see parlex-device chats --help)");
     auto device = open_device();
     if (!device)
@@ -63,7 +63,7 @@ int run_chats(const std::vector<std::string>& args) {
     if (auto failure = read_failure(*device))
         return fail("chats: " + *failure);
     model.save_cache();
-    bool json = options.has("--json");
+    bool json = options->has("--json");
     if (json)
         std::printf("[");
     for (int i = 0; i < model.chat_count(); ++i) {

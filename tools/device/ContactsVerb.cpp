@@ -36,8 +36,8 @@ void set_or_clear(ContactRecord& contact, std::int32_t kind, const std::string& 
         contact.set_field(kind, platform::widen_utf8(value));
 }
 
-// Applies the options to the contact; false with a message for a bad --field.
-bool apply(const VerbOptions& options, ContactRecord& contact, std::string& error) {
+// Applies the options to the contact; fails for a bad --field.
+platform::Expected<void> apply(const VerbOptions& options, ContactRecord& contact) {
     if (auto v = options.value("--first"))
         contact.first_name = platform::widen_utf8(*v);
     if (auto v = options.value("--last"))
@@ -55,13 +55,11 @@ bool apply(const VerbOptions& options, ContactRecord& contact, std::string& erro
     if (auto v = options.value("--field")) {
         std::size_t equals = v->find('=');
         std::int32_t kind = equals == std::string::npos ? -1 : contact_kind_from_name(v->substr(0, equals));
-        if (kind < 0 || kind >= contact_kind::read_count) {
-            error = "\"" + *v + "\" is not KIND=VALUE with a known field kind";
-            return false;
-        }
+        if (kind < 0 || kind >= contact_kind::read_count)
+            return platform::Failure{"\"" + *v + "\" is not KIND=VALUE with a known field kind"};
         set_or_clear(contact, kind, v->substr(equals + 1));
     }
-    return true;
+    return {};
 }
 
 void print(const ContactRecord& c) {
@@ -76,10 +74,10 @@ int run_contacts(const std::vector<std::string>& args) {
         return fail("contacts: say list, add, edit, remove or import (see parlex-device contacts --help)");
     const std::string action = args[0];
     std::vector<std::string> rest(args.begin() + 1, args.end());
-    VerbOptions options;
-    if (!options.parse(rest, action == "add" || action == "edit" ? valued : std::set<std::string>{}, {}))
+    auto options = VerbOptions::parse(rest, action == "add" || action == "edit" ? valued : std::set<std::string>{}, {});
+    if (!options)
         return fail("contacts " + action + ": " + options.error());
-    const auto& words = options.positional();
+    const auto& words = options->positional();
     std::size_t wanted = action == "list" || action == "add" ? 0 : 1;
     if (action != "list" && action != "add" && action != "edit" && action != "remove" && action != "import")
         return fail("contacts: unknown action \"" + action + "\"");
@@ -105,7 +103,6 @@ int run_contacts(const std::vector<std::string>& args) {
     if (!device)
         return 1;
     ContactStore store(nullptr, &device->database(), nullptr);
-    std::string error;
     if (action == "list") {
         for (auto& c : store.read_all())
             print(c);
@@ -113,11 +110,11 @@ int run_contacts(const std::vector<std::string>& args) {
     }
     if (action == "add") {
         ContactRecord contact;
-        if (!apply(options, contact, error))
-            return fail("contacts add: " + error);
+        if (auto applied = apply(*options, contact); !applied)
+            return fail("contacts add: " + applied.error());
         std::int32_t added = store.add(contact);
         if (added == 0)
-            return fail("contacts add: cannot write the contact: " + device->database().sqlite().error());
+            return fail("contacts add: cannot write the contact: " + device->database().sqlite().last_error());
         std::printf("%d\n", added);
         return 0;
     }
@@ -125,10 +122,10 @@ int run_contacts(const std::vector<std::string>& args) {
         ContactRecord contact;
         if (!store.read(id, contact))
             return fail("contacts edit: no contact " + words[0]);
-        if (!apply(options, contact, error))
-            return fail("contacts edit: " + error);
+        if (auto applied = apply(*options, contact); !applied)
+            return fail("contacts edit: " + applied.error());
         if (!store.update(contact))
-            return fail("contacts edit: cannot write the contact: " + device->database().sqlite().error());
+            return fail("contacts edit: cannot write the contact: " + device->database().sqlite().last_error());
         return 0;
     }
     if (action == "remove") {
@@ -138,7 +135,7 @@ int run_contacts(const std::vector<std::string>& args) {
     }
     auto ids = store.add_all(reader.contacts());
     if (ids.size() != reader.contacts().size())
-        return fail("contacts import: cannot write the contacts: " + device->database().sqlite().error());
+        return fail("contacts import: cannot write the contacts: " + device->database().sqlite().last_error());
     std::printf("%zu contacts imported\n", ids.size());
     return 0;
 }

@@ -13,19 +13,19 @@ namespace parlex::device_tool {
 namespace {
 
 int run_deliver(const std::vector<std::string>& args) {
-    VerbOptions options;
-    if (!options.parse(args, {"--from", "--name", "--text", "--time"}, {}) || !options.positional().empty())
-        return fail("deliver: " + (options.error().empty() ? "unexpected words" : options.error()) +
+    auto options = VerbOptions::parse(args, {"--from", "--name", "--text", "--time"}, {});
+    if (!options || !options->positional().empty())
+        return fail("deliver: " + (options ? "unexpected words" : options.error()) +
                     " (see parlex-device deliver --help)");
-    auto text = options.value("--text");
+    auto text = options->value("--text");
     if (!text)
         return fail("deliver: say --text TEXT");
-    std::string from = options.value("--from").value_or("");
-    std::string name = options.value("--name").value_or("");
+    std::string from = options->value("--from").value_or("");
+    std::string name = options->value("--name").value_or("");
     if (from.empty() && name.empty())
         return fail("deliver: a message needs a sender: say --from NUMBER or --name NAME");
     std::uint64_t time = DeviceNetwork::now_file_time();
-    if (auto when = options.value("--time")) {
+    if (auto when = options->value("--time")) {
         auto parsed = DeviceNetwork::parse_iso8601(*when);
         if (!parsed)
             return fail("deliver: \"" + *when + "\" is not a time such as 2024-05-01T12:30:00Z");
@@ -38,7 +38,7 @@ int run_deliver(const std::vector<std::string>& args) {
     EntryId id = network.deliver({platform::widen_utf8(name), platform::widen_utf8(from)},
                                  platform::widen_utf8(*text), time);
     if (id.empty())
-        return fail("deliver: the store refused the message: " + device->database().sqlite().error());
+        return fail("deliver: the store refused the message: " + device->database().sqlite().last_error());
     NotificationBroker(*device).publish_unread_count();
     std::printf("%s\n", StoreWriter::to_hex(id).c_str());
     return 0;

@@ -1,13 +1,12 @@
 #include "tools/device/DemoDevice.h"
 
-#include <fstream>
-
 #include "messaging/contacts/ContactStore.h"
 #include "messaging/settings/DeviceNetwork.h"
 #include "messaging/settings/MessagingSettings.h"
 #include "messaging/store/PropertyTags.h"
 #include "messaging/store/StoreWriter.h"
 #include "platform/DatabaseLock.h"
+#include "platform/HostFile.h"
 #include "platform/Sqlite.h"
 
 namespace parlex::device_tool {
@@ -40,16 +39,14 @@ ContactRecord contact(std::u16string first, std::u16string last, std::u16string 
 
 }  // namespace
 
-bool fill_demo_device(platform::Platform& device, std::string& error) {
+platform::Expected<void> fill_demo_device(platform::Platform& device) {
     auto& database = device.database();
     ContactStore contacts(nullptr, &database, nullptr);
     {
         platform::DatabaseLock lock(database);
         StoreWriter store(database.sqlite());
-        if (!store.list_all().empty() || !contacts.read_all().empty()) {
-            error = "the device already holds messages or contacts; use a new device for the demo";
-            return false;
-        }
+        if (!store.list_all().empty() || !contacts.read_all().empty())
+            return platform::Failure{"the device already holds messages or contacts; use a new device for the demo"};
     }
     const ContactRecord people[] = {
         contact(u"Alice", u"Morgan", u"", {{contact_kind::mobile, u"+1 (415) 555-0132"},
@@ -63,10 +60,8 @@ bool fill_demo_device(platform::Platform& device, std::string& error) {
         contact(u"Мария", u"", u"", {{contact_kind::mobile, u"+7 903 555-43-21"}}),
     };
     for (auto& person : people) {
-        if (contacts.add(person) == 0) {
-            error = "cannot add the demo contacts: " + database.sqlite().error();
-            return false;
-        }
+        if (contacts.add(person) == 0)
+            return platform::Failure{"cannot add the demo contacts: " + database.sqlite().last_error()};
     }
 
     const DemoMessage messages[] = {
@@ -112,29 +107,21 @@ bool fill_demo_device(platform::Platform& device, std::string& error) {
             for (auto& number : demo.numbers)
                 m.recipients.push_back({u"", number});
         }
-        if (!add(m)) {
-            error = "cannot add the demo messages: " + database.sqlite().error();
-            return false;
-        }
+        if (!add(m))
+            return platform::Failure{"cannot add the demo messages: " + database.sqlite().last_error()};
     }
     // The delivery report of the last message to Bob.
-    if (!add(DeviceNetwork::delivery_report(u"+14155550177", now - 2 * hour + minute)) || !transaction.commit()) {
-        error = "cannot add the demo messages: " + database.sqlite().error();
-        return false;
-    }
-    return true;
+    if (!add(DeviceNetwork::delivery_report(u"+14155550177", now - 2 * hour + minute)) || !transaction.commit())
+        return platform::Failure{"cannot add the demo messages: " + database.sqlite().last_error()};
+    return {};
 }
 
-bool mark_demo_device(const std::filesystem::path& root, std::string& error) {
-    std::filesystem::path path = root / demo_device_mark;
-    std::ofstream out(path, std::ios::trunc);
-    out << "Made by parlex-device init --demo: `make run` starts the demo correspondent beside it.\n";
-    out.close();
-    if (!out) {
-        error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
+platform::Expected<void> mark_demo_device(const std::filesystem::path& root) {
+    auto written = platform::HostFile::write_all(
+        root / demo_device_mark, "Made by parlex-device init --demo: `make run` starts the demo correspondent beside it.\n");
+    if (!written)
+        return platform::Failure{written.error()};
+    return {};
 }
 
 }  // namespace parlex::device_tool

@@ -17,12 +17,11 @@ int run_init(const std::vector<std::string>& args) {
     if (!device)
         return 1;
     if (demo) {
-        std::string error;
-        if (!fill_demo_device(*device, error))
-            return fail("init --demo: " + error);
+        if (auto filled = fill_demo_device(*device); !filled)
+            return fail("init --demo: " + filled.error());
         NotificationBroker(*device).publish_unread_count();
-        if (!mark_demo_device(device->device().root(), error))
-            return fail("init --demo: " + error);
+        if (auto marked = mark_demo_device(device->device().root()); !marked)
+            return fail("init --demo: " + marked.error());
     }
     std::printf("device ready at %s\n", device->device().root().c_str());
     return 0;

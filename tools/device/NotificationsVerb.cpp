@@ -16,10 +16,10 @@ int run_notifications(const std::vector<std::string>& args) {
         return fail("notifications: say list, add or remove (see parlex-device notifications --help)");
     const std::string action = args[0];
     std::vector<std::string> rest(args.begin() + 1, args.end());
-    VerbOptions options;
-    if (!options.parse(rest, {"--key", "--value"}, {}))
+    auto options = VerbOptions::parse(rest, {"--key", "--value"}, {});
+    if (!options)
         return fail("notifications " + action + ": " + options.error());
-    const auto& words = options.positional();
+    const auto& words = options->positional();
     if (action == "list" ? !words.empty() : action == "add" ? words.size() != 2 : words.size() != 1)
         return fail("notifications " + action + ": wrong number of arguments (see parlex-device notifications --help)");
     if (action != "list" && action != "add" && action != "remove")
@@ -43,13 +43,13 @@ int run_notifications(const std::vector<std::string>& args) {
     NotificationRegistration r;
     r.name = platform::widen_utf8(words[0]);
     r.command_line = platform::widen_utf8(words[1]);
-    r.key_path = platform::widen_utf8(options.value("--key").value_or(platform::utf16_to_utf8(unread_count_key)));
-    r.value_name = platform::widen_utf8(options.value("--value").value_or("Count"));
+    r.key_path = platform::widen_utf8(options->value("--key").value_or(platform::utf16_to_utf8(unread_count_key)));
+    r.value_name = platform::widen_utf8(options->value("--value").value_or("Count"));
     std::uint32_t result = registry.add(r);
     if (result == notification_already_registered)
         return fail("notifications add: \"" + words[0] + "\" is already registered");
     if (result != notification_ok)
-        return fail("notifications add: cannot write the registration: " + device->database().sqlite().error());
+        return fail("notifications add: cannot write the registration: " + device->database().sqlite().last_error());
     return 0;
 }
 

@@ -11,12 +11,12 @@ std::unique_ptr<platform::Platform> open_device(platform::DeviceCreation creatio
     options.backend_setting_error.clear();
     options.clock = platform::HeadlessBackend::ClockKind::Real;
     options.creation = creation;
-    auto device = std::make_unique<platform::Platform>(options);
-    if (!device->ok()) {
-        fail(device->error());
+    auto device = platform::Platform::open(options);
+    if (!device) {
+        fail(device.error());
         return nullptr;
     }
-    return device;
+    return std::move(*device);
 }
 
 std::optional<std::string> read_failure(platform::Platform& device) {

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "messaging/settings/NotificationBroker.h"
 #include "platform/Registry.h"
@@ -35,16 +36,16 @@ void print_value(const platform::RegistryValue& value) {
         std::printf("%s\n", platform::utf16_to_utf8(value.text).c_str());
 }
 
-bool parse_dword(const std::string& text, std::uint32_t& out) {
+// The DWORD the whole text spells in decimal or 0x hex.
+std::optional<std::uint32_t> parse_dword(const std::string& text) {
     if (text.empty() || text[0] == '-' || text[0] == '+')
-        return false;
+        return std::nullopt;
     errno = 0;
     char* end = nullptr;
     unsigned long long value = std::strtoull(text.c_str(), &end, 0);
     if (errno != 0 || *end != '\0' || value > 0xFFFFFFFFULL)
-        return false;
-    out = static_cast<std::uint32_t>(value);
-    return true;
+        return std::nullopt;
+    return static_cast<std::uint32_t>(value);
 }
 
 int run_reg(const std::vector<std::string>& args) {
@@ -79,10 +80,10 @@ int run_reg(const std::vector<std::string>& args) {
     if (action == "set") {
         platform::RegistryValue value;
         if (args[3] == "--dword") {
-            std::uint32_t number = 0;
-            if (!parse_dword(args[4], number))
+            auto number = parse_dword(args[4]);
+            if (!number)
                 return fail("reg set: \"" + args[4] + "\" is not a number from 0 to 4294967295");
-            value = platform::RegistryValue::of_dword(number);
+            value = platform::RegistryValue::of_dword(*number);
         } else if (args[3] == "--string") {
             value = platform::RegistryValue::of_string(wide(args[4]));
         } else {
@@ -91,22 +92,24 @@ int run_reg(const std::vector<std::string>& args) {
         // DWORD writes go through the notification broker, so that a change
         // of a watched value starts its registrations as on the handheld.
         if (value.type == platform::RegistryType::Dword) {
-            NotificationBroker(*device).set_value(key, wide(args[2]), value.dword);
+            auto written = NotificationBroker(*device).set_value(key, wide(args[2]), value.dword);
             auto stored = registry.query(key, wide(args[2]));
-            if (!stored || !(*stored == value))
-                return fail("reg set: cannot write the value: " + registry.error());
-        } else if (!registry.set(key, wide(args[2]), value)) {
-            return fail("reg set: cannot write the value: " + registry.error());
+            if (!written || !stored || !(*stored == value))
+                return fail("reg set: cannot write the value: " + written.error());
+        } else if (auto written = registry.set(key, wide(args[2]), value); !written) {
+            return fail("reg set: cannot write the value: " + written.error());
         }
         return 0;
     }
     if (action == "delete") {
-        switch (registry.remove(key, wide(args[2]))) {
+        auto removed = registry.remove(key, wide(args[2]));
+        if (!removed)
+            return fail("reg delete: cannot delete: " + removed.error());
+        switch (*removed) {
         case platform::Registry::DeleteResult::Deleted: return 0;
         case platform::Registry::DeleteResult::NoKey: return fail("reg delete: no key " + args[1]);
         case platform::Registry::DeleteResult::NoValue:
             return fail("reg delete: no value \"" + args[2] + "\" under " + args[1]);
-        default: return fail("reg delete: cannot delete: " + device->database().sqlite().error());
         }
     }
     for (auto& entry : registry.list(key)) {

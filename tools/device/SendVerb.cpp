@@ -11,12 +11,12 @@ namespace parlex::device_tool {
 namespace {
 
 int run_send(const std::vector<std::string>& args) {
-    VerbOptions options;
-    if (!options.parse(args, {"--to", "--text"}, {}) || !options.positional().empty())
-        return fail("send: " + (options.error().empty() ? "unexpected words" : options.error()) +
+    auto options = VerbOptions::parse(args, {"--to", "--text"}, {});
+    if (!options || !options->positional().empty())
+        return fail("send: " + (options ? "unexpected words" : options.error()) +
                     " (see parlex-device send --help)");
-    auto to = options.value("--to");
-    auto text = options.value("--text");
+    auto to = options->value("--to");
+    auto text = options->value("--text");
     if (!to || !text)
         return fail("send: say --to NUMBER[,NUMBER...] and --text TEXT");
     std::vector<std::u16string> numbers;
@@ -36,7 +36,7 @@ int run_send(const std::vector<std::string>& args) {
         return 1;
     SmsSession session(device->database());
     if (!session.create_and_submit(numbers, platform::widen_utf8(*text)))
-        return fail("send: the message could not be created and submitted: " + device->database().sqlite().error());
+        return fail("send: the message could not be created and submitted: " + device->database().sqlite().last_error());
     std::printf("submitted to the outbox; 'parlex-device transport --once' sends it\n");
     return 0;
 }

@@ -44,7 +44,7 @@ int run_simulate(const std::vector<std::string>& args) {
         std::vector<Party> recipients;
         int moved = network.transport_once(&recipients);
         if (moved < 0)
-            return fail("simulate: the store could not be changed: " + device->database().sqlite().error());
+            return fail("simulate: the store could not be changed: " + device->database().sqlite().last_error());
         if (moved > 0) {
             broker.publish_unread_count();
             std::printf("%d sent\n", moved);
@@ -54,7 +54,7 @@ int run_simulate(const std::vector<std::string>& args) {
         while (!pending.empty() && pending.front().due <= std::chrono::steady_clock::now()) {
             std::u16string text = answers[next_answer++ % std::size(answers)];
             if (network.deliver({u"", pending.front().number}, text, DeviceNetwork::now_file_time()).empty())
-                return fail("simulate: the store refused an answer: " + device->database().sqlite().error());
+                return fail("simulate: the store refused an answer: " + device->database().sqlite().last_error());
             broker.publish_unread_count();
             std::printf("answer from %s\n", platform::utf16_to_utf8(pending.front().number).c_str());
             pending.pop_front();

@@ -13,19 +13,18 @@ namespace parlex::device_tool {
 namespace {
 
 int run_transport(const std::vector<std::string>& args) {
-    VerbOptions options;
-    if (!options.parse(args, {}, {"--once", "--watch"}) || !options.positional().empty() ||
-        (options.has("--once") && options.has("--watch")))
+    auto options = VerbOptions::parse(args, {}, {"--once", "--watch"});
+    if (!options || !options->positional().empty() || (options->has("--once") && options->has("--watch")))
         return fail("transport: say --once or --watch (see parlex-device transport --help)");
     auto device = open_device();
     if (!device)
         return 1;
     DeviceNetwork network(*device);
     NotificationBroker broker(*device);
-    if (!options.has("--watch")) {
+    if (!options->has("--watch")) {
         int moved = network.transport_once();
         if (moved < 0)
-            return fail("transport: the store could not be changed: " + device->database().sqlite().error());
+            return fail("transport: the store could not be changed: " + device->database().sqlite().last_error());
         broker.publish_unread_count();
         std::printf("%d sent\n", moved);
         return 0;
@@ -34,7 +33,7 @@ int run_transport(const std::vector<std::string>& args) {
     while (!stop_requested()) {
         int moved = network.transport_once();
         if (moved < 0)
-            return fail("transport: the store could not be changed: " + device->database().sqlite().error());
+            return fail("transport: the store could not be changed: " + device->database().sqlite().last_error());
         if (moved > 0) {
             broker.publish_unread_count();
             std::printf("%d sent\n", moved);

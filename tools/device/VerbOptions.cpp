@@ -4,35 +4,31 @@
 
 namespace parlex::device_tool {
 
-bool VerbOptions::parse(const std::vector<std::string>& args, const std::set<std::string>& valued,
-                        const std::set<std::string>& switches) {
+platform::Expected<VerbOptions> VerbOptions::parse(const std::vector<std::string>& args,
+                                                   const std::set<std::string>& valued,
+                                                   const std::set<std::string>& switches) {
+    VerbOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
         if (word.size() < 2 || word.compare(0, 2, "--") != 0) {
-            m_positional.push_back(word);
+            options.m_positional.push_back(word);
             continue;
         }
         if (switches.count(word)) {
-            m_switches.insert(word);
+            options.m_switches.insert(word);
             continue;
         }
-        if (!valued.count(word)) {
-            m_error = "unknown option \"" + word + "\"";
-            return false;
-        }
-        if (i + 1 >= args.size()) {
-            m_error = word + " needs a value";
-            return false;
-        }
+        if (!valued.count(word))
+            return platform::Failure{"unknown option \"" + word + "\""};
+        if (i + 1 >= args.size())
+            return platform::Failure{word + " needs a value"};
         // An option where the value should be means the value is missing.
         const std::string& value = args[i + 1];
-        if (valued.count(value) || switches.count(value) || is_help_word(value)) {
-            m_error = word + " needs a value, not the option \"" + value + "\"";
-            return false;
-        }
-        m_values[word] = args[++i];
+        if (valued.count(value) || switches.count(value) || is_help_word(value))
+            return platform::Failure{word + " needs a value, not the option \"" + value + "\""};
+        options.m_values[word] = args[++i];
     }
-    return true;
+    return options;
 }
 
 std::optional<std::string> VerbOptions::value(const std::string& name) const {

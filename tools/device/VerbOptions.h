@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Expected.h"
+
 namespace parlex::device_tool {
 
 // The words of a verb split into "--name value" options, "--flag" switches
@@ -14,9 +16,10 @@ namespace parlex::device_tool {
 class VerbOptions {
 public:
     // valued: options that take a value; switches: options that do not.
-    bool parse(const std::vector<std::string>& args, const std::set<std::string>& valued,
-               const std::set<std::string>& switches);
-    const std::string& error() const { return m_error; }
+    // Fails naming an unknown option or one without its value.
+    static platform::Expected<VerbOptions> parse(const std::vector<std::string>& args,
+                                                 const std::set<std::string>& valued,
+                                                 const std::set<std::string>& switches);
 
     std::optional<std::string> value(const std::string& name) const;
     bool has(const std::string& name) const;
@@ -26,7 +29,6 @@ private:
     std::map<std::string, std::string> m_values;
     std::set<std::string> m_switches;
     std::vector<std::string> m_positional;
-    std::string m_error;
 };
 
 }  // namespace parlex::device_tool

@@ -67,7 +67,13 @@ int main(int argc, char** argv) {
         options.device_root = device_root;
         options.data_dir = device_root / "data";
         options.backend = platform::BackendKind::Headless;
-        platform::Platform device(std::move(options));
+        auto device = platform::Platform::open(std::move(options));
+        if (!device) {
+            std::fprintf(stderr, "parlex_sample_frame: %s\n", device.error().c_str());
+            std::error_code ignored;
+            std::filesystem::remove_all(device_root, ignored);
+            return 1;
+        }
 
         RenderSurface frame(480, 800);
         Canvas canvas = frame.canvas();

@@ -1,7 +1,6 @@
 #include "tools/skinc/ArtImage.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,66 +96,39 @@ std::optional<std::string> beyond_screens(const std::filesystem::path& path, dou
            std::to_string(max_art_extent) + "x" + std::to_string(max_art_extent) + ")";
 }
 
-// The PNG in the bytes, named after the art file it comes from.
-ArtResult<RgbaImage> decode_png(const std::string& bytes, const std::filesystem::path& path) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-        return "cannot read the PNG " + path.string() + ": " + image.message;
-    if (image.width == 0 || image.height == 0) {
-        png_image_free(&image);
-        return "the PNG " + path.string() + " is empty";
-    }
-    if (auto refusal = beyond_screens(path, image.width, image.height, 1)) {
-        png_image_free(&image);
-        return *refusal;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    RgbaImage result;
-    result.width = static_cast<int>(image.width);
-    result.height = static_cast<int>(image.height);
-    result.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, result.pixels.data(), 0, nullptr))
-        return "cannot read the PNG " + path.string() + ": " + image.message;
-    return result;
+// A PNG read from the art file or from rsvg-convert's picture of it, no
+// larger than a screen.
+Expected<RgbaImage> screen_sized(Expected<RgbaImage> image, const std::filesystem::path& path) {
+    if (!image)
+        return image;
+    if (auto refusal = beyond_screens(path, image->width, image->height, 1))
+        return Failure{*refusal};
+    return image;
 }
 
 // The SVG's size is read first, so that art too large for any screen is
 // refused before anything is drawn.
-ArtResult<RgbaImage> render_svg(const std::filesystem::path& path, int scale) {
+Expected<RgbaImage> render_svg(const std::filesystem::path& path, int scale) {
     auto text = platform::HostFile::read_all(path, max_art_file_size);
     if (!text)
-        return "cannot read the SVG " + text.error();
+        return Failure{"cannot read the SVG " + text.error()};
     auto size = svg_size(*text);
     if (!size)
-        return "the SVG " + path.string() + " " + size.error();
+        return Failure{"the SVG " + path.string() + " " + size.error()};
     if (auto refusal = beyond_screens(path, size->width * scale, size->height * scale, scale))
-        return *refusal;
+        return Failure{*refusal};
     auto png = rendered_png(path, scale);
     if (!png)
-        return png.error();
-    return decode_png(*png, path);
+        return Failure{png.error()};
+    return screen_sized(platform::decode_png(*png, path.string()), path);
+}
+
+// An art PNG, no larger than a screen.
+Expected<RgbaImage> read_art_png(const std::filesystem::path& path) {
+    return screen_sized(platform::read_png(path), path);
 }
 
 }  // namespace
-
-ArtResult<RgbaImage> read_png(const std::filesystem::path& path) {
-    auto bytes = platform::HostFile::read_all(path, max_art_file_size);
-    if (!bytes)
-        return "cannot read the PNG " + bytes.error();
-    return decode_png(*bytes, path);
-}
-
-bool write_png(const RgbaImage& image, const std::filesystem::path& path) {
-    png_image info;
-    std::memset(&info, 0, sizeof info);
-    info.version = PNG_IMAGE_VERSION;
-    info.width = static_cast<png_uint_32>(image.width);
-    info.height = static_cast<png_uint_32>(image.height);
-    info.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&info, path.c_str(), 0, image.pixels.data(), 0, nullptr) != 0;
-}
 
 RgbaImage doubled(const RgbaImage& image) {
     RgbaImage result;
@@ -171,23 +143,23 @@ RgbaImage doubled(const RgbaImage& image) {
     return result;
 }
 
-ArtResult<RgbaImage> load_art(const std::filesystem::path& path, int scale) {
+Expected<RgbaImage> load_art(const std::filesystem::path& path, int scale) {
     std::string extension = lower_extension(path);
     if (extension == ".svg")
         return render_svg(path, scale);
     if (extension != ".png")
-        return "art must be a .png or .svg file: " + path.string();
+        return Failure{"art must be a .png or .svg file: " + path.string()};
     if (scale == 1)
-        return read_png(path);
+        return read_art_png(path);
     std::filesystem::path large = path.parent_path() / (path.stem().string() + "@2x.png");
     std::error_code ignored;
     if (std::filesystem::exists(large, ignored))
-        return read_png(large);
-    auto small = read_png(path);
+        return read_art_png(large);
+    auto small = read_art_png(path);
     if (!small)
-        return small.error();
+        return Failure{small.error()};
     if (auto refusal = beyond_screens(path, small->width * 2, small->height * 2, 2))
-        return *refusal;
+        return Failure{*refusal};
     return doubled(*small);
 }
 

@@ -15,24 +15,23 @@ namespace parlex::skinc {
 namespace {
 
 namespace wm = platform::wm;
+using platform::Failure;
 
 // The device folder the skin and its bitmaps are copied to: the loader
 // reads pictures from the skin's own folder on the device.
 constexpr const char16_t* stage_folder = u"\\Temp\\Stage";
 constexpr const char16_t* stage_skin = u"\\Temp\\Stage\\stage.skin";
 
-Expected<std::filesystem::path, std::string> make_device_root() {
+Expected<std::filesystem::path> make_device_root() {
     std::string pattern = (std::filesystem::temp_directory_path() / "parlex-stage-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
-        return std::string("cannot make a temporary device directory");
+        return Failure{"cannot make a temporary device directory"};
     return std::filesystem::path(pattern);
 }
 
 }  // namespace
 
-SkinStage::SkinStage(std::filesystem::path root, const platform::ScreenProfile& screen) : m_root(std::move(root)) {
-    m_platform = std::make_unique<platform::Platform>(platform::PlatformOptions::virtual_headless(m_root, screen));
-}
+SkinStage::SkinStage(std::filesystem::path root) : m_root(std::move(root)) {}
 
 SkinStage::~SkinStage() {
     m_forms.clear();
@@ -42,30 +41,32 @@ SkinStage::~SkinStage() {
     std::filesystem::remove_all(m_root, error);
 }
 
-SkinStage::Result<std::unique_ptr<SkinStage>> SkinStage::open(const std::filesystem::path& skin,
+Expected<std::unique_ptr<SkinStage>> SkinStage::open(const std::filesystem::path& skin,
                                                                const platform::ScreenProfile& screen) {
     auto root = make_device_root();
     if (!root)
-        return root.error();
-    std::unique_ptr<SkinStage> stage(new SkinStage(*root, screen));
-    if (!stage->m_platform->ok())
-        return "cannot open a temporary device: " + stage->m_platform->error();
+        return Failure{root.error()};
+    std::unique_ptr<SkinStage> stage(new SkinStage(*root));
+    auto platform = platform::Platform::open(platform::PlatformOptions::virtual_headless(*root, screen));
+    if (!platform)
+        return Failure{"cannot open a temporary device: " + platform.error()};
+    stage->m_platform = std::move(*platform);
     ensure_widget_types();
     stage->m_application = std::make_unique<Application>(u"Parlex");
     stage->m_stack = &install_form_stack(*stage->m_application);
     stage->m_application->set_direct_mode(0);
     if (auto loaded = stage->load(skin); !loaded)
-        return loaded.error();
+        return Failure{loaded.error()};
     return stage;
 }
 
-SkinStage::Result<bool> SkinStage::load(const std::filesystem::path& skin) {
+Expected<void> SkinStage::load(const std::filesystem::path& skin) {
     auto bytes = read_host_file(skin, max_skin_file_size);
     if (!bytes)
-        return bytes.error();
+        return Failure{bytes.error()};
     SkinFile file(*bytes);
     if (!file.valid())
-        return skin.string() + " is not a skin file or is damaged: " + file.problem();
+        return Failure{skin.string() + " is not a skin file or is damaged: " + file.problem()};
     // The pictures are files beside the skin; their names are plain file
     // names (the reader made sure), so each is copied by name.
     create_directory(stage_folder);
@@ -76,26 +77,26 @@ SkinStage::Result<bool> SkinStage::load(const std::filesystem::path& skin) {
         std::error_code error;
         std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
         if (error)
-            return "the bitmap " + from.string() + " of the skin cannot be read: " + error.message();
+            return Failure{"the bitmap " + from.string() + " of the skin cannot be read: " + error.message()};
     }
     ScreenInfo metrics = m_application->client_area();
     metrics.dpi = m_platform->windows().screen().dpi;
     if (!m_properties.load_skin(stage_skin, std::move(*bytes), metrics))
-        return skin.string() + " does not load: a bitmap beside it is damaged or made for another screen density";
-    return true;
+        return Failure{skin.string() + " does not load: a bitmap beside it is damaged or made for another screen density"};
+    return {};
 }
 
-SkinStage::Result<ElementForm*> SkinStage::show(const std::string& element, Layer layer) {
+Expected<ElementForm*> SkinStage::show(const std::string& element, Layer layer) {
     try {
         auto name = platform::utf8_to_utf16(element);
         if (!name)
-            return "the element name " + element + " is not UTF-8";
+            return Failure{"the element name " + element + " is not UTF-8"};
         auto form = std::make_unique<ElementForm>(m_properties, std::move(*name));
         m_stack->show_form(*form, layer == Layer::Popup);
         m_forms.push_back(std::move(form));
         return m_forms.back().get();
     } catch (const std::exception& error) {
-        return "cannot build " + element + ": " + error.what();
+        return Failure{"cannot build " + element + ": " + error.what()};
     }
 }
 

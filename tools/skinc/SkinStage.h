@@ -27,13 +27,10 @@ namespace parlex::skinc {
 // lives at a time. The temporary device is removed with the stage.
 class SkinStage {
 public:
-    // Why a stage could not be made: the device, or the skin's load.
-    template <typename T>
-    using Result = platform::Expected<T, std::string>;
-
-    // Loads the skin file (its bitmaps lie beside it) for the screen.
-    static Result<std::unique_ptr<SkinStage>> open(const std::filesystem::path& skin,
-                                                   const platform::ScreenProfile& screen);
+    // Loads the skin file (its bitmaps lie beside it) for the screen. The
+    // failure names the device or the skin's load.
+    static platform::Expected<std::unique_ptr<SkinStage>> open(const std::filesystem::path& skin,
+                                                               const platform::ScreenProfile& screen);
     ~SkinStage();
     SkinStage(const SkinStage&) = delete;
     SkinStage& operator=(const SkinStage&) = delete;
@@ -42,7 +39,7 @@ public:
     // a dimmed picture of the screen beneath when asked). Fails with the
     // reason when the skin lacks the element or a widget in it.
     enum class Layer { FullScreen, Popup };
-    Result<ElementForm*> show(const std::string& element, Layer layer = Layer::FullScreen);
+    platform::Expected<ElementForm*> show(const std::string& element, Layer layer = Layer::FullScreen);
     // Closes the top form.
     void close_top();
 
@@ -72,8 +69,8 @@ public:
     FormStack& forms() { return *m_stack; }
 
 private:
-    SkinStage(std::filesystem::path root, const platform::ScreenProfile& screen);
-    Result<bool> load(const std::filesystem::path& skin);
+    explicit SkinStage(std::filesystem::path root);
+    platform::Expected<void> load(const std::filesystem::path& skin);
 
     std::filesystem::path m_root;
     std::unique_ptr<platform::Platform> m_platform;

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/HexDigits.h"
 #include "platform/Unicode.h"
 
 namespace parlex::skinc {
@@ -18,16 +19,6 @@ bool is_word_part(char c) { return is_word_start(c) || is_digit(c) || c == '.' |
 constexpr std::int64_t number_ceiling = std::int64_t{1} << 40;
 
 }  // namespace
-
-int hex_value(char c) {
-    if (is_digit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string SourceError::text() const {
     if (where.line <= 0)
@@ -144,7 +135,7 @@ SourceResult<Token> SourceLexer::read_number(Token token) {
     std::int64_t value = 0;
     int digits = 0;
     while (is_word_part(peek())) {
-        int digit = hex_value(peek());
+        int digit = platform::hex_digit(peek());
         if (digit < 0 || digit >= base)
             return error_at(token.where, "malformed number");
         value = std::min(value * base + digit, number_ceiling);
@@ -172,7 +163,7 @@ SourceResult<bool> SourceLexer::read_escape(Token& token) {
     case 'u': {
         int value = 0;
         for (int i = 1; i <= 4; ++i) {
-            int digit = hex_value(peek(i));
+            int digit = platform::hex_digit(peek(i));
             if (digit < 0)
                 return error_at(where, "\\u takes four hexadecimal digits");
             value = value * 16 + digit;

@@ -8,9 +8,6 @@
 
 namespace parlex::skinc {
 
-// The value of a hexadecimal digit, or -1.
-int hex_value(char c);
-
 enum class TokenKind { End, Word, Number, String, Equals, Colon, OpenBrace, CloseBrace, OpenParen, CloseParen };
 
 struct Token {

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/HexDigits.h"
 #include "platform/Unicode.h"
 #include "skin/file/PropertyTable.h"
 #include "tools/skinc/SourceLexer.h"
@@ -396,14 +397,12 @@ SourceResult<PropertyValue> Parser::parse_picture() {
 
 SourceResult<PropertyValue> Parser::parse_colour() {
     const std::string& text = m_token.text;
-    auto hex = [&](std::size_t at) { return hex_value(text[at]); };
     std::uint8_t channels[3] = {0, 0, 0};
     bool valid = text.size() == 7;
     for (std::size_t i = 0; valid && i < 3; ++i) {
-        int high = hex(1 + i * 2);
-        int low = hex(2 + i * 2);
-        valid = high >= 0 && low >= 0;
-        channels[i] = static_cast<std::uint8_t>(high * 16 + low);
+        int channel = platform::hex_byte(text[1 + i * 2], text[2 + i * 2]);
+        valid = channel >= 0;
+        channels[i] = static_cast<std::uint8_t>(channel);
     }
     if (!valid)
         return error(m_token.where, "a colour is written #rrggbb with six hexadecimal digits, found '" + text + "'");

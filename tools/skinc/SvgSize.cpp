@@ -87,14 +87,14 @@ bool is_svg_element(const pugi::xml_node& node) {
 
 }  // namespace
 
-platform::Expected<SvgSize, std::string> svg_size(std::string_view text) {
+platform::Expected<SvgSize> svg_size(std::string_view text) {
     pugi::xml_document document;
     pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
     if (!parsed)
-        return std::string("is not XML: ") + parsed.description();
+        return platform::Failure{std::string("is not XML: ") + parsed.description()};
     pugi::xml_node root = document.document_element();
     if (!is_svg_element(root))
-        return std::string("has no svg element at its root");
+        return platform::Failure{"has no svg element at its root"};
     auto width = length(root.attribute("width"));
     auto height = length(root.attribute("height"));
     auto box = view_box(root.attribute("viewBox"));
@@ -106,8 +106,8 @@ platform::Expected<SvgSize, std::string> svg_size(std::string_view text) {
         return SvgSize{*height * box->width / box->height, *height};
     if (box)
         return *box;
-    return std::string("tells no size: give its svg element a width and a height (px, pt, pc, mm, cm, in, em or ex) "
-                       "or a viewBox");
+    return platform::Failure{
+        "tells no size: give its svg element a width and a height (px, pt, pc, mm, cm, in, em or ex) or a viewBox"};
 }
 
 }  // namespace parlex::skinc

@@ -20,6 +20,6 @@ struct SvgSize {
 // viewBox's aspect, both from the viewBox. An SVG that gives no size this
 // way is refused: rsvg-convert would measure what it draws, which cannot
 // be known without drawing it.
-platform::Expected<SvgSize, std::string> svg_size(std::string_view text);
+platform::Expected<SvgSize> svg_size(std::string_view text);
 
 }  // namespace parlex::skinc

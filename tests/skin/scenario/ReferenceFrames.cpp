@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/PngReader.h"
 #include "platform/PngWriter.h"
-#include "tools/skinc/ArtImage.h"
 
 namespace parlex::test {
 
@@ -13,16 +13,16 @@ namespace {
 
 // The pixels of a frame as a PNG reader sees them, by writing the frame
 // the one way frames are written and reading it back.
-skinc::ArtResult<skinc::RgbaImage> as_png(const platform::Surface& frame, const std::filesystem::path& path) {
+platform::Expected<platform::RgbaImage> as_png(const platform::Surface& frame, const std::filesystem::path& path) {
     if (!platform::write_png(frame, path.string()))
-        return "cannot write " + path.string();
-    return skinc::read_png(path);
+        return platform::Failure{"cannot write " + path.string()};
+    return platform::read_png(path);
 }
 
 // The actual frame greyed and lightened, with each differing pixel red,
 // so a person sees at once where the frames part.
-skinc::RgbaImage difference(const skinc::RgbaImage& actual, const skinc::RgbaImage& reference) {
-    skinc::RgbaImage out = actual;
+platform::RgbaImage difference(const platform::RgbaImage& actual, const platform::RgbaImage& reference) {
+    platform::RgbaImage out = actual;
     for (int y = 0; y < actual.height; ++y)
         for (int x = 0; x < actual.width; ++x) {
             std::uint8_t* pixel = out.pixels.data() + (static_cast<std::size_t>(y) * actual.width + x) * 4;
@@ -37,7 +37,7 @@ skinc::RgbaImage difference(const skinc::RgbaImage& actual, const skinc::RgbaIma
     return out;
 }
 
-int differing_pixels(const skinc::RgbaImage& actual, const skinc::RgbaImage& reference) {
+int differing_pixels(const platform::RgbaImage& actual, const platform::RgbaImage& reference) {
     int count = 0;
     for (int y = 0; y < actual.height; ++y)
         for (int x = 0; x < actual.width; ++x)
@@ -78,11 +78,11 @@ bool ReferenceFrames::accepting() {
     if (!std::filesystem::exists(reference))
         return ::testing::AssertionFailure() << "no reference " << reference << "; the frame is in " << actual_path
                                              << " (accept it with PARLEX_ACCEPT_REFS=1 after looking at it)";
-    auto expected = skinc::read_png(reference);
+    auto expected = platform::read_png(reference);
     if (!expected)
         return ::testing::AssertionFailure() << "the reference cannot be read: " << expected.error();
     if (expected->width != actual->width || expected->height != actual->height) {
-        skinc::write_png(difference(*actual, *expected), diff_path);
+        platform::write_png(difference(*actual, *expected), diff_path);
         return ::testing::AssertionFailure() << "the frame is " << actual->width << "x" << actual->height
                                              << ", the reference " << expected->width << "x" << expected->height
                                              << "; see " << actual_path;
@@ -92,7 +92,7 @@ bool ReferenceFrames::accepting() {
         std::filesystem::remove(actual_path, error);
         return ::testing::AssertionSuccess();
     }
-    skinc::write_png(difference(*actual, *expected), diff_path);
+    platform::write_png(difference(*actual, *expected), diff_path);
     return ::testing::AssertionFailure() << differing << " pixels differ from " << reference << "; see "
                                          << actual_path << " and " << diff_path;
 }

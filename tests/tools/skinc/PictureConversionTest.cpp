@@ -10,6 +10,7 @@
 
 #include "graphics/Load565.h"
 #include "graphics/PixelRules.h"
+#include "platform/PngWriter.h"
 #include "tests/support/TestDevice.h"
 #include "tests/tools/skinc/SkincTestFiles.h"
 #include "tools/skinc/PixelConversion.h"
@@ -48,7 +49,7 @@ Picture compile_art(const TemporaryFolder& folder, const std::string& art, const
 TEST(PictureConversion, GeneratedPngBecomesTheBitmapPixelByPixel) {
     TemporaryFolder folder;
     const Rgba pixels[2][3] = {{transparent, opaque_red, half_white}, {opaque_magenta, faint_black, nearly_blue}};
-    skinc::write_png(testing::make_rgba(3, 2, [&](int x, int y) { return pixels[y][x]; }), folder / "art.png");
+    platform::write_png(testing::make_rgba(3, 2, [&](int x, int y) { return pixels[y][x]; }), folder / "art.png");
     std::shared_ptr<Bitmap> bitmap;
     Picture picture = compile_art(folder, "art.png", "alpha = 128", 1, bitmap);
     ASSERT_EQ(picture.size, (Size{3, 2}));
@@ -130,7 +131,7 @@ TEST(PictureConversion, MatchingCoverageBlendsLikeTheArt) {
 
 TEST(PictureConversion, ScaleTwoDoublesPngsAndKeepsTheSkin) {
     TemporaryFolder folder;
-    skinc::write_png(testing::make_rgba(3, 2, [](int x, int y) { return Rgba{std::uint8_t(x * 100), std::uint8_t(y * 200), 0, 255}; }),
+    platform::write_png(testing::make_rgba(3, 2, [](int x, int y) { return Rgba{std::uint8_t(x * 100), std::uint8_t(y * 200), 0, 255}; }),
                      folder / "art.png");
     std::shared_ptr<Bitmap> bitmap;
     compile_art(folder, "art.png", "", 1, bitmap);
@@ -173,7 +174,7 @@ TEST(PictureConversion, ArtMistakesAreReportedAtTheirPlace) {
         {"a path for a name", "picture \"../art\" = \"art.png\"\n", "a.src:1:9: a picture needs a plain file name"},
     };
     TemporaryFolder folder;
-    skinc::write_png(testing::make_rgba(3, 2, [](int, int) { return opaque_red; }), folder / "art.png");
+    platform::write_png(testing::make_rgba(3, 2, [](int, int) { return opaque_red; }), folder / "art.png");
     for (const auto& c : cases) {
         std::filesystem::path source = folder.write("a.src", c.source);
         auto result = skinc::compile_skin_file({source, folder / "a.skin", 1});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PngReader.h"
 #include "tests/tools/skinc/SkincTestFiles.h"
 
 namespace parlex {
@@ -34,7 +35,7 @@ TEST(RenderCommand, WritesTheFrameOfAnElementAtEachProfile) {
         words.insert(words.end(), c.screen.begin(), c.screen.end());
         testing::ProgramRun run = testing::run_skinc(folder, words);
         ASSERT_EQ(run.status, 0) << c.density << ": " << run.errors;
-        auto frame = skinc::read_png(folder / "frame.png");
+        auto frame = platform::read_png(folder / "frame.png");
         ASSERT_TRUE(frame) << frame.error();
         EXPECT_EQ(frame->width, c.width);
         EXPECT_EQ(frame->height, c.height);

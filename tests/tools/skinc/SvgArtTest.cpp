@@ -12,6 +12,7 @@
 #include <string>
 
 #include "graphics/Load565.h"
+#include "platform/PngWriter.h"
 #include "tests/support/TestDevice.h"
 #include "tests/tools/skinc/SkincTestFiles.h"
 #include "tools/skinc/SvgSize.h"
@@ -144,8 +145,8 @@ TEST(SvgArt, ArtLargerThanTheLargestScreenIsRefusedBeforeItIsDrawn) {
 TEST(SvgArt, PngArtLargerThanTheLargestScreenIsRefused) {
     TemporaryFolder folder;
     auto red = [](int, int) { return std::array<std::uint8_t, 4>{255, 0, 0, 255}; };
-    ASSERT_TRUE(skinc::write_png(testing::make_rgba(4097, 1, red), folder / "wide.png"));
-    ASSERT_TRUE(skinc::write_png(testing::make_rgba(1, 2049, red), folder / "high.png"));
+    ASSERT_TRUE(platform::write_png(testing::make_rgba(4097, 1, red), folder / "wide.png"));
+    ASSERT_TRUE(platform::write_png(testing::make_rgba(1, 2049, red), folder / "high.png"));
     auto wide = skinc::load_art(folder / "wide.png", 1);
     ASSERT_FALSE(wide);
     EXPECT_EQ(wide.error(), "the art " + (folder / "wide.png").string() +
