@@ -8,12 +8,13 @@
 #include "runtime/Log.h"
 #include "runtime/ShellAccess.h"
 #include "screens/FormMain.h"
-#include "screens/RequiredChild.h"
 #include "screens/SMSItem.h"
+#include "screens/ScreenServices.h"
 #include "screens/SkinFailure.h"
 #include "screens/SmsCounter.h"
 #include "skin/forms/FormStack.h"
 #include "skin/text/EditWidget.h"
+#include "skin/tree/RequiredChild.h"
 #include "skin/tree/VessikExceptions.h"
 #include "skin/widgets/ButtonWidget.h"
 #include "skin/widgets/VlistWidget.h"
@@ -27,22 +28,17 @@ constexpr std::u16string_view message_menu = u"SMS";
 constexpr std::u16string_view glimro_program = u"Korva Glimro";
 constexpr std::u16string_view glimro_executable = u"Glimro.exe";
 
-ChatModel& existing_model() {
-    ChatModel* model = ChatModel::instance();
-    if (!model)
-        fatal_error("FormChat::FormChat()", "the conversation screen is made before the chat model");
-    return *model;
-}
-
 // Rounds half up, as the scroll bar's positions are.
 int round_half_up(double value) { return static_cast<int>(value + 0.5); }
 
 }  // namespace
 
-FormChat::FormChat(Properties& properties, FormMain& owner)
-    : m_properties(properties),
-      m_model(existing_model()),
-      m_menu(*this, properties, u"Menu", u"MenuElement"),
+FormChat::FormChat(const ScreenContext& context, Properties& properties, FormMain& owner)
+    : Form(context.forms),
+      m_properties(properties),
+      m_model(context.model),
+      m_services(context.services),
+      m_menu(context.forms, *this, properties, u"Menu", u"MenuElement"),
       m_owner(owner) {
     m_model.add_listener(this);
     properties.add_listener(this);
@@ -78,7 +74,7 @@ void FormChat::bind(Properties& properties) {
     m_list_border = m_list->border_min();
     m_scroll_button_border = m_scroll_button->border_min();
     m_panel_height = -1;
-    m_link = std::make_unique<FormLink>(properties, *this);
+    m_link = std::make_unique<FormLink>(forms(), properties, *this);
     m_menu.reload_skin(properties);
     refresh_header();
     m_edit->set_native(true);
@@ -127,14 +123,12 @@ void FormChat::refresh_header() {
 void FormChat::close_chat() {
     m_model.set_marked_key(u"");
     m_edit->deactivate();
-    if (FormStack* stack = application_form_stack())
-        stack->close_form(*this);
+    forms().close_form(*this);
     m_chat = nullptr;
 }
 
 bool FormChat::visible_on_top() const {
-    FormStack* stack = application_form_stack();
-    return stack && stack->top() == this && Application::instance().is_active();
+    return forms().top() == this && m_services.in_front();
 }
 
 // ---- The composer ----
@@ -172,7 +166,7 @@ void FormChat::send_message() {
     if (m_model.create_and_submit(numbers, text)) {
         // The messaging program sends it in the background; the program
         // keeps the screen.
-        execute_file(u"%windows%/tmail.exe", u"-RunInBKG");
+        m_services.execute_file(u"%windows%/tmail.exe", u"-RunInBKG");
         m_edit->set_text(u"");
         update_counter();
     }
@@ -251,15 +245,14 @@ void FormChat::show_glimro() {
     std::u16string path;
     if (is_installed(glimro_program, glimro_executable, path)) {
         log_stream() << "Glimro path:" << path << "\n";
-        Application::instance().mark_external();
-        execute_file(path, u"open:" + m_chat->number);
+        m_services.mark_external();
+        m_services.execute_file(path, u"open:" + m_chat->number);
     } else if (m_chat->contact == -1) {
         m_link->set_texts(m_properties.lookup_text(u"NoGlimro"), m_properties.lookup_text(u"InstallGlimro"),
                           m_properties.lookup_text(u"AboutGlimro"));
-        if (FormStack* stack = application_form_stack())
-            stack->show_form(*m_link, true);
+        forms().show_form(*m_link, true);
     } else {
-        Application::instance().mark_external();
+        m_services.mark_external();
         m_model.contact_store().show_contact(m_chat->contact, false);
     }
 }
@@ -272,8 +265,8 @@ void FormChat::link_button(ButtonWidget& button) {
         key = u"AboutGlimroLink";
     if (!key)
         return;
-    Application::instance().mark_external();
-    execute_file(m_properties.lookup_text(key), u"");
+    m_services.mark_external();
+    m_services.execute_file(m_properties.lookup_text(key), u"");
 }
 
 // ---- Menus ----
@@ -339,7 +332,7 @@ bool FormChat::run_command(const std::u16string& command, std::vector<MenuEntry>
     } else if (command == u"ReallyDeleteChat") {
         delete_chat();
     } else if (command == u"Minimize") {
-        Application::instance().minimise();
+        m_services.minimise();
     } else if (command == u"DeleteSMS") {
         delete_message(m_selected);
     } else if (command == u"Forward") {
@@ -347,7 +340,7 @@ bool FormChat::run_command(const std::u16string& command, std::vector<MenuEntry>
             m_owner.forward_text(message->text());
     } else if (command == u"Resend") {
         resend(m_selected);
-    } else if (!run_link_command(command)) {
+    } else if (!m_services.run_link_command(command)) {
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "messaging/model/ChatEvent.h"
 #include "screens/ConversationReceiver.h"
 #include "screens/FormLink.h"
+#include "screens/ScreenContext.h"
 #include "skin/forms/Form.h"
 #include "skin/forms/Menu.h"
 #include "skin/forms/MenuOwner.h"
@@ -20,6 +21,7 @@ class ButtonWidget;
 class ChatModel;
 class EditWidget;
 class FormMain;
+class ScreenServices;
 class SmsRecord;
 class VlistWidget;
 struct Chat;
@@ -40,9 +42,9 @@ class FormChat final : public Form,
                        public FormLinkListener,
                        public ConversationReceiver {
 public:
-    // Needs the chat model. Binds at once; throws vessik::NodeNotFoundInSkin
-    // or NodeNotFound when the skin lacks an element or widget it uses.
-    FormChat(Properties& properties, FormMain& owner);
+    // Binds at once; throws vessik::NodeNotFoundInSkin or NodeNotFound when
+    // the skin lacks an element or widget it uses.
+    FormChat(const ScreenContext& context, Properties& properties, FormMain& owner);
     ~FormChat() override;
 
     void reload_skin(Properties& properties) override;
@@ -114,6 +116,7 @@ private:
 
     Properties& m_properties;
     ChatModel& m_model;
+    ScreenServices& m_services;
     // Widgets found at binding, in binding order.
     Widget* m_title = nullptr;
     Widget* m_type = nullptr;

@@ -21,8 +21,8 @@ constexpr int dimming_step = 16;
 
 }  // namespace
 
-FormStack::FormStack(Rgba background, AreaSource usable_area, ObserverSource observer)
-    : m_background(background), m_usable_area(std::move(usable_area)), m_observer(std::move(observer)) {}
+FormStack::FormStack(Rgba background, AreaSource usable_area, ObserverSource observer, FormHost* host)
+    : m_background(background), m_usable_area(std::move(usable_area)), m_observer(std::move(observer)), m_host(host) {}
 
 FormStack::~FormStack() = default;
 
@@ -325,23 +325,17 @@ void FormStack::orientation_changed() {
     m_needs_repaint = true;
 }
 
-FormStack& install_form_stack(Application& application) {
+FormStack& install_form_stack(FormHost& host) {
     auto stack = std::make_unique<FormStack>(
-        application.background_colour(),
-        [&application] {
-            ScreenInfo area = application.client_area();
+        host.background_colour(),
+        [&host] {
+            ScreenInfo area = host.client_area();
             return Size{area.client_width, area.client_height};
         },
-        [&application] { return application.listener(); });
+        [&host] { return host.listener(); }, &host);
     FormStack& installed = *stack;
-    application.set_form_manager(std::move(stack));
+    host.set_form_manager(std::move(stack));
     return installed;
-}
-
-FormStack* application_form_stack() {
-    if (!Application::exists())
-        return nullptr;
-    return dynamic_cast<FormStack*>(&Application::instance().forms());
 }
 
 }  // namespace parlex

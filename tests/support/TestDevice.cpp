@@ -23,8 +23,12 @@ std::string read_file(const std::filesystem::path& path) {
     return text.str();
 }
 
-TestDevice::TestDevice(platform::ScreenProfile screen) : m_root(make_temp_dir("parlex-device")) {
-    m_platform = std::make_unique<platform::Platform>(platform::PlatformOptions::virtual_headless(m_root, screen));
+TestDevice::TestDevice(platform::ScreenProfile screen, const std::filesystem::path& data_dir)
+    : m_root(make_temp_dir("parlex-device")) {
+    platform::PlatformOptions options = platform::PlatformOptions::virtual_headless(m_root, screen);
+    if (!data_dir.empty())
+        options.data_dir = data_dir;
+    m_platform = std::make_unique<platform::Platform>(options);
     if (!m_platform->ok())
         throw std::runtime_error("cannot open the test device: " + m_platform->error());
 }

@@ -90,7 +90,7 @@ SkinStage::Result<ElementForm*> SkinStage::show(const std::string& element, Laye
         auto name = platform::utf8_to_utf16(element);
         if (!name)
             return "the element name " + element + " is not UTF-8";
-        auto form = std::make_unique<ElementForm>(m_properties, std::move(*name));
+        auto form = std::make_unique<ElementForm>(*m_stack, m_properties, std::move(*name));
         m_stack->show_form(*form, layer == Layer::Popup);
         m_forms.push_back(std::move(form));
         return m_forms.back().get();
