@@ -5,11 +5,16 @@
 #include <vector>
 
 #include "messaging/model/ChatModel.h"
+#include "messaging/store/StoreWriter.h"
+#include "platform/DatabaseLock.h"
 #include "platform/Unicode.h"
 #include "screens/FormChat.h"
 #include "screens/FormMain.h"
 #include "skin/forms/FormStack.h"
 #include "skin/forms/Menu.h"
+#include "skin/text/EditWidget.h"
+#include "skin/tree/RequiredChild.h"
+#include "skin/widgets/ButtonWidget.h"
 #include "tests/screens/ScreenTestContext.h"
 
 namespace parlex {
@@ -107,6 +112,26 @@ TEST_F(FormChatTest, MinimiseFromTheChatMenuLeavesTheScreenToTheProgram) {
     chat().on_menu(u"Minimize", text, items);
     EXPECT_EQ(world.services().asked, std::vector<std::u16string>{u"minimise"});
     EXPECT_TRUE(items.empty());
+}
+
+// The composer sends its text to the marked numbers, starts the transport
+// in the background (the program keeps the screen) and empties itself.
+TEST_F(FormChatTest, TheComposerSendsToTheMarkedNumbersAndStartsTheTransport) {
+    open({u"Hi!"});
+    chat().edit().set_text(u"On my way");
+    EXPECT_EQ(world.model().chat(0).draft_text, u"On my way") << "the edit's text is the chat's draft";
+    auto& send = required_child<ButtonWidget>(chat(), u"btnSend");
+    send.button_listener()->clicked(send, Point{});
+
+    EXPECT_EQ(world.services().asked, std::vector<std::u16string>{u"execute %windows%/tmail.exe -RunInBKG"});
+    EXPECT_EQ(chat().edit().text(), u"");
+    EXPECT_EQ(world.model().chat(0).draft_text, u"");
+    platform::DatabaseLock lock(world.device().database());
+    std::vector<StoredRow> outbox = StoreWriter(world.device().database().sqlite()).list(FolderKind::Outbox);
+    ASSERT_EQ(outbox.size(), 1u);
+    EXPECT_EQ(outbox[0].message.subject, u"On my way");
+    ASSERT_EQ(outbox[0].message.recipients.size(), 1u);
+    EXPECT_EQ(outbox[0].message.recipients[0].address, alice);
 }
 
 // A message arriving in the open conversation is read at once only while
