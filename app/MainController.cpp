@@ -75,7 +75,8 @@ MainController::~MainController() {
 
 void MainController::ensure_model() {
     if (!m_model)
-        m_model = std::make_unique<ChatModel>(ChatModel::CacheCheck::AtFirstUpdate);
+        m_model = std::make_unique<ChatModel>(platform::Platform::instance().database(),
+                                              ChatModel::CacheCheck::AtFirstUpdate);
 }
 
 void MainController::background_start() {

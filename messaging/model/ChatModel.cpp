@@ -16,14 +16,12 @@ ChatListener::~ChatListener() {
         g_model->remove_listener(this);
 }
 
-ChatModel* ChatModel::instance() { return g_model; }
-
-ChatModel::ChatModel(CacheCheck check) {
+ChatModel::ChatModel(platform::DeviceDatabase& database, CacheCheck check) : m_database(database) {
     if (g_model)
         fatal_error("Singleton::Singleton()", "Singleton is already instantiated");
     g_model = this;
-    m_session = std::make_unique<SmsSession>();
-    m_contact_store = std::make_unique<ContactStore>(this);
+    m_session = std::make_unique<SmsSession>(database);
+    m_contact_store = std::make_unique<ContactStore>(this, &database);
     if (!load_cache()) {
         log_stream() << "load_cache failed\n";
         clear_chats();

@@ -293,7 +293,7 @@ TEST_P(ProgramFlow, AStaleCacheIsReplacedBeforeAConversationKeepsAChat) {
     start_to_list();
     stage->stop();
     {
-        ChatModel offline;
+        ChatModel offline(stage->platform().database());
         Chat& alice = offline.chat(*offline.find_chat(u"5550132"));
         ASSERT_EQ(alice.messages.size(), 2u);
         // The older one: the list itself drops a newest message that is gone.

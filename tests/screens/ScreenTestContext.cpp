@@ -60,7 +60,7 @@ void ScreenTestContext::add_contact(const std::u16string& first, const std::u16s
 
 ChatModel& ScreenTestContext::model() {
     if (!m_model) {
-        m_model = std::make_unique<ChatModel>();
+        m_model = std::make_unique<ChatModel>(device().database());
         m_model->load_chats(nullptr);
     }
     return *m_model;
