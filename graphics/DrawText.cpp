@@ -215,61 +215,32 @@ __attribute__((target_clones("avx2", "default"))) void blend_marked_row(Pixel* o
     }
 }
 
-Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view text, Point position, Size box,
-               int horizontal_alignment, int vertical_alignment, unsigned extra_flags, Point clip_origin,
-               Size clip_size) {
-    if (text.empty() || box.width <= 0 || box.height <= 0)
-        return Rect{};
-    unsigned flags = horizontal_alignment_flag(horizontal_alignment) | vertical_alignment_flag(vertical_alignment) |
-                     extra_flags | text_end_ellipsis | text_word_ellipsis;
-    if ((flags & text_calculate_rect) || !target.surface)
-        return layout_text(font, text, box, flags).bounds;
+namespace {
 
-    std::size_t hash = std::hash<std::u16string_view>{}(text);
-    const RenderedText* rendered = font.rendered_text(text, hash, box, flags);
-    TextBlock block;
-    // Only pixels under the ink can change (box coordinates).
-    Rect ink{};
-    if (rendered) {
-        ink = rendered->ink;
-    } else {
-        block = layout_text(font, text, box, flags);
-        ink = ink_extent(font, block, box);
-        if (static_cast<long long>(ink.width) * ink.height <= rendered_ink_limit) {
-            RenderedText composed{std::u16string(text), box, flags, hash, block.bounds, ink, {}};
-            if (compose_coverage(font, block, ink, composed.coverage)) {
-                RenderedText& slot = font.next_rendered_text();
-                slot = std::move(composed);
-                rendered = &slot;
-            }
-        }
-    }
-    platform::Surface& surface = *target.surface;
-    Pixel ink_colour = platform::rgb565(colour.red, colour.green, colour.blue);
-    Rect box_rect{target.x + position.x, target.y + position.y, box.width, box.height};
-    Rect clip = box_rect;
-    bool unset = (clip_origin.x == -1 && clip_origin.y == -1) || (clip_size.width == -1 && clip_size.height == -1);
-    if (!unset)
-        clip = Rect{target.x + clip_origin.x, target.y + clip_origin.y, clip_size.width, clip_size.height};
-    // The clip lies inside the target's area and so inside the surface.
-    clip = intersect(clip, target.area());
-    int ink_left = box_rect.x + ink.x;
-    int ink_top = box_rect.y + ink.y;
+// Blends composed coverage, kept from an earlier drawing of the same text,
+// over the target within the clip.
+void blend_rendered(const RenderedText& rendered, platform::Surface& surface, Point ink_origin, Rect clip,
+                    Pixel ink_colour) {
+    const Rect& ink = rendered.ink;
+    Rect drawn = intersect(Rect{ink_origin.x, ink_origin.y, ink.width, ink.height}, clip);
+    if (drawn.empty())
+        return;
+    for (int y = drawn.y; y < drawn.bottom(); ++y)
+        blend_marked_row(surface.row(y) + drawn.x,
+                         rendered.coverage.data() + static_cast<std::ptrdiff_t>(y - ink_origin.y) * ink.width +
+                             (drawn.x - ink_origin.x),
+                         drawn.width, ink_colour);
+}
 
-    if (rendered) {
-        Rect drawn = intersect(Rect{ink_left, ink_top, ink.width, ink.height}, clip);
-        if (drawn.empty())
-            return rendered->bounds;
-        for (int y = drawn.y; y < drawn.bottom(); ++y)
-            blend_marked_row(surface.row(y) + drawn.x,
-                             rendered->coverage.data() + static_cast<std::ptrdiff_t>(y - ink_top) * ink.width +
-                                 (drawn.x - ink_left),
-                             drawn.width, ink_colour);
-        return rendered->bounds;
-    }
-
+// Draws the laid-out text glyph by glyph (colour glyphs, overlapping ones,
+// or too much text to keep): the ink's extent is copied into the scratch
+// surface, the glyphs and underlines are blended there, and the result is
+// copied back within the clip, marking what the text changed.
+void draw_glyphs(FontRep& font, const TextBlock& block, Rect ink, platform::Surface& surface, Rect box_rect,
+                 Rect clip, Pixel ink_colour) {
+    Size box{box_rect.width, box_rect.height};
     if (!ensure_scratch(box))
-        return block.bounds;
+        return;
     platform::Surface& scratch = scratch_surface();
     int ascent = font.ascent();
     const FontFace* face = font.active_face();
@@ -277,10 +248,10 @@ Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view
 
     // The marking copy writes every pixel outside the ink back as it was; so
     // both copies cover just the ink's extent.
-    Rect under =
-        intersect(Rect{ink_left, ink_top, ink.width, ink.height}, Rect{0, 0, surface.width(), surface.height()});
+    Rect under = intersect(Rect{box_rect.x + ink.x, box_rect.y + ink.y, ink.width, ink.height},
+                           Rect{0, 0, surface.width(), surface.height()});
     if (under.empty())
-        return block.bounds;
+        return;
     blit(scratch, under.x - box_rect.x, under.y - box_rect.y, under.width, under.height, surface, under.x, under.y,
          Rect{0, 0, box.width, box.height}, OpaqueCopyMode::instance());
 
@@ -304,10 +275,55 @@ Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view
                          box, ink_colour);
     }
 
-    // Back into the target, marking what the text changed.
     static const MarkingMode marking;
     blit(surface, under.x, under.y, under.width, under.height, scratch, under.x - box_rect.x, under.y - box_rect.y,
          clip, marking);
+}
+
+}  // namespace
+
+Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view text, const TextBox& text_box) {
+    Size box = text_box.size;
+    if (text.empty() || box.width <= 0 || box.height <= 0)
+        return Rect{};
+    unsigned flags = horizontal_alignment_flag(text_box.horizontal_alignment) |
+                     vertical_alignment_flag(text_box.vertical_alignment) | text_box.flags | text_end_ellipsis |
+                     text_word_ellipsis;
+    if ((flags & text_calculate_rect) || !target.surface)
+        return layout_text(font, text, box, flags).bounds;
+
+    std::size_t hash = std::hash<std::u16string_view>{}(text);
+    const RenderedText* rendered = font.rendered_text(text, hash, box, flags);
+    TextBlock block;
+    // Only pixels under the ink can change (box coordinates).
+    Rect ink{};
+    if (rendered) {
+        ink = rendered->ink;
+    } else {
+        block = layout_text(font, text, box, flags);
+        ink = ink_extent(font, block, box);
+        if (static_cast<long long>(ink.width) * ink.height <= rendered_ink_limit) {
+            RenderedText composed{std::u16string(text), box, flags, hash, block.bounds, ink, {}};
+            if (compose_coverage(font, block, ink, composed.coverage)) {
+                RenderedText& slot = font.next_rendered_text();
+                slot = std::move(composed);
+                rendered = &slot;
+            }
+        }
+    }
+    Pixel ink_colour = platform::rgb565(colour.red, colour.green, colour.blue);
+    Rect box_rect{target.x + text_box.position.x, target.y + text_box.position.y, box.width, box.height};
+    Rect clip = box_rect;
+    if (text_box.clip)
+        clip = Rect{target.x + text_box.clip->x, target.y + text_box.clip->y, text_box.clip->width,
+                    text_box.clip->height};
+    // The clip lies inside the target's area and so inside the surface.
+    clip = intersect(clip, target.area());
+    if (rendered) {
+        blend_rendered(*rendered, *target.surface, Point{box_rect.x + ink.x, box_rect.y + ink.y}, clip, ink_colour);
+        return rendered->bounds;
+    }
+    draw_glyphs(font, block, ink, *target.surface, box_rect, clip, ink_colour);
     return block.bounds;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "graphics/Canvas.h"
@@ -15,15 +16,23 @@ struct Colour {
     std::uint8_t blue = 0;
 };
 
-// Draws text into the box at the position (canvas coordinates) with the
-// alignment indices 0-2 of each axis and extra text flags; a line too wide
-// for the box ends in "...". The glyphs are blended over the real
-// background, and every pixel the text changed is written with the solid
-// bit. The clip origin and size (canvas coordinates) limit what is written;
-// (-1, -1) for either means the box. With the calculate flag nothing is
+// Where and how a text is drawn: its box (canvas coordinates), the
+// alignment indices 0-2 of each axis (left or top, centre, right or
+// bottom), extra text flags, and the clip that limits what is written
+// (canvas coordinates; the box when there is none).
+struct TextBox {
+    Point position;
+    Size size;
+    int horizontal_alignment = 0;
+    int vertical_alignment = 0;
+    unsigned flags = 0;
+    std::optional<Rect> clip;
+};
+
+// Draws text into the box; a line too wide for the box ends in "...". The
+// glyphs are blended over the real background, and every pixel the text
+// changed is written with the solid bit. With the calculate flag nothing is
 // drawn. Returns the laid-out text's bounds within the box.
-Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view text, Point position, Size box,
-               int horizontal_alignment, int vertical_alignment, unsigned extra_flags,
-               Point clip_origin = Point{-1, -1}, Size clip_size = Size{-1, -1});
+Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view text, const TextBox& box);
 
 }  // namespace parlex

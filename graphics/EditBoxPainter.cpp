@@ -32,8 +32,8 @@ void EditBoxPainter::draw_line(platform::Surface& target, Rect clip, Point origi
     Canvas canvas = Canvas::over(target);
     Colour ink{static_cast<std::uint8_t>((colour >> 11) << 3), static_cast<std::uint8_t>(((colour >> 5) & 0x3F) << 2),
                static_cast<std::uint8_t>((colour & 0x1F) << 3)};
-    draw_text(rep, canvas, ink, text, origin, Size{width, rep.line_height()}, 0, 0, text_single_line | text_no_prefix,
-              Point{clip.x, clip.y}, Size{clip.width, clip.height});
+    draw_text(rep, canvas, ink, text,
+              {origin, Size{width, rep.line_height()}, 0, 0, text_single_line | text_no_prefix, clip});
 }
 
 }  // namespace parlex

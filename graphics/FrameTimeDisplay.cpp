@@ -52,8 +52,8 @@ void FrameTimeDisplay::draw(Canvas& target, FrameNeed need, FontRep& font, std::
     }
     if (m_times.size() >= 2) {
         double t = static_cast<double>(m_times.back() - m_times.front()) / static_cast<double>(m_times.size() - 1);
-        draw_text(font, target, colour(t), text(t, need, RenderSurface::pixel_count()), Point{0, 0}, Size{160, 20}, 1,
-                  1, 0);
+        draw_text(font, target, colour(t), text(t, need, RenderSurface::pixel_count()),
+                  {Point{0, 0}, Size{160, 20}, 1, 1, 0});
     }
     if (need == FrameNeed::NotNeeded)
         m_times.clear();

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +95,10 @@ std::unique_ptr<SdlBackend> SdlBackend::create(Clock& clock, const ScreenProfile
         SDL_Quit();
         return nullptr;
     }
+    // The frame is drawn by the program into memory; the window only shows
+    // it. A plain window surface does that without bringing up a GL stack
+    // and its threads for one picture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     std::unique_ptr<SdlBackend> backend(new SdlBackend(clock));
     if (!driver_chosen && shows_nothing(SDL_GetCurrentVideoDriver())) {
         error = "cannot open a window: no display answers (DISPLAY or WAYLAND_DISPLAY names none that runs)";
@@ -109,13 +114,8 @@ std::unique_ptr<SdlBackend> SdlBackend::create(Clock& clock, const ScreenProfile
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    backend->m_renderer = SDL_CreateRenderer(backend->m_window, -1, 0);
-    if (!backend->m_renderer) {
+    if (!SDL_GetWindowSurface(backend->m_window)) {
         error = std::string("cannot draw into the window: ") + SDL_GetError();
-        return nullptr;
-    }
-    if (!backend->make_texture(width, height)) {
-        error = std::string("cannot make the screen texture: ") + SDL_GetError();
         return nullptr;
     }
     backend->m_wake_event = SDL_RegisterEvents(1);
@@ -126,22 +126,14 @@ std::unique_ptr<SdlBackend> SdlBackend::create(Clock& clock, const ScreenProfile
 }
 
 SdlBackend::~SdlBackend() {
-    if (m_texture)
-        SDL_DestroyTexture(m_texture);
-    if (m_renderer)
-        SDL_DestroyRenderer(m_renderer);
+    if (m_converted)
+        SDL_FreeSurface(m_converted);
     if (m_window)
         SDL_DestroyWindow(m_window);
     SDL_Quit();
 }
 
-bool SdlBackend::make_texture(int width, int height) {
-    if (m_texture)
-        SDL_DestroyTexture(m_texture);
-    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
-    SDL_RenderSetLogicalSize(m_renderer, width, height);
-    return m_texture != nullptr;
-}
+int SdlBackend::to_screen(int window_coordinate) const { return static_cast<int>(window_coordinate / m_zoom); }
 
 void SdlBackend::pump_events(std::uint32_t timeout_ms) {
     SDL_Event event;
@@ -192,25 +184,29 @@ void SdlBackend::handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT) {
             m_button_down = true;
-            m_windows->input_pointer(wm::left_button_down, event.button.x, event.button.y);
+            m_windows->input_pointer(wm::left_button_down, to_screen(event.button.x), to_screen(event.button.y));
         }
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT && m_button_down) {
             m_button_down = false;
-            m_windows->input_pointer(wm::left_button_up, event.button.x, event.button.y);
+            m_windows->input_pointer(wm::left_button_up, to_screen(event.button.x), to_screen(event.button.y));
         }
         break;
     case SDL_MOUSEMOTION:
         // A stylus only moves while it touches the screen.
         if (m_button_down)
-            m_windows->input_pointer(wm::mouse_move, event.motion.x, event.motion.y);
+            m_windows->input_pointer(wm::mouse_move, to_screen(event.motion.x), to_screen(event.motion.y));
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED: m_windows->host_activation(true); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: m_windows->host_activation(false); break;
-        case SDL_WINDOWEVENT_EXPOSED: show_screen(m_windows->screen_surface()); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+            m_show_all = true;
+            show_screen(m_windows->screen_surface());
+            break;
         default: break;
         }
         break;
@@ -219,28 +215,90 @@ void SdlBackend::handle(const SDL_Event& event) {
     }
 }
 
-void SdlBackend::show_screen(const Surface& screen) {
-    if (!m_texture || screen.empty())
-        return;
-    SDL_UpdateTexture(m_texture, nullptr, screen.pixels(), screen.pitch());
-    SDL_RenderClear(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
-    if (!m_dump_path.empty())
-        dump_frame();
-    SDL_RenderPresent(m_renderer);
+bool SdlBackend::changed_rows(const Surface& screen, int& top, int& bottom) {
+    const int width = screen.width();
+    const int height = screen.height();
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(std::uint16_t);
+    auto shown_row = [&](int y) { return m_shown.data() + static_cast<std::size_t>(y) * width; };
+    if (m_show_all || m_shown_width != width || m_shown_height != height) {
+        m_show_all = false;
+        m_shown_width = width;
+        m_shown_height = height;
+        m_shown.resize(static_cast<std::size_t>(width) * height);
+        top = 0;
+        bottom = height;
+    } else {
+        top = 0;
+        while (top < height && std::memcmp(screen.row(top), shown_row(top), row_bytes) == 0)
+            ++top;
+        if (top == height)
+            return false;
+        bottom = height;
+        while (std::memcmp(screen.row(bottom - 1), shown_row(bottom - 1), row_bytes) == 0)
+            --bottom;
+    }
+    for (int y = top; y < bottom; ++y)
+        std::memcpy(shown_row(y), screen.row(y), row_bytes);
+    return true;
 }
 
-// Reads back what the renderer drew, so a test can see that a frame really
+void SdlBackend::show_screen(const Surface& screen) {
+    SDL_Surface* window = SDL_GetWindowSurface(m_window);
+    if (!window || screen.empty())
+        return;
+    // Only the rows that differ from the frame shown last reach the window:
+    // a frame step that drew the same picture costs the window nothing.
+    int top = 0;
+    int bottom = 0;
+    if (!changed_rows(screen, top, bottom))
+        return;
+    const int width = screen.width();
+    const int height = screen.height();
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint16_t*>(screen.pixels()), width, height,
+                                                            16, screen.pitch(), SDL_PIXELFORMAT_RGB565);
+    if (!frame)
+        return;
+    SDL_Rect band{0, top, width, bottom - top};
+    SDL_Rect window_band = band;
+    if (window->w == width && window->h == height) {
+        SDL_BlitSurface(frame, &band, window, &window_band);
+    } else {
+        // A zoomed window: the changed rows are converted to the window's
+        // format at the screen's size, then the whole picture is scaled, so
+        // every row is sampled as it was the first time.
+        if (!m_converted || m_converted->w != width || m_converted->h != height ||
+            m_converted->format->format != window->format->format) {
+            if (m_converted)
+                SDL_FreeSurface(m_converted);
+            m_converted = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, window->format->format);
+            band = SDL_Rect{0, 0, width, height};
+        }
+        if (m_converted) {
+            SDL_Rect converted_band = band;
+            SDL_BlitSurface(frame, &band, m_converted, &converted_band);
+            SDL_BlitScaled(m_converted, nullptr, window, nullptr);
+        }
+        const int window_top = std::max(0, band.y * window->h / height - 1);
+        const int window_bottom = std::min(window->h, ((band.y + band.h) * window->h + height - 1) / height + 1);
+        window_band = SDL_Rect{0, window_top, window->w, window_bottom - window_top};
+    }
+    SDL_FreeSurface(frame);
+    SDL_UpdateWindowSurfaceRects(m_window, &window_band, 1);
+    if (!m_dump_path.empty())
+        dump_frame();
+}
+
+// Reads back what the window shows, so a test can see that a frame really
 // went through the window's path and what the window shows now. Every shown
 // frame replaces the file whole (written beside it, then renamed), so a
 // reader never sees half a picture.
 void SdlBackend::dump_frame() {
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(m_renderer, &width, &height);
-    Surface frame = Surface::create_memory(width, height);
-    if (frame.empty() ||
-        SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGB565, frame.pixels(), frame.pitch()) != 0)
+    SDL_Surface* window = SDL_GetWindowSurface(m_window);
+    if (!window)
+        return;
+    Surface frame = Surface::create_memory(window->w, window->h);
+    if (frame.empty() || SDL_ConvertPixels(window->w, window->h, window->format->format, window->pixels,
+                                           window->pitch, SDL_PIXELFORMAT_RGB565, frame.pixels(), frame.pitch()) != 0)
         return;
     std::string part = m_dump_path + ".part";
     if (write_png(frame, part))
@@ -259,7 +317,7 @@ void SdlBackend::window_state_changed(bool minimized, bool foreground) {
 
 void SdlBackend::screen_resized(int width, int height) {
     SDL_SetWindowSize(m_window, static_cast<int>(width * m_zoom), static_cast<int>(height * m_zoom));
-    make_texture(width, height);
+    m_show_all = true;
 }
 
 void SdlBackend::set_text_input(bool on) {

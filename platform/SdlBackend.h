@@ -3,22 +3,23 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Backend.h"
 #include "platform/Clock.h"
 #include "platform/ScreenProfile.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace parlex::platform {
 
 // A real desktop window that shows the device screen. Frames arrive as
-// RGB565 and go through a streaming texture of that format; keyboard, text
-// input and mouse become the handheld's messages; focus becomes activation;
-// F11 rotates the emulated screen. PARLEX_ZOOM scales the window.
+// RGB565 and reach the window's own surface (no GL stack), only the rows
+// that changed; keyboard, text input and mouse become the handheld's
+// messages; focus becomes activation; F11 rotates the emulated screen.
+// PARLEX_ZOOM scales the window.
 class SdlBackend final : public Backend {
 public:
     // Null, with the reason, when no window can be opened (no display).
@@ -36,15 +37,22 @@ public:
 
 private:
     explicit SdlBackend(Clock& clock) : m_clock(clock) {}
-    bool make_texture(int width, int height);
     void handle(const SDL_Event& event);
+    // The rows [top, bottom) where the screen differs from what the window
+    // shows, now remembered as shown; false when none differs.
+    bool changed_rows(const Surface& screen, int& top, int& bottom);
+    // A window pixel's screen coordinate.
+    int to_screen(int window_coordinate) const;
     void dump_frame();
 
     Clock& m_clock;
     WindowSystem* m_windows = nullptr;
     SDL_Window* m_window = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
-    SDL_Texture* m_texture = nullptr;
+    SDL_Surface* m_converted = nullptr;  // a zoomed window's frame in the window's format
+    std::vector<std::uint16_t> m_shown;  // the frame the window shows
+    int m_shown_width = 0;
+    int m_shown_height = 0;
+    bool m_show_all = true;  // the window lost its picture: the next frame goes whole
     std::uint32_t m_wake_event = 0;
     double m_zoom = 1.0;
     bool m_button_down = false;

@@ -18,6 +18,11 @@ public:
     virtual bool empty() const = 0;
     virtual void tick(double elapsed_seconds) = 0;
     virtual bool needs_repaint(bool for_animation) = 0;
+    // True while what is shown changes with time alone (an animation, a
+    // list coasting, a caret blinking): the loop must go on ticking. When
+    // it is false and nothing needs a repaint, the loop waits for input or
+    // a timer instead.
+    virtual bool animating() const = 0;
     virtual void set_needs_repaint() = 0;
     // Paints the whole screen into the target.
     virtual void paint(platform::Surface& target) = 0;
@@ -42,6 +47,7 @@ public:
     bool empty() const override { return true; }
     void tick(double) override {}
     bool needs_repaint(bool for_animation) override;
+    bool animating() const override { return false; }
     void set_needs_repaint() override { m_needs_repaint = true; }
     void paint(platform::Surface& target) override;
     void dispatch_key(const KeyEvent&) override {}

@@ -103,17 +103,29 @@ GameBase::~GameBase() {
 // ---- the loop -------------------------------------------------------------
 
 void GameBase::run() {
+    // Whether the last frame step showed nothing new and nothing moves by
+    // itself: then only input or a timer can change the screen, and the loop
+    // waits for them in the platform rather than waking a hundred times a
+    // second to find nothing to draw.
+    bool still = false;
     for (;;) {
-        if (m_inactive || m_external || !m_display) {
+        if (m_inactive || m_external || !m_display || still) {
             if (!windows().get_message(m_message))
                 return;
+            // Nothing moved while the loop waited: the next tick counts
+            // from now, so an animation the message starts begins at its
+            // start rather than a tenth of a second in.
+            if (still)
+                m_last_frame_tick = tick_count();
         } else if (!windows().peek_message(m_message)) {
-            frame_step(false);
-            sleep_ms(10);
+            still = !frame_step(false) && !m_application.forms().animating();
+            if (!still)
+                sleep_ms(10);
             continue;
         } else if (m_message.message == wm::quit) {
             return;
         }
+        still = false;
         windows().translate_message(m_message);
         windows().dispatch_message(m_message);
     }
@@ -147,14 +159,15 @@ void GameBase::tick_forms() {
     m_application.forms().tick(elapsed);
 }
 
-void GameBase::frame_step(bool skip) {
+bool GameBase::frame_step(bool skip) {
     if (skip && tick_count() == m_last_frame_tick)
-        return;
+        return false;
     tick_forms();
     if (!m_application.forms().needs_repaint(true) || !m_display || !m_display->begin_frame())
-        return;
+        return false;
     compose(m_display->back_buffer());
     m_display->present(0);
+    return true;
 }
 
 void GameBase::compose(platform::Surface& target) { m_application.forms().paint(target); }

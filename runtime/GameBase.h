@@ -49,7 +49,9 @@ public:
     void pump();
     // Handles every queued message as the loop would, without a frame step.
     void dispatch_queued_messages();
-    void frame_step(bool skip);
+    // Ticks the forms and shows a new frame when one is needed; true when a
+    // frame was shown.
+    bool frame_step(bool skip);
 
     void set_game_input(bool on);
     void set_gdi_mode(bool task_bar_shown);

@@ -349,7 +349,10 @@ void FormChat::on_document_refresh(const ChatEvent* event) {
 
 void FormChat::message_added(int index) {
     m_list->item_inserted(index);
-    m_list->scroll_to(index);
+    // An old message (an import) takes its place among the others; only the
+    // newest one brings the view along.
+    if (index + 1 == static_cast<int>(m_chat->messages.size()))
+        m_list->scroll_to(index);
     set_text_by_id(u"title", m_chat->name.empty() ? m_chat->number : m_chat->name);
     if (m_chat->unread > 0 && visible_on_top()) {
         for (const SmsRecord& record : std::as_const(m_chat->messages))

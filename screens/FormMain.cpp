@@ -120,7 +120,10 @@ void FormMain::on_document_refresh(const ChatEvent* event) {
     switch (event->kind) {
     case chat_event::inserted:
         m_list->item_inserted(event->index);
-        m_list->scroll_to(event->index);
+        // A chat that gained only an old message goes back to its place
+        // further down without taking the view along.
+        if (event->index == 0)
+            m_list->scroll_to(0);
         break;
     case chat_event::renamed:
         log_stream() << "FormMain::on_document_refresh:" << event->index << "\n";

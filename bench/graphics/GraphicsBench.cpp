@@ -173,7 +173,7 @@ void draw_line(benchmark::State& state, bool from_scratch) {
     for (auto _ : state) {
         if (from_scratch)
             font.clear_glyph_cache();
-        draw_text(font, canvas, Colour{20, 20, 20}, text_line, Point{0, 100}, Size{frame_width, 24}, 0, 1, 0);
+        draw_text(font, canvas, Colour{20, 20, 20}, text_line, {Point{0, 100}, Size{frame_width, 24}, 0, 1, 0});
         benchmark::ClobberMemory();
     }
 }

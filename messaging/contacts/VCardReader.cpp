@@ -5,6 +5,7 @@
 
 #include <unicode/ucnv.h>
 
+#include "platform/Expected.h"
 #include "platform/Unicode.h"
 
 namespace parlex {
@@ -238,6 +239,107 @@ void add_first_free(ContactRecord& contact, std::initializer_list<std::int32_t> 
     }
 }
 
+// The card being read, with what completes it at its end.
+struct OpenCard {
+    ContactRecord record;
+    std::u16string formatted_name;  // FN, the name of a card without N or ORG
+    bool has_name = false;
+    int line = 0;  // of its BEGIN
+
+    ContactRecord finish() && {
+        if (!has_name && record.company.empty() && !formatted_name.empty()) {
+            std::size_t space = formatted_name.find(u' ');
+            record.first_name = formatted_name.substr(0, space);
+            if (space != std::u16string::npos)
+                record.last_name = formatted_name.substr(space + 1);
+        }
+        return std::move(record);
+    }
+};
+
+// The next logical line (folded lines joined), with number() at its first
+// physical line; nothing at the end of the file. Blank lines are passed
+// over without a copy: a file may hold millions of them.
+std::optional<std::string> next_logical_line(LineCursor& lines, int& number) {
+    while (!lines.at_end()) {
+        std::string_view first = lines.next();
+        number = lines.number();
+        if (blank(first) && !lines.continues())
+            continue;
+        std::string line(first);
+        while (lines.continues())
+            line += lines.next().substr(1);
+        if (!blank(line))
+            return line;
+    }
+    return std::nullopt;
+}
+
+// A quoted-printable value ending in "=" goes on in the next line.
+void continue_quoted_printable(Property& p, LineCursor& lines) {
+    if (p.encoding != "QUOTED-PRINTABLE")
+        return;
+    while (!p.raw.empty() && p.raw.back() == '=' && !lines.at_end()) {
+        p.raw.pop_back();
+        p.raw += lines.next();
+    }
+}
+
+// The value as text: its transfer encoding undone and its character set
+// converted; the reason when it cannot be.
+platform::Expected<std::u16string> value_text(const Property& p) {
+    std::string bytes = p.raw;
+    if (p.encoding == "QUOTED-PRINTABLE") {
+        auto decoded = decode_quoted_printable(bytes);
+        if (!decoded)
+            return platform::Failure{"a broken quoted-printable escape"};
+        bytes = std::move(*decoded);
+    } else if (!p.encoding.empty() && p.encoding != "8BIT" && p.encoding != "7BIT") {
+        return platform::Failure{"unknown encoding \"" + p.encoding + "\""};
+    }
+    auto text = convert_charset(bytes, p.charset);
+    if (!text)
+        return platform::Failure{p.charset.empty() || p.charset == "UTF-8" ? "text that is not valid UTF-8"
+                                                                           : "text not valid in " + p.charset};
+    // The contacts store and every screen end a text at a NUL, so a value
+    // holding one would be cut short without a word.
+    if (text->find(u'\0') != std::u16string::npos)
+        return platform::Failure{"a NUL character in the value of \"" + p.name + "\""};
+    return std::move(*text);
+}
+
+// Files one property of the card; properties the contacts do not hold are
+// passed over.
+void add_property(OpenCard& card, const Property& p, const std::vector<std::u16string>& parts) {
+    ContactRecord& record = card.record;
+    const std::u16string& value = parts.front();
+    if (p.name == "N") {
+        record.last_name = parts.size() > 0 ? parts[0] : u"";
+        record.first_name = parts.size() > 1 ? parts[1] : u"";
+        if (parts.size() > 2 && !parts[2].empty())
+            record.set_field(contact_kind::middle_name, parts[2]);
+        if (parts.size() > 4 && !parts[4].empty())
+            record.set_field(contact_kind::suffix, parts[4]);
+        card.has_name = !record.first_name.empty() || !record.last_name.empty();
+    } else if (p.name == "FN") {
+        card.formatted_name = value;
+    } else if (p.name == "ORG") {
+        record.company = value;
+        if (parts.size() > 1 && !parts[1].empty())
+            record.set_field(contact_kind::department, parts[1]);
+    } else if (p.name == "TEL") {
+        add_phone(record, p, value);
+    } else if (p.name == "EMAIL") {
+        add_first_free(record, {contact_kind::email1, contact_kind::email2, contact_kind::email3}, value);
+    } else if (p.name == "URL") {
+        add_first_free(record, {contact_kind::web_page}, value);
+    } else if (p.name == "NICKNAME") {
+        add_first_free(record, {contact_kind::nick_name}, value);
+    } else if (p.name == "TITLE") {
+        add_first_free(record, {contact_kind::job_title}, value);
+    }
+}
+
 }  // namespace
 
 bool VCardReader::fail(int line, const std::string& reason) {
@@ -253,43 +355,20 @@ bool VCardReader::read(std::string_view bytes) {
         static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF)
         bytes.remove_prefix(3);
     LineCursor lines(bytes);
-    std::optional<ContactRecord> card;
-    std::u16string formatted_name;
-    bool has_name = false;
-    int card_line = 0;
-    while (!lines.at_end()) {
-        std::string_view first = lines.next();
-        int number = lines.number();
-        // Blank lines are passed over without a copy: a file may hold
-        // millions of them.
-        if (blank(first) && !lines.continues())
-            continue;
-        std::string line(first);
-        // Folded continuation lines start with a space or a tab.
-        while (lines.continues())
-            line += lines.next().substr(1);
-        if (blank(line))
-            continue;
-        std::size_t colon = name_end(line);
+    std::optional<OpenCard> card;
+    int number = 0;
+    while (std::optional<std::string> line = next_logical_line(lines, number)) {
+        std::size_t colon = name_end(*line);
         if (colon == std::string::npos)
             return fail(number, "no colon between the property name and its value");
-        Property p = parse_property(line, colon);
-        // A quoted-printable value ending in "=" goes on in the next line.
-        if (p.encoding == "QUOTED-PRINTABLE") {
-            while (!p.raw.empty() && p.raw.back() == '=' && !lines.at_end()) {
-                p.raw.pop_back();
-                p.raw += lines.next();
-            }
-        }
+        Property p = parse_property(*line, colon);
+        continue_quoted_printable(p, lines);
         if (p.name == "BEGIN") {
             if (upper(p.raw) != "VCARD")
                 return fail(number, "BEGIN of \"" + p.raw + "\" where a vCard was expected");
             if (card)
-                return fail(number, "BEGIN:VCARD inside the vCard that began at line " + std::to_string(card_line));
-            card.emplace();
-            formatted_name.clear();
-            has_name = false;
-            card_line = number;
+                return fail(number, "BEGIN:VCARD inside the vCard that began at line " + std::to_string(card->line));
+            card.emplace().line = number;
             continue;
         }
         if (!card)
@@ -297,13 +376,7 @@ bool VCardReader::read(std::string_view bytes) {
         if (p.name == "END") {
             if (upper(p.raw) != "VCARD")
                 return fail(number, "END of \"" + p.raw + "\" inside a vCard");
-            if (!has_name && card->company.empty() && !formatted_name.empty()) {
-                std::size_t space = formatted_name.find(u' ');
-                card->first_name = formatted_name.substr(0, space);
-                if (space != std::u16string::npos)
-                    card->last_name = formatted_name.substr(space + 1);
-            }
-            m_contacts.push_back(std::move(*card));
+            m_contacts.push_back(std::move(*card).finish());
             card.reset();
             continue;
         }
@@ -314,53 +387,13 @@ bool VCardReader::read(std::string_view bytes) {
         }
         if (p.encoding == "BASE64" || p.encoding == "B")
             continue;  // pictures and sounds
-        std::string bytes_value = p.raw;
-        if (p.encoding == "QUOTED-PRINTABLE") {
-            auto decoded = decode_quoted_printable(bytes_value);
-            if (!decoded)
-                return fail(number, "a broken quoted-printable escape");
-            bytes_value = *decoded;
-        } else if (!p.encoding.empty() && p.encoding != "8BIT" && p.encoding != "7BIT") {
-            return fail(number, "unknown encoding \"" + p.encoding + "\"");
-        }
-        auto text = convert_charset(bytes_value, p.charset);
+        auto text = value_text(p);
         if (!text)
-            return fail(number, p.charset.empty() || p.charset == "UTF-8" ? "text that is not valid UTF-8"
-                                                                         : "text not valid in " + p.charset);
-        // The contacts store and every screen end a text at a NUL, so a
-        // value holding one would be cut short without a word.
-        if (text->find(u'\0') != std::u16string::npos)
-            return fail(number, "a NUL character in the value of \"" + p.name + "\"");
-        auto parts = split_and_unescape(*text);
-        const std::u16string& value = parts.front();
-        if (p.name == "N") {
-            card->last_name = parts.size() > 0 ? parts[0] : u"";
-            card->first_name = parts.size() > 1 ? parts[1] : u"";
-            if (parts.size() > 2 && !parts[2].empty())
-                card->set_field(contact_kind::middle_name, parts[2]);
-            if (parts.size() > 4 && !parts[4].empty())
-                card->set_field(contact_kind::suffix, parts[4]);
-            has_name = !card->first_name.empty() || !card->last_name.empty();
-        } else if (p.name == "FN") {
-            formatted_name = value;
-        } else if (p.name == "ORG") {
-            card->company = value;
-            if (parts.size() > 1 && !parts[1].empty())
-                card->set_field(contact_kind::department, parts[1]);
-        } else if (p.name == "TEL") {
-            add_phone(*card, p, value);
-        } else if (p.name == "EMAIL") {
-            add_first_free(*card, {contact_kind::email1, contact_kind::email2, contact_kind::email3}, value);
-        } else if (p.name == "URL") {
-            add_first_free(*card, {contact_kind::web_page}, value);
-        } else if (p.name == "NICKNAME") {
-            add_first_free(*card, {contact_kind::nick_name}, value);
-        } else if (p.name == "TITLE") {
-            add_first_free(*card, {contact_kind::job_title}, value);
-        }
+            return fail(number, text.error());
+        add_property(*card, p, split_and_unescape(*text));
     }
     if (card)
-        return fail(card_line, "the vCard that begins here has no END:VCARD");
+        return fail(card->line, "the vCard that begins here has no END:VCARD");
     return true;
 }
 

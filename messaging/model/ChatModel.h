@@ -130,6 +130,22 @@ public:
     void contact_removed(ContactStore& store, std::int32_t contact) override;
 
 private:
+    // The steps of an update, in order. The identifiers in the folders that
+    // no chat holds yet (the outbox's all, in `outbox`); their count.
+    std::size_t find_new_ids(std::array<std::vector<EntryId>, folder_count>& found, std::vector<EntryId>& outbox,
+                             ProgressReceiver* progress);
+    // Finds the new messages, refreshes the outbox and reads the new ones
+    // into the pool, all from one snapshot of the store; true when a
+    // message could not be read.
+    bool read_store(std::vector<SmsRecord>& pool, bool notify, ProgressReceiver* progress);
+    // Files the pool's records, in time order, into their chats at the
+    // place of their time; the chats touched leave the list and are
+    // returned. Keeps the newest unread message for the alert.
+    std::vector<std::unique_ptr<Chat>> file_records(std::vector<SmsRecord>& pool, bool notify,
+                                                    ProgressReceiver* progress);
+    // Puts the touched chats back at the place of their newest message.
+    void place_chats(std::vector<std::unique_ptr<Chat>> touched, bool notify);
+
     void scan_folder(FolderKind kind, std::vector<EntryId>& found);
     // Every identifier the folder holds now, in table order.
     std::vector<EntryId> folder_ids(FolderKind kind);

@@ -1,6 +1,12 @@
 // The once-a-second poll: finds the identifiers in the four folders that no
-// chat holds yet, reads those messages, files them into chats, moves the
-// touched chats to the top and tells the listeners.
+// chat holds yet, reads those messages, files each into its chat at the
+// place of its time, moves the touched chats to the place of their newest
+// message and tells the listeners.
+//
+// Messages do not arrive in time order: an import brings years-old ones,
+// and several writers deliver at once. Each found message therefore goes
+// where its time puts it (equal times by store order), and a chat goes to
+// the top only when its newest message is newer than every other chat's.
 
 #include <algorithm>
 #include <unordered_map>
@@ -50,6 +56,34 @@ void sort_pool(std::vector<SmsRecord>& pool) {
     for (const Key& key : keys)
         sorted.push_back(std::move(pool[key.index]));
     pool.swap(sorted);
+}
+
+// A record of a chat, read if it is not yet: one the cache brought holds
+// only its identifier, and its time is needed to place others beside it.
+// One that cannot be read counts as the oldest.
+const SmsRecord& read_for_order(SmsSession& session, RecordList& messages, std::size_t i) {
+    if (!std::as_const(messages)[i].is_read())
+        ensure_read(session, messages[i]);
+    return std::as_const(messages)[i];
+}
+
+// Where the record belongs among the chat's messages, oldest first: after
+// every message older than it or equal to it. A message that arrives now
+// is the newest, so the end is tried first.
+std::size_t place_in_chat(SmsSession& session, RecordList& messages, const SmsRecord& record) {
+    std::size_t count = messages.size();
+    if (count == 0 || compare(read_for_order(session, messages, count - 1), record) <= 0)
+        return count;
+    std::size_t low = 0;
+    std::size_t high = count - 1;  // the place is in [low, high]
+    while (low < high) {
+        std::size_t middle = low + (high - low) / 2;
+        if (compare(read_for_order(session, messages, middle), record) <= 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 }  // namespace
@@ -171,6 +205,123 @@ bool ChatModel::read_new_messages(const std::array<std::vector<EntryId>, folder_
     return reopen;
 }
 
+std::size_t ChatModel::find_new_ids(std::array<std::vector<EntryId>, folder_count>& found,
+                                    std::vector<EntryId>& outbox, ProgressReceiver* progress) {
+    // The outbox is read whole: it is short, and the outbox refresh needs
+    // every message still in it.
+    std::size_t total = 0;
+    for (FolderKind kind : all_folders) {
+        int k = folder_index(kind);
+        auto& list = found[static_cast<std::size_t>(k)];
+        if (kind == FolderKind::Outbox) {
+            outbox = folder_ids(kind);
+            for (auto& id : outbox)
+                if (!contains_sorted(m_known[static_cast<std::size_t>(k)], id))
+                    list.push_back(id);
+        } else {
+            scan_folder(kind, list);
+        }
+        total += list.size();
+        if (progress)
+            progress->progress(k * 0.05);
+    }
+    return total;
+}
+
+bool ChatModel::read_store(std::vector<SmsRecord>& pool, bool notify_listeners, ProgressReceiver* progress) {
+    Stopwatch stopwatch;
+    // Only reads: one snapshot, one state of the store.
+    SmsSession::Snapshot snapshot(*m_session);
+
+    std::array<std::vector<EntryId>, folder_count> found;
+    std::vector<EntryId> outbox;
+    std::size_t total = find_new_ids(found, outbox, progress);
+    log_stream() << " find new ids id_pul_size:" << static_cast<unsigned long>(total) << " time:" << stopwatch.lap()
+                 << "\n";
+
+    // Messages that left the outbox leave their chats; those still waiting
+    // there stay. An outbox that could not be read says nothing about
+    // which left.
+    if (!m_known[folder_index(FolderKind::Outbox)].empty() && m_session->readable(FolderKind::Outbox))
+        refresh_outbox(std::move(outbox), notify_listeners);
+    log_stream() << " refresh outbox time:" << stopwatch.lap() << "\n";
+
+    return total > 0 && read_new_messages(found, total, progress, pool);
+}
+
+std::vector<std::unique_ptr<Chat>> ChatModel::file_records(std::vector<SmsRecord>& pool, bool notify_listeners,
+                                                           ProgressReceiver* progress) {
+    std::vector<std::unique_ptr<Chat>> touched;
+    std::unordered_map<std::u16string, Chat*> touched_by_key;
+    // The pool is in time order: the last unread message in it is the
+    // newest, whatever place later messages give it in its chat.
+    EntryId newest_unread;
+    Chat* newest_unread_chat = nullptr;
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+        SmsRecord& record = pool[i];
+        std::u16string key = chat_key_of(record);
+        Chat* chat = nullptr;
+        if (auto it = touched_by_key.find(key); it != touched_by_key.end()) {
+            chat = it->second;
+        } else {
+            if (auto position = find_chat(key)) {
+                touched.push_back(std::move(m_chats[static_cast<std::size_t>(*position)]));
+                m_chats.erase(m_chats.begin() + *position);
+                if (notify_listeners)
+                    notify(chat_event::removed, *position, nullptr);
+            } else {
+                touched.push_back(chat_from_record(record));
+            }
+            chat = touched.back().get();
+            touched_by_key.emplace(chat->key, chat);
+        }
+        bool unread_received = record.folder == FolderKind::Inbox && (record.flags() & message_flag::read) == 0;
+        if (unread_received) {
+            chat->unread += 1;
+            newest_unread = record.id;
+            newest_unread_chat = chat;
+        }
+        std::size_t place = place_in_chat(*m_session, chat->messages, record);
+        chat->messages.insert_at(place, std::move(record));
+        if (notify_listeners)
+            notify(chat_event::message_added, static_cast<std::int32_t>(place), chat);
+        if (progress)
+            progress->progress(0.8 + 0.2 * static_cast<double>(i) / static_cast<double>(pool.size()));
+    }
+    if (m_alerts && newest_unread_chat) {
+        const RecordList& messages = std::as_const(newest_unread_chat->messages);
+        for (std::size_t i = messages.size(); i-- > 0;) {
+            if (messages[i].folder == FolderKind::Inbox && messages[i].id == newest_unread) {
+                m_alert_record = std::make_unique<SmsRecord>(messages[i]);
+                break;
+            }
+        }
+    }
+    return touched;
+}
+
+void ChatModel::place_chats(std::vector<std::unique_ptr<Chat>> touched, bool notify_listeners) {
+    // The top for a chat that just received a message, further down for a
+    // chat that only gained an old one: the list stays newest first.
+    auto before = [this](Chat& a, const Chat& b) {
+        if (!a.messages.empty())
+            read_for_order(*m_session, a.messages, a.messages.size() - 1);
+        return chat_before(a, b);
+    };
+    std::stable_sort(touched.begin(), touched.end(),
+                     [](const auto& a, const auto& b) { return chat_before(*a, *b); });
+    for (auto& chat : touched) {
+        auto at = m_chats.begin();
+        if (!m_chats.empty() && before(*m_chats.front(), *chat))
+            at = std::partition_point(m_chats.begin(), m_chats.end(),
+                                      [&](const auto& other) { return before(*other, *chat); });
+        auto position = static_cast<std::int32_t>(at - m_chats.begin());
+        m_chats.insert(at, std::move(chat));
+        if (notify_listeners)
+            notify(chat_event::inserted, position, nullptr);
+    }
+}
+
 bool ChatModel::update_chats(bool notify_listeners, ProgressReceiver* progress) {
     log_stream() << "update_chats " << notify_listeners << "\n";
     Stopwatch stopwatch;
@@ -182,45 +333,7 @@ bool ChatModel::update_chats(bool notify_listeners, ProgressReceiver* progress) 
 
     std::uint64_t failed_reads = m_session->failed_reads();
     std::vector<SmsRecord> pool;
-    bool reopen = false;
-    {
-        // Phases 1 to 3 only read the store: they see one state of it.
-        SmsSession::Snapshot snapshot(*m_session);
-
-        // Phase 1: the identifiers no chat holds yet. The outbox is read
-        // whole: it is short, and Phase 2 needs every message still in it.
-        std::array<std::vector<EntryId>, folder_count> found;
-        std::vector<EntryId> outbox;
-        std::size_t total = 0;
-        for (FolderKind kind : all_folders) {
-            int k = folder_index(kind);
-            auto& list = found[static_cast<std::size_t>(k)];
-            if (kind == FolderKind::Outbox) {
-                outbox = folder_ids(kind);
-                for (auto& id : outbox)
-                    if (!contains_sorted(m_known[static_cast<std::size_t>(k)], id))
-                        list.push_back(id);
-            } else {
-                scan_folder(kind, list);
-            }
-            total += list.size();
-            if (progress)
-                progress->progress(k * 0.05);
-        }
-        log_stream() << " find new ids id_pul_size:" << static_cast<unsigned long>(total) << " time:"
-                     << stopwatch.lap() << "\n";
-
-        // Phase 2: messages that left the outbox leave their chats; those
-        // still waiting there stay. An outbox that could not be read says
-        // nothing about which left.
-        if (!m_known[folder_index(FolderKind::Outbox)].empty() && m_session->readable(FolderKind::Outbox))
-            refresh_outbox(std::move(outbox), notify_listeners);
-        log_stream() << " refresh outbox time:" << stopwatch.lap() << "\n";
-
-        // Phase 3: read the new messages into the record pool.
-        if (total > 0)
-            reopen = read_new_messages(found, total, progress, pool);
-    }
+    bool reopen = read_store(pool, notify_listeners, progress);
     // A read the store failed (damage, an I/O error) is met like a message
     // that cannot be read: the next poll tries again on a new session. The
     // cache is not saved from such a run, which would keep what a damaged
@@ -233,56 +346,9 @@ bool ChatModel::update_chats(bool notify_listeners, ProgressReceiver* progress) 
     log_stream() << " read sms sms_pul_size:" << static_cast<unsigned long>(pool.size()) << " time:"
                  << stopwatch.lap() << "\n";
     sort_pool(pool);
-
-    // Phase 4: file every record into the chat of its key.
-    std::vector<std::unique_ptr<Chat>> chat_pool;
-    std::unordered_map<std::u16string, Chat*> pool_by_key;
-    int newest_unread = -1;
-    Chat* newest_unread_chat = nullptr;
-    std::size_t newest_unread_position = 0;
-    for (std::size_t i = 0; i < pool.size(); ++i) {
-        SmsRecord& record = pool[i];
-        std::u16string key = chat_key_of(record);
-        Chat* chat = nullptr;
-        if (auto it = pool_by_key.find(key); it != pool_by_key.end()) {
-            chat = it->second;
-        } else {
-            if (auto position = find_chat(key)) {
-                chat_pool.push_back(std::move(m_chats[static_cast<std::size_t>(*position)]));
-                m_chats.erase(m_chats.begin() + *position);
-                if (notify_listeners)
-                    notify(chat_event::removed, *position, nullptr);
-            } else {
-                chat_pool.push_back(chat_from_record(record));
-            }
-            chat = chat_pool.back().get();
-            pool_by_key.emplace(chat->key, chat);
-        }
-        bool unread_received = record.folder == FolderKind::Inbox && (record.flags() & message_flag::read) == 0;
-        if (unread_received) {
-            chat->unread += 1;
-            newest_unread = static_cast<int>(i);
-            newest_unread_chat = chat;
-            newest_unread_position = chat->messages.size();
-        }
-        chat->messages.push_back(std::move(record));
-        if (notify_listeners)
-            notify(chat_event::message_added, static_cast<std::int32_t>(chat->messages.size()) - 1, chat);
-        if (progress)
-            progress->progress(0.8 + 0.2 * static_cast<double>(i) / static_cast<double>(pool.size()));
-    }
+    auto touched = file_records(pool, notify_listeners, progress);
     log_stream() << " fill chat_pul time:" << stopwatch.lap() << "\n";
-
-    // Phase 5: the touched chats go to the top, newest first.
-    std::stable_sort(chat_pool.begin(), chat_pool.end(),
-                     [](const auto& a, const auto& b) { return chat_before(*a, *b); });
-    for (std::size_t i = 0; i < chat_pool.size(); ++i) {
-        m_chats.insert(m_chats.begin() + static_cast<std::ptrdiff_t>(i), std::move(chat_pool[i]));
-        if (notify_listeners)
-            notify(chat_event::inserted, static_cast<std::int32_t>(i), nullptr);
-    }
-    if (m_alerts && newest_unread >= 0)
-        m_alert_record = std::make_unique<SmsRecord>(newest_unread_chat->messages[newest_unread_position]);
+    place_chats(std::move(touched), notify_listeners);
     write_unread_total(*this);
     if (!store_failed)
         save_cache();

@@ -82,6 +82,10 @@ public:
     SmsRecord& emplace_back(Args&&... args) {
         return changing().emplace_back(std::forward<Args>(args)...);
     }
+    void insert_at(std::size_t position, SmsRecord record) {
+        std::vector<SmsRecord>& records = changing();
+        records.insert(records.begin() + static_cast<std::ptrdiff_t>(position), std::move(record));
+    }
     void erase_at(std::size_t position) {
         std::vector<SmsRecord>& records = changing();
         records.erase(records.begin() + static_cast<std::ptrdiff_t>(position));

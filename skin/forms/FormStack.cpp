@@ -244,6 +244,13 @@ bool FormStack::needs_repaint(bool for_animation) {
     return for_animation && m_previous_frame_needed;
 }
 
+bool FormStack::animating() const {
+    if (m_transition)
+        return true;
+    const Form* form = top();
+    return form && form->animating();
+}
+
 void FormStack::paint(platform::Surface& target) {
     m_previous_frame_needed = needs_repaint(false);
     m_needs_repaint = false;

@@ -63,6 +63,7 @@ public:
     bool empty() const override { return m_entries.empty(); }
     void tick(double elapsed_seconds) override;
     bool needs_repaint(bool for_animation) override;
+    bool animating() const override;
     void set_needs_repaint() override { m_needs_repaint = true; }
     void paint(platform::Surface& target) override;
 

@@ -20,11 +20,6 @@ constexpr double blink_period = 1.0;
 bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// The x of a caret after `count` characters of a word, from the word's start.
-int word_x(const TextToken& token, int count) {
-    return count > 0 ? token.positions[static_cast<std::size_t>(count - 1)] : 0;
-}
-
 }  // namespace
 
 EditWidget::~EditWidget() {
@@ -159,14 +154,6 @@ std::vector<EditWidget::Mark> EditWidget::marks() const {
     return out;
 }
 
-int EditWidget::line_top(int line) const {
-    int top = 0;
-    const auto& lines = flow().lines();
-    for (int i = 0; i < line && i < static_cast<int>(lines.size()); ++i)
-        top += lines[static_cast<std::size_t>(i)].height;
-    return top;
-}
-
 int EditWidget::vertical_shift() const {
     int spare = size().height - flow().text_height();
     if (spare <= 0)
@@ -182,68 +169,7 @@ EditWidget::Spot EditWidget::caret_spot() const {
 }
 
 EditWidget::Spot EditWidget::spot_of(const Mark& mark) const {
-    const TextFlow& text = flow();
-    const auto& lines = text.lines();
-    const auto& pieces = text.pieces();
-    const auto& tokens = text.tokens();
-    TextFrame box = frame();
-    int line_count = static_cast<int>(lines.size());
-    int font_height = m_style.font ? m_style.font->line_height() : 0;
-    auto line_begin = [&](int line) {
-        Spot spot;
-        if (line_count == 0) {
-            spot.x = text.line_start(TextLineRecord{}, 0, box);
-            spot.height = font_height;
-            return spot;
-        }
-        spot.line = std::clamp(line, 0, line_count - 1);
-        spot.top = line_top(spot.line);
-        const TextLineRecord& record = lines[static_cast<std::size_t>(spot.line)];
-        spot.x = text.line_start(record, spot.top, box);
-        spot.height = record.height;
-        return spot;
-    };
-    if (mark.token < 0)
-        return line_begin(0);
-    if (mark.token >= static_cast<int>(tokens.size()))
-        return line_begin(line_count - 1);
-    const TextToken& own = tokens[static_cast<std::size_t>(mark.token)];
-    bool after_spaces = mark.line_feeds == 0 &&
-                        mark.offset >= static_cast<int>(own.word.size()) + own.trailing_spaces;
-    // The pieces of the caret's token, and where the next token begins.
-    Spot last{};
-    bool found = false;
-    int top = 0;
-    for (int l = 0; l < line_count; ++l) {
-        const TextLineRecord& record = lines[static_cast<std::size_t>(l)];
-        std::vector<int> xs = text.piece_positions(record, top, box);
-        for (int k = 0; k < record.piece_count; ++k) {
-            const TextPiece& piece = pieces[static_cast<std::size_t>(record.first_piece + k)];
-            if (piece.ellipsis)
-                continue;
-            const TextToken& token = tokens[static_cast<std::size_t>(piece.token)];
-            int length = static_cast<int>(token.word.size());
-            // After the spaces that end a wrapped line, the caret shows at
-            // the start of the next one.
-            if (found && after_spaces && piece.token == mark.token + 1 && l != last.line)
-                return Spot{l, xs[static_cast<std::size_t>(k)], top, record.height};
-            if (piece.token != mark.token)
-                continue;
-            int start = xs[static_cast<std::size_t>(k)];
-            if (mark.line_feeds == 0 && mark.offset <= piece.first + piece.count)
-                return Spot{l, start + word_x(token, mark.offset) - word_x(token, piece.first), top, record.height};
-            int spaces = std::clamp(mark.offset - length, 0, token.trailing_spaces);
-            last = Spot{l, start + piece.width + (piece.ends_token ? spaces * token.space_width : 0), top,
-                        record.height};
-            found = true;
-        }
-        top += record.height;
-    }
-    if (!found)
-        return line_begin(line_count - 1);
-    if (mark.line_feeds > 0)
-        return line_begin(last.line + mark.line_feeds);
-    return last;
+    return flow().spot_of(mark, frame(), m_style.font ? m_style.font->line_height() : 0);
 }
 
 int EditWidget::index_at(int line, int x) const {
@@ -416,6 +342,8 @@ void EditWidget::tick(double elapsed_seconds) {
         mark_redraw();
     }
 }
+
+bool EditWidget::animating() const { return (!m_read_only && active()) || TextWidget::animating(); }
 
 void EditWidget::draw(Canvas& target, Point origin) {
     TextWidget::draw(target, origin);

@@ -28,6 +28,8 @@ public:
     bool key_char(std::u16string_view text) override;
     bool pointer_button(const PointerEvent& event) override;
     void tick(double elapsed_seconds) override;
+    // The caret of an active edit blinks.
+    bool animating() const override;
     void on_visibility_changed(bool flag) override;
     void draw(Canvas& target, Point origin) override;
 
@@ -56,12 +58,7 @@ public:
 
     // Where the caret stands on screen: its line and its left edge from
     // the left of the widget, before any sideways shift.
-    struct Spot {
-        int line = 0;
-        int x = 0;
-        int top = 0;     // of the line, from the top of the text
-        int height = 0;
-    };
+    using Spot = TextSpot;
     Spot caret_spot() const;
 
     // NativeTextEdit
@@ -74,25 +71,18 @@ public:
     int native_font_height() const override;
 
 private:
-    // Where the caret stands among the tokens after each code unit of the
-    // text: the token, the characters and spaces of it before the caret,
-    // and the line feeds after it.
-    struct Mark {
-        int token = -1;
-        int offset = 0;
-        int line_feeds = 0;
-    };
     // The window of the stack this edit's form is on, or null.
     FormHost* host_of_form() const;
     // Lets go of the window's typing, which goes to this edit.
     void give_up_typing();
+    // Where the caret stands among the tokens after each code unit of the text.
+    using Mark = TextMark;
     std::vector<Mark> marks() const;
     Spot spot_of(const Mark& mark) const;
     // The text index of a place among the tokens.
     int index_of(int token, int offset) const;
     // The caret index a press at x within line `line` gives.
     int index_at(int line, int x) const;
-    int line_top(int line) const;
     int vertical_shift() const;
     // The caret moved or the text changed: keep the caret in view.
     void caret_moved();

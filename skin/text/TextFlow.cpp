@@ -10,6 +10,11 @@ namespace parlex {
 
 namespace {
 
+// The x of a caret after `count` characters of a word, from the word's start.
+int word_x(const TextToken& token, int count) {
+    return count > 0 ? token.positions[static_cast<std::size_t>(count - 1)] : 0;
+}
+
 constexpr std::u16string_view ellipsis_text = u"\u2026";
 
 bool is_line_feed(char16_t c) { return c == u'\n'; }
@@ -190,85 +195,94 @@ void TextFlow::layout(const TextFrame& frame) {
         m_text_height += line.height;
 }
 
+void TextFlow::add_to_line(OpenLine& open, const TextPiece& piece) {
+    TextLineRecord& line = open.line;
+    if (line.piece_count == 0)
+        line.first_piece = static_cast<int>(m_pieces.size());
+    m_pieces.push_back(piece);
+    ++line.piece_count;
+    line.descent = std::max(line.descent, piece.descent);
+}
+
+void TextFlow::close_line(OpenLine& open, int width_limit, int empty_height) {
+    TextLineRecord& line = open.line;
+    line.width = std::min(line.width, width_limit);
+    if (line.height == 0)
+        line.height = empty_height;
+    m_lines.push_back(line);
+    open.y += line.height;
+    line = TextLineRecord{};
+}
+
+bool TextFlow::place_broken_token(const TextFrame& frame, OpenLine& open, int index) {
+    auto available = [&](int at) { return frame.width - frame.decorations.room_taken(at); };
+    const TextToken& token = m_tokens[static_cast<std::size_t>(index)];
+    TextLineRecord& line = open.line;
+    int length = static_cast<int>(token.word.size());
+    int first = 0;
+    // As much as fits after what the line holds already.
+    int room = available(open.y) - line.width;
+    int count = room >= 1 ? fitting_characters(token, 0, room) : 0;
+    if (count > 0) {
+        add_to_line(open, make_piece(index, 0, count));
+        line.width += m_pieces.back().width;
+        line.height = std::max(line.height, token.line_height);
+        first = count;
+    }
+    while (first < length) {
+        if (line.piece_count > 0)
+            close_line(open, available(open.y), token.line_height);
+        int width_here = available(open.y);
+        count = width_here >= 1 ? fitting_characters(token, first, width_here) : 0;
+        if (count == 0) {
+            if (width_here >= frame.width)
+                return false;  // not one character fits a free line: the rest of the word is dropped
+            close_line(open, width_here, std::max(1, token.line_height));  // move on below the decoration
+            continue;
+        }
+        add_to_line(open, make_piece(index, first, count));
+        line.width = m_pieces.back().width;
+        line.height = token.line_height;
+        first += count;
+    }
+    line.width += token.trailing_width();
+    return true;
+}
+
 void TextFlow::layout_wrapped(const TextFrame& frame, int y) {
     auto available = [&](int at) { return frame.width - frame.decorations.room_taken(at); };
-    TextLineRecord line{};
-    auto add_piece = [&](const TextPiece& piece) {
-        if (line.piece_count == 0)
-            line.first_piece = static_cast<int>(m_pieces.size());
-        m_pieces.push_back(piece);
-        ++line.piece_count;
-        line.descent = std::max(line.descent, piece.descent);
-    };
-    // Ends the open line; an empty one takes `empty_height`.
-    auto close = [&](int width_limit, int empty_height) {
-        line.width = std::min(line.width, width_limit);
-        if (line.height == 0)
-            line.height = empty_height;
-        m_lines.push_back(line);
-        y += line.height;
-        line = TextLineRecord{};
-    };
+    OpenLine open{TextLineRecord{}, y};
+    TextLineRecord& line = open.line;
     for (int index = 0; index < static_cast<int>(m_tokens.size()); ++index) {
         const TextToken& token = m_tokens[static_cast<std::size_t>(index)];
         int h = std::max(line.height, token.line_height);
-        int a = available(y);
-        int b = available(y + h);
+        int a = available(open.y);
         bool last_piece_open = true;
         if (line.width + token.word_width <= a) {
-            add_piece(make_piece(index, 0, static_cast<int>(token.word.size())));
+            // On the open line.
+            add_to_line(open, make_piece(index, 0, static_cast<int>(token.word.size())));
             line.width += token.full_width();
             line.height = h;
-        } else if (token.word_width <= b) {
-            close(a, token.line_height);
-            add_piece(make_piece(index, 0, static_cast<int>(token.word.size())));
+        } else if (token.word_width <= available(open.y + h)) {
+            // On a line of its own.
+            close_line(open, a, token.line_height);
+            add_to_line(open, make_piece(index, 0, static_cast<int>(token.word.size())));
             line.width = token.full_width();
             line.height = token.line_height;
         } else {
-            // Longer than a line: broken at character boundaries.
-            int length = static_cast<int>(token.word.size());
-            int first = 0;
-            int room = a - line.width;
-            int count = room >= 1 ? fitting_characters(token, 0, room) : 0;
-            if (count > 0) {
-                add_piece(make_piece(index, 0, count));
-                line.width += m_pieces.back().width;
-                line.height = h;
-                first = count;
-            }
-            while (first < length) {
-                if (line.piece_count > 0)
-                    close(available(y), token.line_height);
-                int width_here = available(y);
-                count = width_here >= 1 ? fitting_characters(token, first, width_here) : 0;
-                if (count == 0) {
-                    if (width_here >= frame.width) {
-                        // Not one character fits a free line: the rest of the word is dropped.
-                        last_piece_open = false;
-                        break;
-                    }
-                    close(width_here, std::max(1, token.line_height));  // move on below the decoration
-                    continue;
-                }
-                add_piece(make_piece(index, first, count));
-                line.width = m_pieces.back().width;
-                line.height = token.line_height;
-                first += count;
-            }
-            if (first >= length)
-                line.width += token.trailing_width();
+            last_piece_open = place_broken_token(frame, open, index);
         }
         if (token.trailing_line_feeds > 0 && line.piece_count > 0 && last_piece_open) {
             int height = line.height;
-            close(line.width, height);
+            close_line(open, line.width, height);
             for (int f = 1; f < token.trailing_line_feeds; ++f) {
                 m_lines.push_back(TextLineRecord{static_cast<int>(m_pieces.size()), 0, 0, height, 0});
-                y += height;
+                open.y += height;
             }
         }
     }
     if (line.width != 0)
-        close(line.width, line.height);
+        close_line(open, line.width, line.height);
     if (!m_tokens.empty() && m_tokens.back().trailing_line_feeds > 0) {
         int height = m_tokens.back().font->line_height();
         m_lines.push_back(TextLineRecord{static_cast<int>(m_pieces.size()), 0, 0, height, 0});
@@ -377,6 +391,75 @@ int TextFlow::caret_x(TextCaret caret) const {
     return x + token.word_width + spaces * token.space_width;
 }
 
+int TextFlow::line_top(int line) const {
+    int top = 0;
+    for (int i = 0; i < line && i < static_cast<int>(m_lines.size()); ++i)
+        top += m_lines[static_cast<std::size_t>(i)].height;
+    return top;
+}
+
+TextSpot TextFlow::spot_of(const TextMark& mark, const TextFrame& box, int empty_line_height) const {
+    const auto& lines = m_lines;
+    const auto& pieces = m_pieces;
+    const auto& tokens = m_tokens;
+    int line_count = static_cast<int>(lines.size());
+    auto line_begin = [&](int line) {
+        TextSpot spot;
+        if (line_count == 0) {
+            spot.x = line_start(TextLineRecord{}, 0, box);
+            spot.height = empty_line_height;
+            return spot;
+        }
+        spot.line = std::clamp(line, 0, line_count - 1);
+        spot.top = line_top(spot.line);
+        const TextLineRecord& record = lines[static_cast<std::size_t>(spot.line)];
+        spot.x = line_start(record, spot.top, box);
+        spot.height = record.height;
+        return spot;
+    };
+    if (mark.token < 0)
+        return line_begin(0);
+    if (mark.token >= static_cast<int>(tokens.size()))
+        return line_begin(line_count - 1);
+    const TextToken& own = tokens[static_cast<std::size_t>(mark.token)];
+    bool after_spaces = mark.line_feeds == 0 &&
+                        mark.offset >= static_cast<int>(own.word.size()) + own.trailing_spaces;
+    // The pieces of the caret's token, and where the next token begins.
+    TextSpot last{};
+    bool found = false;
+    int top = 0;
+    for (int l = 0; l < line_count; ++l) {
+        const TextLineRecord& record = lines[static_cast<std::size_t>(l)];
+        std::vector<int> xs = piece_positions(record, top, box);
+        for (int k = 0; k < record.piece_count; ++k) {
+            const TextPiece& piece = pieces[static_cast<std::size_t>(record.first_piece + k)];
+            if (piece.ellipsis)
+                continue;
+            const TextToken& token = tokens[static_cast<std::size_t>(piece.token)];
+            int length = static_cast<int>(token.word.size());
+            // After the spaces that end a wrapped line, the caret shows at
+            // the start of the next one.
+            if (found && after_spaces && piece.token == mark.token + 1 && l != last.line)
+                return TextSpot{l, xs[static_cast<std::size_t>(k)], top, record.height};
+            if (piece.token != mark.token)
+                continue;
+            int start = xs[static_cast<std::size_t>(k)];
+            if (mark.line_feeds == 0 && mark.offset <= piece.first + piece.count)
+                return TextSpot{l, start + word_x(token, mark.offset) - word_x(token, piece.first), top, record.height};
+            int spaces = std::clamp(mark.offset - length, 0, token.trailing_spaces);
+            last = TextSpot{l, start + piece.width + (piece.ends_token ? spaces * token.space_width : 0), top,
+                        record.height};
+            found = true;
+        }
+        top += record.height;
+    }
+    if (!found)
+        return line_begin(line_count - 1);
+    if (mark.line_feeds > 0)
+        return line_begin(last.line + mark.line_feeds);
+    return last;
+}
+
 int TextFlow::caret_offset(TextCaret caret, const TextFrame& frame, int current_offset) const {
     int available = frame.width - frame.decorations.room_taken(0);
     if (m_natural_width <= available)
@@ -418,8 +501,7 @@ void TextFlow::draw(Canvas& target, Point origin, const TextFrame& frame, int sc
         shift = frame.vertical_alignment == align_vcenter ? (spare + 1) / 2
                 : frame.vertical_alignment == align_bottom ? spare
                                                            : 0;
-    Point clip_origin = origin;
-    Size clip_size{frame.width, frame.height};
+    Rect clip{origin.x, origin.y, frame.width, frame.height};
     int top = 0;
     for (const TextLineRecord& line : m_lines) {
         int line_top = top;
@@ -438,8 +520,8 @@ void TextFlow::draw(Canvas& target, Point origin, const TextFrame& frame, int sc
                 continue;
             Point at{origin.x + xs[static_cast<std::size_t>(k)] + offset_x,
                      origin.y + screen_top + piece.descent - line.descent};
-            draw_text(*token.font, target, token.colour, text, at, Size{piece.width, line.height}, align_left,
-                      align_bottom, text_single_line, clip_origin, clip_size);
+            draw_text(*token.font, target, token.colour, text,
+                      {at, Size{piece.width, line.height}, align_left, align_bottom, text_single_line, clip});
         }
     }
 }

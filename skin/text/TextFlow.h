@@ -66,6 +66,23 @@ struct TextCaret {
     int offset = 0;
 };
 
+// Where a caret stands among the tokens: the token, the characters and
+// spaces of it before the caret, and the line feeds after it.
+struct TextMark {
+    int token = -1;
+    int offset = 0;
+    int line_feeds = 0;
+};
+
+// Where a caret stands in a laid-out flow: its line and its left edge from
+// the left of the frame.
+struct TextSpot {
+    int line = 0;
+    int x = 0;
+    int top = 0;  // of the line, from the top of the text
+    int height = 0;
+};
+
 // Everything a layout or a drawing of the flow depends on besides its tokens.
 struct TextFrame {
     int width = 0;
@@ -116,6 +133,11 @@ public:
     // The sideways shift that keeps the caret inside the frame, starting
     // from the shift shown now: 0 when the line fits, else the least move.
     int caret_offset(TextCaret caret, const TextFrame& frame, int current_offset) const;
+    // Where a caret at the mark shows in the laid-out frame; with no lines
+    // it stands at the start, `empty_line_height` high.
+    TextSpot spot_of(const TextMark& mark, const TextFrame& frame, int empty_line_height) const;
+    // The top of a line, from the top of the text.
+    int line_top(int line) const;
     // The characters of a piece ("…" for the ellipsis).
     std::u16string_view piece_text(const TextPiece& piece) const;
     // How far a line's first piece starts from the frame's left edge.
@@ -129,6 +151,18 @@ private:
     void measure(TextToken& token) const;
     void compute_natural_width(bool wrap);
     void layout_wrapped(const TextFrame& frame, int y);
+    // The line a wrapped layout is filling, and the height of the lines above it.
+    struct OpenLine {
+        TextLineRecord line{};
+        int y = 0;
+    };
+    void add_to_line(OpenLine& open, const TextPiece& piece);
+    // Ends the open line, no wider than the limit; an empty one takes `empty_height`.
+    void close_line(OpenLine& open, int width_limit, int empty_height);
+    // Places a token too long for a line, broken at character boundaries;
+    // false when a free line could not take one character of it and the
+    // rest of it was dropped.
+    bool place_broken_token(const TextFrame& frame, OpenLine& open, int index);
     // All tokens on one line, as far as the available width allows unless `all`.
     void layout_single_line(const TextFrame& frame, int y, bool all = false);
     void layout_right_aligned(const TextFrame& frame, int y);

@@ -309,6 +309,15 @@ void Widget::tick(double elapsed_seconds) {
         m_children[i]->tick(elapsed_seconds);
 }
 
+bool Widget::animating() const {
+    if (m_visibility_animation && m_visibility_animation->running())
+        return true;
+    for (const auto& child : m_children)
+        if (child->animating())
+            return true;
+    return false;
+}
+
 void Widget::draw(Canvas& target, Point origin) {
     for (std::size_t i = 0; i < m_children.size(); ++i) {
         Widget& child = *m_children[i];

@@ -55,6 +55,9 @@ public:
     virtual void on_visibility_changed(bool flag);
     // Advances a running visibility animation, else the children.
     virtual void tick(double elapsed_seconds);
+    // True while this widget or one below changes with time alone, so its
+    // form must go on being ticked: a visibility animation running here.
+    virtual bool animating() const;
     // Draws the widget so that its own position maps to `origin` of the target.
     virtual void draw(Canvas& target, Point origin);
     virtual void layout_horizontal();

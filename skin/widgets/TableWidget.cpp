@@ -29,40 +29,30 @@ int table_margins(AnchorMode mode, int a, int k) {
     }
 }
 
-void TableWidget::share(std::vector<Entry>& entries, int available) {
-    std::int64_t sum_preferred = 0;
-    std::int64_t sum_minimum = 0;
-    std::int64_t ratio_sum = 0;
-    for (const Entry& entry : entries) {
-        if (!entry.placed)
+namespace {
+
+using Entry = TableWidget::Entry;
+
+// Not even the minimums fit: each placed entry takes its minimum's part of
+// the room.
+void share_by_minimum(std::vector<Entry>& entries, int available, std::int64_t sum_minimum) {
+    std::int64_t before = 0;
+    for (Entry& entry : entries) {
+        if (!entry.placed || sum_minimum == 0)
             continue;
-        sum_preferred += entry.preferred;
-        sum_minimum += entry.minimum;
-        if (entry.ratio > 0)
-            ratio_sum += entry.ratio;
+        entry.assigned =
+            share_of(available, before + entry.minimum, sum_minimum) - share_of(available, before, sum_minimum);
+        before += entry.minimum;
     }
-    for (Entry& entry : entries)
-        entry.assigned = 0;
-    if (available <= 0)
-        return;
-    if (sum_minimum >= available) {
-        // Not even the minimums fit: each takes its minimum's part of the room.
-        std::int64_t before = 0;
-        for (Entry& entry : entries) {
-            if (!entry.placed || sum_minimum == 0)
-                continue;
-            entry.assigned = share_of(available, before + entry.minimum, sum_minimum) -
-                             share_of(available, before, sum_minimum);
-            before += entry.minimum;
-        }
-        return;
-    }
+}
+
+// From the minimums up to the preferred extents, `extra` at most, in
+// rounds: an entry's share beyond what it lacks goes back to those still
+// short.
+void grow_to_preferred(std::vector<Entry>& entries, std::int64_t extra) {
     for (Entry& entry : entries)
         if (entry.placed)
             entry.assigned = entry.minimum;
-    // Up to the preferred extents, in rounds: a child's share beyond what it
-    // lacks goes back to those still short.
-    std::int64_t extra = sum_preferred < available ? sum_preferred - sum_minimum : available - sum_minimum;
     while (extra > 0) {
         std::vector<Entry*> growable;
         for (Entry& entry : entries)
@@ -82,19 +72,46 @@ void TableWidget::share(std::vector<Entry>& entries, int available) {
         }
         extra = left_over;
     }
-    // Beyond the preferred extents the room goes to the children with a
-    // ratio, each in proportion to its ratio. The weights are summed rather
-    // than counted, so that the parts never add up to more than the room.
-    if (sum_preferred < available && ratio_sum > 0) {
-        auto room = static_cast<int>(available - sum_preferred);
-        std::int64_t before = 0;
-        for (Entry& entry : entries) {
-            if (!entry.placed || entry.ratio <= 0)
-                continue;
-            entry.assigned += share_of(room, before + entry.ratio, ratio_sum) - share_of(room, before, ratio_sum);
-            before += entry.ratio;
-        }
+}
+
+// The room beyond the preferred extents goes to the entries with a ratio,
+// each in proportion to its ratio. The weights are summed rather than
+// counted, so that the parts never add up to more than the room.
+void share_by_ratio(std::vector<Entry>& entries, int room, std::int64_t ratio_sum) {
+    std::int64_t before = 0;
+    for (Entry& entry : entries) {
+        if (!entry.placed || entry.ratio <= 0)
+            continue;
+        entry.assigned += share_of(room, before + entry.ratio, ratio_sum) - share_of(room, before, ratio_sum);
+        before += entry.ratio;
     }
+}
+
+}  // namespace
+
+void TableWidget::share(std::vector<Entry>& entries, int available) {
+    std::int64_t sum_preferred = 0;
+    std::int64_t sum_minimum = 0;
+    std::int64_t ratio_sum = 0;
+    for (const Entry& entry : entries) {
+        if (!entry.placed)
+            continue;
+        sum_preferred += entry.preferred;
+        sum_minimum += entry.minimum;
+        if (entry.ratio > 0)
+            ratio_sum += entry.ratio;
+    }
+    for (Entry& entry : entries)
+        entry.assigned = 0;
+    if (available <= 0)
+        return;
+    if (sum_minimum >= available) {
+        share_by_minimum(entries, available, sum_minimum);
+        return;
+    }
+    grow_to_preferred(entries, std::min<std::int64_t>(sum_preferred, available) - sum_minimum);
+    if (sum_preferred < available && ratio_sum > 0)
+        share_by_ratio(entries, static_cast<int>(available - sum_preferred), ratio_sum);
 }
 
 void TableWidget::layout_horizontal() {

@@ -188,6 +188,8 @@ void TextWidget::tick(double elapsed_seconds) {
         mark_redraw();
 }
 
+bool TextWidget::animating() const { return m_coast_velocity != 0 || Widget::animating(); }
+
 bool TextWidget::scrolls_horizontally() const {
     return !m_text.wrap &&
            (m_text.horizontal_alignment == align_left || m_text.horizontal_alignment == align_center) &&

@@ -28,6 +28,8 @@ public:
     void pointer_move(const PointerEvent& event) override;
     // Carries a flung text on, slowing down, after the stylus was lifted.
     void tick(double elapsed_seconds) override;
+    // A fling still coasting.
+    bool animating() const override;
 
     // The screen turned: the lines are made again even at an unchanged width,
     // as the fonts may measure differently now.

@@ -321,6 +321,10 @@ void VlistWidget::tick(double elapsed_seconds) {
         }
         return;
     }
+    // A list at rest, not held, within its ends: nothing moves, and a
+    // still list must not ask for a new frame on every tick.
+    if (m_velocity == 0 && !m_tracker.down() && top_overshoot() <= 0 && bottom_overshoot() <= 0)
+        return;
     double t = elapsed_seconds;
     double before = m_offset;
     m_offset += m_velocity * t;
@@ -347,6 +351,14 @@ void VlistWidget::tick(double elapsed_seconds) {
     }
     if (m_offset != before)
         fill_window();
+}
+
+bool VlistWidget::animating() const {
+    if (m_velocity != 0)
+        return true;
+    if (m_count == 0 || !m_adapter)
+        return m_offset != m_scroll_border_min || ClipWidget::animating();
+    return (!m_tracker.down() && (top_overshoot() > 0 || bottom_overshoot() > 0)) || ClipWidget::animating();
 }
 
 void VlistWidget::end_press(const PointerEvent* release) {

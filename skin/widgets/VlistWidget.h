@@ -20,6 +20,8 @@ public:
 
     void load(const Properties& properties, SkinElement element) override;
     void tick(double elapsed_seconds) override;
+    // Coasting, or springing back over an end.
+    bool animating() const override;
     void layout_horizontal() override;
     void layout_vertical() override;
     void measure_vertical(MeasurePair& pair) override;

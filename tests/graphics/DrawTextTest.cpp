@@ -36,7 +36,7 @@ protected:
 TEST_F(DrawTextTest, TextInTheBackgroundColourMarksNothing) {
     auto surface = test::make_surface(60, 20, [](int, int) { return 0; });
     Canvas canvas = Canvas::over(surface);
-    draw_text(m_font, canvas, Colour{0, 0, 0}, u"Hello", Point{0, 0}, Size{60, 20}, 0, 0, 0);
+    draw_text(m_font, canvas, Colour{0, 0, 0}, u"Hello", {Point{0, 0}, Size{60, 20}, 0, 0, 0});
     EXPECT_TRUE(changed(surface, 0).empty());
 }
 
@@ -44,7 +44,7 @@ TEST_F(DrawTextTest, EveryChangedPixelGetsTheSolidBit) {
     // The text colour already has the solid bit; the marking sets it anyway.
     auto surface = test::make_surface(60, 20, [](int, int) { return 0x1082; });
     Canvas canvas = Canvas::over(surface);
-    draw_text(m_font, canvas, Colour{255, 255, 255}, u"Hello", Point{0, 0}, Size{60, 20}, 0, 0, 0);
+    draw_text(m_font, canvas, Colour{255, 255, 255}, u"Hello", {Point{0, 0}, Size{60, 20}, 0, 0, 0});
     int marked = 0;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 60; ++x) {
@@ -67,8 +67,8 @@ TEST_F(DrawTextTest, AlignmentsPlaceTheTextInTheBox) {
     for (const Case& c : cases) {
         auto surface = test::make_surface(120, 60, [](int, int) { return 0; });
         Canvas canvas = Canvas::over(surface);
-        Rect bounds = draw_text(m_font, canvas, Colour{255, 255, 255}, u"Hi", Point{10, 5}, Size{100, 50}, c.horizontal,
-                                c.vertical, 0);
+        Rect bounds = draw_text(m_font, canvas, Colour{255, 255, 255}, u"Hi",
+                                {Point{10, 5}, Size{100, 50}, c.horizontal, c.vertical, 0});
         Rect ink = changed(surface, 0);
         ASSERT_FALSE(ink.empty());
         EXPECT_EQ(bounds.x + 10, c.left);
@@ -90,7 +90,7 @@ TEST_F(DrawTextTest, ALineTooWideEndsInAnEllipsisInsideTheBox) {
 
     auto surface = test::make_surface(120, 30, [](int, int) { return 0; });
     Canvas canvas = Canvas::over(surface);
-    draw_text(m_font, canvas, Colour{255, 255, 255}, text, Point{10, 5}, Size{80, 20}, 0, 0, 0);
+    draw_text(m_font, canvas, Colour{255, 255, 255}, text, {Point{10, 5}, Size{80, 20}, 0, 0, 0});
     Rect ink = changed(surface, 0);
     EXPECT_GE(ink.x, 10);
     EXPECT_LE(ink.right(), 90);
@@ -99,22 +99,22 @@ TEST_F(DrawTextTest, ALineTooWideEndsInAnEllipsisInsideTheBox) {
 TEST_F(DrawTextTest, CalculateOnlyDrawsNothingAndReportsTheExtent) {
     auto surface = test::make_surface(100, 40, [](int, int) { return 0; });
     Canvas canvas = Canvas::over(surface);
-    Rect bounds = draw_text(m_font, canvas, Colour{255, 255, 255}, u"Two\nlines", Point{0, 0}, Size{100, 40}, 1, 1,
-                            text_calculate_rect);
+    Rect bounds = draw_text(m_font, canvas, Colour{255, 255, 255}, u"Two\nlines",
+                            {Point{0, 0}, Size{100, 40}, 1, 1, text_calculate_rect});
     EXPECT_TRUE(changed(surface, 0).empty());
     EXPECT_EQ(bounds, (Rect{0, 0, m_font.measure_line(u"lines").width, 2 * m_font.line_height()}));
-    EXPECT_TRUE(draw_text(m_font, canvas, Colour{255, 255, 255}, u"", Point{0, 0}, Size{100, 40}, 0, 0, 0).empty());
+    EXPECT_TRUE(draw_text(m_font, canvas, Colour{255, 255, 255}, u"", {Point{0, 0}, Size{100, 40}, 0, 0, 0}).empty());
 }
 
 TEST_F(DrawTextTest, TextAlreadySeenRendersNoGlyph) {
     auto surface = test::make_surface(100, 20, [](int, int) { return 0; });
     Canvas canvas = Canvas::over(surface);
-    draw_text(m_font, canvas, Colour{255, 0, 0}, u"hello", Point{0, 0}, Size{100, 20}, 0, 0, 0);
+    draw_text(m_font, canvas, Colour{255, 0, 0}, u"hello", {Point{0, 0}, Size{100, 20}, 0, 0, 0});
     EXPECT_EQ(m_font.glyphs_rendered(), 4);
     auto again = test::make_surface(100, 20, [](int, int) { return 0; });
     Canvas other = Canvas::over(again);
-    draw_text(m_font, other, Colour{255, 0, 0}, u"hole", Point{0, 0}, Size{100, 20}, 0, 0, 0);
-    draw_text(m_font, other, Colour{255, 0, 0}, u"hello", Point{0, 0}, Size{100, 20}, 0, 0, 0);
+    draw_text(m_font, other, Colour{255, 0, 0}, u"hole", {Point{0, 0}, Size{100, 20}, 0, 0, 0});
+    draw_text(m_font, other, Colour{255, 0, 0}, u"hello", {Point{0, 0}, Size{100, 20}, 0, 0, 0});
     EXPECT_EQ(m_font.glyphs_rendered(), 4);
     EXPECT_FALSE(changed(again, 0).empty());
 }
@@ -122,8 +122,8 @@ TEST_F(DrawTextTest, TextAlreadySeenRendersNoGlyph) {
 TEST_F(DrawTextTest, TheClipLimitsWhatIsWritten) {
     auto surface = test::make_surface(100, 30, [](int, int) { return 0; });
     Canvas canvas{5, 5, 90, 20, false, &surface};
-    draw_text(m_font, canvas, Colour{255, 255, 255}, u"Clipped text", Point{0, 0}, Size{90, 20}, 0, 0, 0, Point{10, 0},
-              Size{20, 20});
+    draw_text(m_font, canvas, Colour{255, 255, 255}, u"Clipped text",
+              {Point{0, 0}, Size{90, 20}, 0, 0, 0, Rect{10, 0, 20, 20}});
     Rect ink = changed(surface, 0);
     ASSERT_FALSE(ink.empty());
     EXPECT_GE(ink.x, 15);
@@ -203,7 +203,7 @@ TEST_F(DrawTextTest, DrawingMatchesGlyphByGlyphBlendingFirstAndAgain) {
                 auto slow = test::make_surface(130, 50, [&](int x, int y) { return fast.pixel(x, y); });
                 Canvas canvas = Canvas::over(fast);
                 Point position{round == 2 ? -6 : 4, round == 2 ? 30 : 3};
-                draw_text(*font, canvas, colour, text, position, Size{120, 40}, round % 3, round % 3, text_word_break);
+                draw_text(*font, canvas, colour, text, {position, Size{120, 40}, round % 3, round % 3, text_word_break});
                 reference_draw_text(*font, slow, colour, text, position, Size{120, 40}, round % 3, round % 3,
                                     text_word_break);
                 for (int y = 0; y < 50; ++y)

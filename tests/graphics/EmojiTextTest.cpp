@@ -52,7 +52,7 @@ TEST_F(EmojiTextTest, EmojiAreDrawnInColourWithinTheirMeasuredCells) {
     Canvas canvas = Canvas::over(surface);
     // Black ink: an emoji drawn in the text colour (a box, or an outline
     // glyph) would show only greys.
-    draw_text(m_font, canvas, Colour{0, 0, 0}, three_emoji, Point{10, 5}, Size{measured.width, 20}, 0, 0, 0);
+    draw_text(m_font, canvas, Colour{0, 0, 0}, three_emoji, {Point{10, 5}, Size{measured.width, 20}, 0, 0, 0});
 
     int cell_start = 0;
     for (std::size_t i = 0; i < positions.size(); i += 2) {

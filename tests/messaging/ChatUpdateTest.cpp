@@ -1,6 +1,8 @@
 #include "tests/messaging/MessagingFixture.h"
 
 #include <future>
+#include <optional>
+#include <tuple>
 
 #include "messaging/model/ChatModel.h"
 #include "runtime/File.h"
@@ -255,6 +257,104 @@ TEST_F(ChatUpdateTest, ChatKeyFallsBackToAddressThenName) {
     EXPECT_EQ(model.chat(1).key, u"Operator");
     EXPECT_EQ(model.chat(2).key, u"MegaFon");
 }
+
+// What a user sees of the model: the chats in list order, each with its
+// unread count and its messages' texts, oldest first.
+std::vector<std::u16string> shown(ChatModel& model) {
+    std::vector<std::u16string> lines;
+    for (int c = 0; c < model.chat_count(); ++c) {
+        const Chat& chat = model.chat(c);
+        std::u16string line = chat.key + u" (" + std::u16string(1, char16_t(u'0' + chat.unread)) + u"):";
+        for (std::size_t i = 0; i < chat.messages.size(); ++i) {
+            SmsRecord record = std::as_const(chat.messages)[i];
+            EXPECT_TRUE(ensure_read(model.session(), record));
+            line += u" " + record.text();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+using Stored = std::tuple<std::u16string, std::u16string, std::uint64_t>;  // number, text, time
+
+struct LateCase {
+    const char* what;
+    // Messages stored before the model first loads, then after it, each
+    // batch found by one poll.
+    std::vector<Stored> before;
+    std::vector<std::vector<Stored>> after;
+};
+
+void PrintTo(const LateCase& c, std::ostream* out) { *out << c.what; }
+
+constexpr std::uint64_t year = 365ULL * 24 * 3600 * 10000000ULL;
+
+class LateMessageTest : public ChatUpdateTest, public ::testing::WithParamInterface<LateCase> {};
+
+TEST_P(LateMessageTest, TakesItsPlaceAsAFreshStartWouldPlaceIt) {
+    const LateCase& c = GetParam();
+    for (auto& [number, text, time] : c.before)
+        receive(number, text, time);
+    {
+        ChatModel first(m_device->database());
+        first.load_chats(nullptr);
+    }
+    std::vector<std::u16string> updated;
+    std::optional<SmsRecord> alert;
+    {
+        // A start from the cache, then the polls that find the rest.
+        ChatModel model(m_device->database());
+        model.set_alerts(true);
+        model.load_chats(nullptr);
+        for (auto& batch : c.after) {
+            for (auto& [number, text, time] : batch)
+                receive(number, text, time);
+            ASSERT_TRUE(model.update_chats(true, nullptr));
+        }
+        updated = shown(model);
+        ASSERT_NE(model.alert_record(), nullptr);
+        alert = *model.alert_record();
+    }
+    {
+        ChatModel cached(m_device->database());  // what the cache kept
+        EXPECT_FALSE(cached.update_chats(true, nullptr));
+        EXPECT_EQ(shown(cached), updated);
+    }
+    ASSERT_TRUE(delete_file(u"%app_path%/cache"));
+    ChatModel fresh(m_device->database());
+    fresh.load_chats(nullptr);
+    EXPECT_EQ(shown(fresh), updated);
+    // The alert is for the newest of the messages the last poll found.
+    auto newest = std::max_element(c.after.back().begin(), c.after.back().end(),
+                                   [](const Stored& a, const Stored& b) { return std::get<2>(a) < std::get<2>(b); });
+    ASSERT_TRUE(ensure_read(fresh.session(), *alert));
+    EXPECT_EQ(alert->text(), std::get<1>(*newest));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LateMessageTest,
+    ::testing::Values(
+        LateCase{"OldMessageImportedIntoACachedChat",
+                 {{u"+1111111", u"a1", MessagingFixture::at(9)},
+                  {u"+2222222", u"b1", MessagingFixture::at(8)},
+                  {u"+2222222", u"b2", MessagingFixture::at(10)}},
+                 {{{u"+1111111", u"a0", MessagingFixture::at(7) - 4 * year}}}},
+        LateCase{"OldMessageOfANewChat",
+                 {{u"+1111111", u"a1", MessagingFixture::at(9)}, {u"+2222222", u"b1", MessagingFixture::at(8)}},
+                 {{{u"+3333333", u"c0", MessagingFixture::at(1) - year}}}},
+        LateCase{"DeliveriesOutOfTimeOrderInOnePoll",
+                 {{u"+1111111", u"a1", MessagingFixture::at(9)}},
+                 {{{u"+2222222", u"b5", MessagingFixture::at(15)},
+                   {u"+1111111", u"a3", MessagingFixture::at(13)},
+                   {u"+2222222", u"b4", MessagingFixture::at(14)},
+                   {u"+1111111", u"a2", MessagingFixture::at(12)}}}},
+        LateCase{"DeliveriesOutOfTimeOrderOverSeveralPolls",
+                 {{u"+1111111", u"a1", MessagingFixture::at(9)}},
+                 {{{u"+2222222", u"b5", MessagingFixture::at(15)}},
+                  {{u"+1111111", u"a3", MessagingFixture::at(13)}},
+                  {{u"+1111111", u"a2", MessagingFixture::at(12)}},
+                  {{u"+2222222", u"b4", MessagingFixture::at(14)}}}}),
+    [](const ::testing::TestParamInfo<LateCase>& info) { return std::string(info.param.what); });
 
 TEST_F(ChatUpdateTest, ListenersAndSingleton) {
     ChatModel model(m_device->database());

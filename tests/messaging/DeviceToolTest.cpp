@@ -109,7 +109,13 @@ protected:
 };
 
 TEST_F(DeviceToolTest, DemoDeviceShowsItsChats) {
+    // Only a demo device carries the mark that lets `make run` start the
+    // demo correspondent beside the program.
+    auto mark = m_root / "device" / "demo-device";
+    ASSERT_EQ(run({"init"}).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(mark));
     ASSERT_EQ(run({"init", "--demo"}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(mark));
     ToolRun chats = run({"chats", "--json"});
     ASSERT_EQ(chats.status, 0) << chats.err;
     const std::string& json = chats.out;

@@ -41,12 +41,14 @@ protected:
 
     platform::SqliteDatabase& db() { return m_device->database().sqlite(); }
 
+public:
     // 100 ns ticks of a UTC time on 2024-05-01 at the given hour and minute.
     static std::uint64_t at(int hour, int minute = 0, int second = 0) {
         constexpr std::uint64_t may_first_2024 = 133589952000000000ULL;
         return may_first_2024 + ((hour * 60ULL + minute) * 60ULL + second) * 10000000ULL;
     }
 
+protected:
     EntryId add(const NewMessage& message) {
         platform::DatabaseLock lock(m_device->database());
         platform::SqliteTransaction transaction(db());

@@ -27,6 +27,7 @@ public:
     bool empty() const override { return false; }
     void tick(double) override {}
     bool needs_repaint(bool) override { return true; }
+    bool animating() const override { return false; }
     void set_needs_repaint() override {}
     void paint(platform::Surface& target) override {
         ++paints;

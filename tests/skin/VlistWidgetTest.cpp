@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "graphics/Canvas.h"
+#include "platform/Surface.h"
 #include "skin/widgets/VlistWidget.h"
 #include "tests/skin/ContainersSkin.h"
 #include "tests/skin/WidgetsSkin.h"  // stylus events
@@ -184,6 +186,40 @@ TEST(VlistWidget, ATouchStopsACoastingList) {
     EXPECT_EQ(list.list->pressed_item(), nullptr);
     list.release(50, 160);
     EXPECT_TRUE(list.adapter.clicks.empty());
+}
+
+TEST(VlistWidget, MovesByItselfOnlyWhileCoastingOrSpringingBack) {
+    ListFixture list(100);
+    platform::Surface surface = platform::Surface::create_memory(100, 100);
+    Canvas canvas = Canvas::over(surface);
+    auto drawn_then_ticked = [&] {
+        list.root.draw(canvas, list.root.position());
+        list.list->tick(0.02);
+        return list.list->needs_redraw();
+    };
+    // At rest a tick changes nothing: the window may sleep.
+    EXPECT_FALSE(list.list->animating());
+    EXPECT_FALSE(drawn_then_ticked());
+    // A fling coasts by itself until it stops.
+    list.press(80, 0);
+    list.move(60, 50);
+    list.move(40, 100);
+    list.release(40, 100);
+    EXPECT_TRUE(list.list->animating());
+    EXPECT_TRUE(drawn_then_ticked());
+    list.run(5);
+    EXPECT_FALSE(list.list->animating());
+    EXPECT_FALSE(drawn_then_ticked());
+    // Pulled past the top and let go, it springs back, then rests.
+    list.list->scroll_to(0);
+    list.run(2);
+    list.press(10, 1000);
+    list.move(40, 1010);
+    list.release(40, 1020);
+    EXPECT_TRUE(list.list->animating());
+    list.run(2);
+    EXPECT_FALSE(list.list->animating());
+    EXPECT_FALSE(drawn_then_ticked());
 }
 
 }  // namespace

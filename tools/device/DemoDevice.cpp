@@ -1,5 +1,7 @@
 #include "tools/device/DemoDevice.h"
 
+#include <fstream>
+
 #include "messaging/contacts/ContactStore.h"
 #include "messaging/settings/DeviceNetwork.h"
 #include "messaging/settings/MessagingSettings.h"
@@ -118,6 +120,18 @@ bool fill_demo_device(platform::Platform& device, std::string& error) {
     // The delivery report of the last message to Bob.
     if (!add(DeviceNetwork::delivery_report(u"+14155550177", now - 2 * hour + minute)) || !transaction.commit()) {
         error = "cannot add the demo messages: " + database.sqlite().error();
+        return false;
+    }
+    return true;
+}
+
+bool mark_demo_device(const std::filesystem::path& root, std::string& error) {
+    std::filesystem::path path = root / demo_device_mark;
+    std::ofstream out(path, std::ios::trunc);
+    out << "Made by parlex-device init --demo: `make run` starts the demo correspondent beside it.\n";
+    out.close();
+    if (!out) {
+        error = "cannot write " + path.string();
         return false;
     }
     return true;

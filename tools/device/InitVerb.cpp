@@ -21,6 +21,8 @@ int run_init(const std::vector<std::string>& args) {
         if (!fill_demo_device(*device, error))
             return fail("init --demo: " + error);
         NotificationBroker(*device).publish_unread_count();
+        if (!mark_demo_device(device->device().root(), error))
+            return fail("init --demo: " + error);
     }
     std::printf("device ready at %s\n", device->device().root().c_str());
     return 0;
@@ -31,7 +33,9 @@ Verb init_verb({"init", "create a device directory",
                 "Creates the device named by PARLEX_DEVICE: its folders and its database.\n"
                 "An existing device is kept as it is. --demo fills a new device with sample\n"
                 "contacts and conversations (English and Russian, a group message, a delivery\n"
-                "report, links and phone numbers).\n",
+                "report, links and phone numbers) and marks it as a demo device (the file\n"
+                "\"demo-device\" in its folder): `make run` starts the demo correspondent only\n"
+                "beside such a device.\n",
                 run_init});
 
 }  // namespace

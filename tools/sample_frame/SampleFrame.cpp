@@ -86,9 +86,9 @@ int main(int argc, char** argv) {
             Point at{8 + i * 78, 40};
             const DrawMode& mode = i == 0 ? static_cast<const DrawMode&>(OpaqueCopyMode::instance()) : mode_for_level(i - 1);
             bubble.draw(canvas, at, Size{70, 60}, mode);
-            draw_text(small, canvas, ink, names[i], Point{at.x, at.y + 4}, Size{64, 50}, 1, 1, 0);
+            draw_text(small, canvas, ink, names[i], {Point{at.x, at.y + 4}, Size{64, 50}, 1, 1, 0});
         }
-        draw_text(title, canvas, white, u"Pictures in every draw mode", Point{0, 8}, Size{480, 24}, 1, 1, 0);
+        draw_text(title, canvas, white, u"Pictures in every draw mode", {Point{0, 8}, Size{480, 24}, 1, 1, 0});
 
         // Row 2: three-band stretching to several sizes, and scale shift 1.
         bubble.draw(canvas, Point{8, 120}, Size{300, 40}, mode_for_level(0));
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         doubled.scale_shift = 1;
         doubled.guides = GuidePoints{Point{0, 0}, Point{12, 12}, Point{36, 36}, Point{48, 48}};
         doubled.draw(canvas, Point{320, 110}, Size{150, 100}, mode_for_level(0));
-        draw_text(small, canvas, ink, u"scale shift 1", Point{320, 110}, Size{144, 94}, 1, 1, 0);
+        draw_text(small, canvas, ink, u"scale shift 1", {Point{320, 110}, Size{144, 94}, 1, 1, 0});
 
         // Row 3: text sizes and alignments in outlined boxes.
         int top = 230;
@@ -107,24 +107,26 @@ int main(int argc, char** argv) {
             Rect box{8, top + i * 60, 464, 52};
             fill_canvas_with_colour(canvas, box, 250, 250, 240);
             fill_canvas_with_colour(canvas, Rect{box.x + 1, box.y + 1, box.width - 2, box.height - 2}, 255, 255, 255);
-            draw_text(title, canvas, ink, alignment_names[i], Point{box.x + 4, box.y + 2}, Size{box.width - 8, box.height - 4},
-                      i, i, 0);
+            draw_text(title, canvas, ink, alignment_names[i],
+                      {Point{box.x + 4, box.y + 2}, Size{box.width - 8, box.height - 4}, i, i, 0});
         }
         top += 190;
-        draw_text(small, canvas, white, u"Size 8: The quick brown fox jumps over the lazy dog.", Point{8, top}, Size{464, 16}, 0, 0, 0);
-        draw_text(underlined, canvas, white, u"Size 10 underlined: Съешь же ещё этих мягких французских булок", Point{8, top + 20},
-                  Size{464, 18}, 0, 0, 0);
-        draw_text(title, canvas, white, u"Size 12 bold: 0123456789 & <>?!", Point{8, top + 44}, Size{464, 20}, 0, 0, 0);
-        draw_text(large, canvas, white, u"Size 20 italic", Point{8, top + 70}, Size{464, 30}, 0, 0, 0);
+        draw_text(small, canvas, white, u"Size 8: The quick brown fox jumps over the lazy dog.",
+                  {Point{8, top}, Size{464, 16}, 0, 0, 0});
+        draw_text(underlined, canvas, white, u"Size 10 underlined: Съешь же ещё этих мягких французских булок",
+                  {Point{8, top + 20}, Size{464, 18}, 0, 0, 0});
+        draw_text(title, canvas, white, u"Size 12 bold: 0123456789 & <>?!",
+                  {Point{8, top + 44}, Size{464, 20}, 0, 0, 0});
+        draw_text(large, canvas, white, u"Size 20 italic", {Point{8, top + 70}, Size{464, 30}, 0, 0, 0});
 
         // Row 4: the ellipsis, and word-wrapped text inside a bubble.
         top += 110;
         bubble.draw(canvas, Point{8, top}, Size{220, 34}, mode_for_level(0));
         draw_text(title, canvas, ink, u"This line is far too long for its bubble and ends with an ellipsis",
-                  Point{14, top + 4}, Size{200, 24}, 0, 1, 0);
+                  {Point{14, top + 4}, Size{200, 24}, 0, 1, 0});
         bubble.draw(canvas, Point{240, top}, Size{232, 110}, mode_for_level(0));
         draw_text(title, canvas, ink, u"Word-wrapped text flows over several lines inside the box, centred both ways.",
-                  Point{248, top + 6}, Size{212, 94}, 1, 1, 0x10);
+                  {Point{248, top + 6}, Size{212, 94}, 1, 1, 0x10});
 
         // Row 5: the fade levels over the background.
         top += 130;
@@ -132,8 +134,7 @@ int main(int argc, char** argv) {
             Canvas strip{canvas.x + 8 + level * 26, canvas.y + top, 48, 40, false, canvas.surface};
             fill_canvas_with_fade(strip, level);
             draw_text(small, canvas, white, std::u16string(u"L") + static_cast<char16_t>(u'0' + level / 10) +
-                                                static_cast<char16_t>(u'0' + level % 10),
-                      Point{8 + level * 26, top + 42}, Size{48, 14}, 1, 0, 0);
+                                                static_cast<char16_t>(u'0' + level % 10), {Point{8 + level * 26, top + 42}, Size{48, 14}, 1, 0, 0});
         }
         written = platform::write_png(frame.surface(), output);
     }

@@ -1,0 +1,113 @@
+#include "bench/support/ProgramRun.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace parlex::bench {
+
+namespace fs = std::filesystem;
+
+ScratchDevice::ScratchDevice(const char* name) {
+    std::string pattern = (fs::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        return;
+    m_root = pattern;
+    std::error_code error;
+    fs::create_directory(m_root / "run", error);
+}
+
+ScratchDevice::~ScratchDevice() {
+    if (m_root.empty())
+        return;
+    std::error_code error;
+    fs::remove_all(m_root, error);
+}
+
+pid_t spawn_program(const fs::path& device, std::vector<std::string> args, const std::vector<std::string>& extra_env) {
+    std::vector<std::string> env_strings = {"PARLEX_DEVICE=" + device.string(),
+                                            "XDG_RUNTIME_DIR=" + (device / "run").string()};
+    env_strings.insert(env_strings.end(), extra_env.begin(), extra_env.end());
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "PARLEX_", 7) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
+            env_strings.emplace_back(*e);
+    std::vector<char*> env;
+    for (auto& e : env_strings)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) != 0)
+        pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+bool run_program(const fs::path& device, std::vector<std::string> args) {
+    pid_t pid = spawn_program(device, std::move(args));
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool stop_program(pid_t program) {
+    if (program <= 0)
+        return false;
+    int status = 0;
+    bool running = waitpid(program, &status, WNOHANG) == 0;
+    if (running) {
+        kill(program, SIGTERM);
+        waitpid(program, &status, 0);
+    }
+    return running;
+}
+
+double process_cpu_seconds(pid_t process) {
+    std::ifstream in("/proc/" + std::to_string(process) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat))
+        return -1;
+    // The command name in parentheses may hold blanks: the fields are
+    // counted from the last ")" on, the state being the third field.
+    std::size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 14)
+            user = std::stoull(field);
+        else if (number == 15)
+            system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double process_resident_bytes(pid_t process) {
+    std::ifstream in("/proc/" + std::to_string(process) + "/status");
+    std::string line;
+    const std::string label = "VmRSS:";
+    while (std::getline(in, line))
+        if (line.compare(0, label.size(), label) == 0)
+            return std::stod(line.substr(label.size())) * 1024.0;
+    return 0;
+}
+
+}  // namespace parlex::bench
