@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,6 +113,24 @@ TEST_F(FormChatTest, MinimiseFromTheChatMenuLeavesTheScreenToTheProgram) {
     chat().on_menu(u"Minimize", text, items);
     EXPECT_EQ(world.services().asked, std::vector<std::u16string>{u"minimise"});
     EXPECT_TRUE(items.empty());
+}
+
+// Without the contacts program, a chat of no contact offers it in the link
+// dialog; a button of the dialog closes it and opens its page.
+TEST_F(FormChatTest, TheLinkDialogOffersTheContactsProgramAndOpensItsPage) {
+    open({u"Hi!"});
+    std::u16string text;
+    std::vector<MenuEntry> items;
+    chat().on_menu(u"ShowContact", text, items);
+    FormLink& dialog = chat().link_dialog();
+    ASSERT_EQ(world.forms().top(), &dialog);
+    EXPECT_TRUE(world.services().asked.empty());
+
+    dialog.clicked(dialog.install_button(), Point{});
+    EXPECT_EQ(world.forms().top(), &chat());
+    EXPECT_EQ(world.services().asked,
+              (std::vector<std::u16string>{u"mark_external",
+                                           u"execute " + world.skin().lookup_text(u"InstallGlimroLink") + u" "}));
 }
 
 // The composer sends its text to the marked numbers, starts the transport

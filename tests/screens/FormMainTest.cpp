@@ -16,6 +16,7 @@
 #include "screens/FormMain.h"
 #include "screens/FormTemplates.h"
 #include "skin/forms/FormStack.h"
+#include "skin/language/LanguageChoice.h"
 #include "skin/widgets/ListItem.h"
 #include "skin/widgets/OldTextWidget.h"
 #include "skin/widgets/TextWidget.h"
@@ -160,6 +161,22 @@ TEST_F(FormMainTest, AlertsToggleInTheModelAndTheRegistry) {
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->dword, before ? 0u : 1u);
     }
+}
+
+// A language picked from the menu is taken by every screen on the next
+// frame, when the reload form shown for it ticks and closes itself.
+TEST_F(FormMainTest, ALanguagePickedFromTheMenuRebindsTheScreensOnTheNextFrame) {
+    if (!has_languages())
+        GTEST_SKIP() << "one language file only";
+    show();
+    menu(u"Language#russian");
+    ASSERT_NE(world.forms().top(), main.get()) << "the reload waits for the next frame";
+    EXPECT_NE(caption_of(main->contacts().find_required_child(u"title")), u"Выбор контакта");
+
+    world.forms().tick(0.016);
+    EXPECT_EQ(world.forms().top(), main.get());
+    main->show_contacts(0);
+    EXPECT_EQ(caption_of(main->contacts().find_required_child(u"title")), u"Выбор контакта");
 }
 
 // The screens above the main one close on Back as their close buttons do.

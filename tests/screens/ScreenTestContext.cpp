@@ -37,9 +37,13 @@ ScreenTestContext::ScreenTestContext()
       m_forms(Rgba{}, screen_size),
       m_screen(platform::Surface::create_memory(screen_profile.width, screen_profile.height)) {
     ensure_widget_types();
-    select_language(m_skin, u"Parlex");
-    if (!m_skin.load_skin(u"%app_path%/skins/bin/default.skin", ScreenInfo::query()))
-        throw std::runtime_error("the build's main skin does not load");
+    load_skin(m_skin, u"%app_path%/skins/bin/default.skin");
+}
+
+void ScreenTestContext::load_skin(Properties& skin, std::u16string_view path) {
+    select_language(skin, u"Parlex");
+    if (!skin.load_skin(path, ScreenInfo::query()))
+        throw std::runtime_error("a skin of the build does not load");
 }
 
 ScreenTestContext::~ScreenTestContext() = default;

@@ -52,6 +52,8 @@ public:
     // An incoming unread message, as the phone network delivers it. The
     // model reads what was delivered before it was made.
     void deliver(const std::u16string& number, const std::u16string& text, std::uint64_t time_utc);
+    // Loads a skin of the build in the language a start chooses.
+    static void load_skin(Properties& skin, std::u16string_view path);
     // A contact with a mobile number.
     void add_contact(const std::u16string& first, const std::u16string& last, const std::u16string& mobile);
     // The model on the device's store, made and loaded on first use.
