@@ -17,8 +17,6 @@
 #include "runtime/Stopwatch.h"
 #include "screens/SkinFailure.h"
 #include "skin/forms/FormStack.h"
-#include "skin/tree/WidgetTypeRegistry.h"
-#include "skin/tree/WidgetTypes.h"
 
 namespace {
 
@@ -86,8 +84,6 @@ int main(int argc, char** argv) {
 
     int status = 0;
     try {
-        // Skins can name every widget kind while the application lives.
-        WidgetTypes widget_types(WidgetTypeRegistry::instance());
         Application application(application_name);
         application.set_text_painter(std::make_shared<EditBoxPainter>());
         // The loop ticks, paints and feeds input to the skin's form stack.

@@ -8,7 +8,6 @@
 #include "runtime/LinkActions.h"
 #include "runtime/ScreenInfo.h"
 #include "skin/language/LanguageChoice.h"
-#include "skin/tree/WidgetTypes.h"
 
 namespace parlex::testing {
 
@@ -36,7 +35,6 @@ ScreenTestContext::ScreenTestContext()
     : m_device(screen_profile, PARLEX_BUILD_DATA_DIR),
       m_forms(Rgba{}, screen_size),
       m_screen(platform::Surface::create_memory(screen_profile.width, screen_profile.height)) {
-    ensure_widget_types();
     load_skin(m_skin, u"%app_path%/skins/bin/default.skin");
 }
 

@@ -14,8 +14,6 @@
 #include "runtime/DateTime.h"
 #include "skin/forms/FormStack.h"
 #include "skin/tree/Widget.h"
-#include "skin/tree/WidgetTypeRegistry.h"
-#include "skin/tree/WidgetTypes.h"
 #include "tests/support/TestDevice.h"
 
 namespace parlex::testing {
@@ -49,7 +47,6 @@ ProgramStage::~ProgramStage() {
 }
 
 void ProgramStage::start(const std::u16string& command_line) {
-    m_widget_types = std::make_unique<WidgetTypes>(WidgetTypeRegistry::instance());
     m_application = std::make_unique<Application>(u"Parlex");
     m_application->set_text_painter(std::make_shared<EditBoxPainter>());
     m_forms = &install_form_stack(*m_application);
@@ -63,7 +60,6 @@ void ProgramStage::stop() {
     m_controller.reset();
     m_forms = nullptr;
     m_application.reset();
-    m_widget_types.reset();
 }
 
 void ProgramStage::pump() {

@@ -14,7 +14,6 @@ class Application;
 class FormStack;
 class MainController;
 class Widget;
-class WidgetTypes;
 }  // namespace parlex
 
 namespace parlex::testing {
@@ -93,7 +92,6 @@ private:
 
     std::filesystem::path m_root;
     std::unique_ptr<platform::Platform> m_platform;
-    std::unique_ptr<WidgetTypes> m_widget_types;
     std::unique_ptr<Application> m_application;
     FormStack* m_forms = nullptr;
     std::unique_ptr<MainController> m_controller;

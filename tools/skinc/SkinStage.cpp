@@ -7,7 +7,6 @@
 #include "platform/Unicode.h"
 #include "runtime/File.h"
 #include "skin/file/SkinFile.h"
-#include "skin/tree/WidgetTypes.h"
 #include "tools/skinc/ToolFiles.h"
 
 namespace parlex::skinc {
@@ -50,7 +49,6 @@ SkinStage::Result<std::unique_ptr<SkinStage>> SkinStage::open(const std::filesys
     std::unique_ptr<SkinStage> stage(new SkinStage(*root, screen));
     if (!stage->m_platform->ok())
         return "cannot open a temporary device: " + stage->m_platform->error();
-    ensure_widget_types();
     stage->m_application = std::make_unique<Application>(u"Parlex");
     stage->m_stack = &install_form_stack(*stage->m_application);
     stage->m_application->set_direct_mode(0);
