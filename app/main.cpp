@@ -5,18 +5,15 @@
 #include <filesystem>
 #include <string>
 
-#include "app/MainController.h"
+#include "app/Program.h"
 #include "app/StopSignals.h"
-#include "graphics/EditBoxPainter.h"
 #include "platform/Platform.h"
 #include "platform/PngWriter.h"
 #include "platform/Unicode.h"
-#include "runtime/Application.h"
 #include "runtime/Log.h"
 #include "runtime/SingleInstance.h"
-#include "runtime/Stopwatch.h"
 #include "screens/SkinFailure.h"
-#include "skin/forms/FormStack.h"
+#include "skin/tree/VessikExceptions.h"
 
 namespace {
 
@@ -66,10 +63,9 @@ int main(int argc, char** argv) {
     if (!options.backend_setting_error.empty())
         return cannot_start(options.backend_setting_error);
 
-    Stopwatch lap;
-    Stopwatch total;
+    StartStopwatches stopwatches;
     std::u16string command_line = command_line_of(argc, argv);
-    const std::u16string application_name = u"Parlex";
+    const std::u16string application_name(Program::application_name);
     if (show_running_instance_open_bracket(command_line, application_name))
         return running_instance_took_command_line() ? 0 : 1;
     std::error_code error;
@@ -80,25 +76,12 @@ int main(int argc, char** argv) {
         return status;
     }
     StopSignals::QuitLoop quit_on_signal(stop_signals, device.windows());
-    log_stream() << "time1: " << lap.lap() << "\n";
+    log_stream() << "time1: " << stopwatches.lap.lap() << "\n";
 
     int status = 0;
     try {
-        Application application(application_name);
-        application.set_text_painter(std::make_shared<EditBoxPainter>());
-        // The loop ticks, paints and feeds input to the skin's form stack.
-        install_form_stack(application);
-        application.set_game_input(false);
-        application.set_gdi_mode(false);
-        application.set_direct_mode(application.engine().screen().orientation);
-        log_stream() << "time2: " << lap.lap() << "\n";
-
-        auto controller = std::make_unique<MainController>(command_line);
-        log_stream() << "time3:" << lap.lap() << "\n";
-        log_stream() << "total_load_time:" << total.lap() << "\n";
-
-        application.run();
-        controller.reset();
+        Program program(device, command_line, stopwatches);
+        program.run();
     } catch (const SkinFailure& failure) {
         // Everything the start made is gone again, in order, by now.
         status = cannot_go_on(failure.what());

@@ -36,8 +36,12 @@ bool lock_byte(int fd, off_t where, short type) {
     return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
+Failure failure(const std::filesystem::path& path, const char* what, const std::string& reason) {
+    return Failure{path.string() + ": " + what + ": " + reason};
+}
+
 Failure failure(const std::filesystem::path& path, const char* what, int error) {
-    return Failure{path.string() + ": " + what + ": " + std::strerror(error)};
+    return failure(path, what, std::strerror(error));
 }
 
 // Closes the descriptor on every path out of the whole-file helpers.
@@ -49,32 +53,74 @@ struct Descriptor {
     }
 };
 
-}  // namespace
-
-Expected<std::string> HostFile::read_all(const std::filesystem::path& path) {
-    constexpr const char* what = "cannot be read";
-    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+// The descriptor of the path opened with the flags, when the path is a
+// regular file; otherwise the reason. The open does not wait: a FIFO
+// would wait for a writer, and a device may never answer. Once the
+// descriptor is known to be a regular file it reads and writes as usual.
+Expected<int> open_regular(const std::filesystem::path& path, int flags, mode_t mode) {
+    Descriptor file{::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode)};
     if (file.fd < 0)
-        return failure(path, what, errno);
+        return Failure{std::strerror(errno)};
     struct stat info {};
     if (fstat(file.fd, &info) != 0)
-        return failure(path, what, errno);
+        return Failure{std::strerror(errno)};
     if (S_ISDIR(info.st_mode))
-        return failure(path, what, EISDIR);
+        return Failure{std::strerror(EISDIR)};
+    if (!S_ISREG(info.st_mode))
+        return Failure{"not a regular file"};
+    if (fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        return Failure{std::strerror(errno)};
+    return std::exchange(file.fd, -1);
+}
+
+// "16 MiB" for a whole number of mebibytes, else the bytes.
+std::string size_text(std::uint64_t bytes) {
+    constexpr std::uint64_t mebibyte = 1024 * 1024;
+    if (bytes >= mebibyte && bytes % mebibyte == 0)
+        return std::to_string(bytes / mebibyte) + " MiB";
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+}  // namespace
+
+Expected<std::string> read_to_end(int fd, std::uint64_t max_size, std::size_t expected_size) {
     std::string bytes;
-    if (S_ISREG(info.st_mode))
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expected_size, max_size)));
     char chunk[1 << 16];
     for (;;) {
-        ssize_t got = ::read(file.fd, chunk, sizeof chunk);
+        std::uint64_t room = max_size - bytes.size();
+        std::size_t wanted = room < sizeof chunk ? static_cast<std::size_t>(room) + 1 : sizeof chunk;
+        ssize_t got = ::read(fd, chunk, wanted);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return failure(path, what, errno);
+            return Failure{std::strerror(errno)};
         if (got == 0)
             return bytes;
+        if (static_cast<std::uint64_t>(got) > room)
+            return Failure{"larger than " + size_text(max_size)};
         bytes.append(chunk, static_cast<std::size_t>(got));
     }
+}
+
+Expected<std::string> HostFile::read_all(const std::filesystem::path& path, std::uint64_t max_size) {
+    constexpr const char* what = "cannot be read";
+    auto opened = open_regular(path, O_RDONLY, 0);
+    if (!opened)
+        return failure(path, what, opened.error());
+    Descriptor file{*opened};
+    struct stat info {};
+    if (fstat(file.fd, &info) != 0)
+        return failure(path, what, errno);
+    auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > max_size)
+        return failure(path, what, "larger than " + size_text(max_size));
+    // The size said at the open is no promise: the file may grow while it
+    // is read, so the limit is kept on what arrives.
+    auto bytes = read_to_end(file.fd, max_size, static_cast<std::size_t>(size));
+    if (!bytes)
+        return failure(path, what, bytes.error());
+    return bytes;
 }
 
 Expected<std::size_t> HostFile::write_all(const std::filesystem::path& path, std::string_view bytes) {
@@ -106,10 +152,10 @@ bool HostFile::open(const std::filesystem::path& path, Mode mode) {
     // Writers open for reading too: a read lock needs a readable descriptor.
     // A writer never follows a link: files of a device may come from
     // somebody else, and a link must not make a write land outside it.
-    int flags = O_CLOEXEC | (writes ? O_RDWR | O_CREAT | O_NOFOLLOW : O_RDONLY);
-    int fd = ::open(path.c_str(), flags, 0600);
-    if (fd < 0)
+    auto opened = open_regular(path, writes ? O_RDWR | O_CREAT | O_NOFOLLOW : O_RDONLY, 0600);
+    if (!opened)
         return false;
+    int fd = *opened;
     if (writes) {
         // Nobody else may have the file open at all while we write it.
         if (!lock_byte(fd, open_byte, F_WRLCK) || !lock_byte(fd, writer_byte, F_WRLCK)) {

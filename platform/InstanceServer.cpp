@@ -83,7 +83,7 @@ void InstanceServer::serve() {
         waits.assign({{m_wake[0], POLLIN, 0}, {m_fd, static_cast<short>(room ? POLLIN : 0), 0}});
         for (const auto& client : m_clients)
             waits.push_back({client.fd, POLLIN, 0});
-        if (poll(waits.data(), waits.size(), poll_timeout(Clock::now())) < 0 && errno != EINTR)
+        if (poll(waits.data(), waits.size(), poll_timeout(m_now())) < 0 && errno != EINTR)
             return;
         if (waits[0].revents)
             return;
@@ -95,7 +95,7 @@ void InstanceServer::serve() {
                 m_clients.erase(m_clients.begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
-        auto now = Clock::now();
+        auto now = m_now();
         std::erase_if(m_clients, [&](Client& client) {
             if (now < client.deadline)
                 return false;
@@ -121,7 +121,7 @@ void InstanceServer::accept_clients() {
             ::close(fd);
             continue;
         }
-        m_clients.push_back({fd, Clock::now() + m_limits.deadline, {}, 4});
+        m_clients.push_back({fd, m_now() + m_limits.deadline, {}, 4});
     }
 }
 
@@ -166,12 +166,12 @@ bool InstanceServer::finish_client(Client& client) {
 
 void InstanceServer::reject(const std::string& reason) {
     report_held_back(LogThrottle::Flush::WhenDue);
-    if (m_rejections.admit(Clock::now()))
+    if (m_rejections.admit(m_now()))
         m_rejecter(reason);
 }
 
 void InstanceServer::report_held_back(LogThrottle::Flush flush) {
-    if (std::size_t count = m_rejections.take_held_back(Clock::now(), flush))
+    if (std::size_t count = m_rejections.take_held_back(m_now(), flush))
         m_rejecter(std::to_string(count) + " more hand-overs rejected, not logged one by one");
 }
 

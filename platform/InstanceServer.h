@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/LogThrottle.h"
@@ -36,7 +37,15 @@ public:
     // its calls are bounded by the limits' rejection rate.
     using Rejecter = std::function<void(const std::string& reason)>;
 
-    explicit InstanceServer(HandOverLimits limits = {}) : m_limits(limits) {}
+    using Clock = std::chrono::steady_clock;
+    // Where the server reads the time for its deadlines: the host's steady
+    // clock, or in tests a time that moves only when they move it. The
+    // server looks at it whenever a peer sends something or its wait for
+    // the nearest deadline ends.
+    using Now = std::function<Clock::time_point()>;
+
+    explicit InstanceServer(HandOverLimits limits = {}, Now now = Clock::now)
+        : m_limits(limits), m_now(std::move(now)) {}
     ~InstanceServer() { stop(); }
     InstanceServer(const InstanceServer&) = delete;
     InstanceServer& operator=(const InstanceServer&) = delete;
@@ -49,7 +58,6 @@ public:
     bool listening() const { return m_fd >= 0; }
 
 private:
-    using Clock = std::chrono::steady_clock;
     struct Client {
         int fd = -1;
         Clock::time_point deadline;
@@ -68,6 +76,7 @@ private:
     void report_held_back(LogThrottle::Flush flush);
 
     HandOverLimits m_limits;
+    Now m_now;
     int m_fd = -1;
     int m_wake[2] = {-1, -1};
     std::filesystem::path m_path;

@@ -41,7 +41,7 @@ std::optional<ScreenProfile> ScreenProfile::parse(std::string_view text) {
     }
     if (!text.empty())
         return std::nullopt;
-    if (profile.width < 16 || profile.height < 16 || profile.width > 4096 || profile.height > 4096 ||
+    if (profile.width < 16 || profile.height < 16 || profile.width > max_extent || profile.height > max_extent ||
         profile.dpi < 48 || profile.dpi > 960)
         return std::nullopt;
     return profile;

@@ -8,6 +8,9 @@ namespace parlex::platform {
 
 // The emulated device screen: "480x800@96", "240x320@96,smartphone".
 struct ScreenProfile {
+    // No screen is wider or higher than this many pixels.
+    static constexpr int max_extent = 4096;
+
     int width = 480;
     int height = 800;
     int dpi = 96;

@@ -20,12 +20,11 @@
 #include "screens/FormMain.h"
 #include "skin/forms/FormStack.h"
 #include "skin/widgets/VlistWidget.h"
-#include "tests/support/ProgramStage.h"
-#include "tests/support/TestDevice.h"
+#include "testkit/ProgramStage.h"
 
 namespace {
 
-using parlex::testing::ProgramStage;
+using parlex::testkit::ProgramStage;
 namespace fs = std::filesystem;
 
 const parlex::platform::ScreenProfile large{480, 800, 192, false, 0};

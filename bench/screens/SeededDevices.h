@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/ScreenProfile.h"
-#include "tests/support/ProgramStage.h"
+#include "testkit/ProgramStage.h"
 
 namespace parlex::bench {
 
@@ -31,7 +31,7 @@ public:
             return found->second;
         std::filesystem::path root;
         {
-            testing::ProgramStage stage(m_screen);
+            testkit::ProgramStage stage(m_screen);
             stage.seed(chats, messages);
             stage.start();
             stage.run_for(600);

@@ -15,7 +15,7 @@
 #include "bench/support/BenchDevice.h"
 #include "bench/support/BenchRunner.h"
 #include "skin/file/Properties.h"
-#include "tests/skin/TestSkinWriter.h"
+#include "testkit/TestSkinWriter.h"
 
 namespace {
 
@@ -45,10 +45,10 @@ struct Lookups {
 
     Lookups() {
         std::mt19937 random(7);
-        test::TestSkin source;
+        testkit::TestSkin source;
         std::vector<std::u16string> names = property_names();
         for (int i = 0; i < element_count; ++i) {
-            test::TestElement element;
+            testkit::TestElement element;
             element.name = element_name(i);
             for (std::size_t p = 0; p < names.size(); ++p)
                 element.integers.emplace_back(names[p], static_cast<std::int32_t>(random() % 1000));
@@ -56,7 +56,7 @@ struct Lookups {
         }
         // Inserted in a random order, as a compiler walking a source would.
         std::shuffle(source.elements.begin(), source.elements.end(), random);
-        if (!skin.load_skin(u"\\Temp\\bench.skin", test::write_test_skin(source).bytes, ScreenInfo{}))
+        if (!skin.load_skin(u"\\Temp\\bench.skin", testkit::write_test_skin(source).bytes, ScreenInfo{}))
             std::abort();
         build_map();
         for (int q = 0; q < 1024; ++q)

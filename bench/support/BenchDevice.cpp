@@ -1,15 +1,12 @@
 #include "bench/support/BenchDevice.h"
 
-#include <cstdlib>
-#include <string>
 #include <system_error>
+
+#include "testkit/HostFiles.h"
 
 namespace parlex::bench {
 
-BenchDevice::BenchDevice() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "parlex-bench-XXXXXX").string();
-    const char* root = mkdtemp(pattern.data());
-    m_root = root ? root : pattern;
+BenchDevice::BenchDevice() : m_root(testkit::make_temp_dir("parlex-bench")) {
     platform::PlatformOptions options;
     options.device_root = m_root;
     options.data_dir = m_root / "data";

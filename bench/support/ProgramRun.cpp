@@ -10,6 +10,9 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+
+#include "testkit/HostFiles.h"
 
 extern char** environ;
 
@@ -18,10 +21,11 @@ namespace parlex::bench {
 namespace fs = std::filesystem;
 
 ScratchDevice::ScratchDevice(const char* name) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data()))
+    try {
+        m_root = testkit::make_temp_dir(name);
+    } catch (const std::exception&) {
         return;
-    m_root = pattern;
+    }
     std::error_code error;
     fs::create_directory(m_root / "run", error);
 }

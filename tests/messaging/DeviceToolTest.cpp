@@ -3,14 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -20,6 +18,7 @@
 
 #include "platform/DeviceDatabase.h"
 #include "platform/Sqlite.h"
+#include "tests/support/StartedProgramsWatch.h"
 
 namespace parlex::testing {
 namespace {
@@ -155,20 +154,14 @@ TEST_F(DeviceToolTest, DeliverStartsTheRegistrationOnce) {
     ASSERT_EQ(run({"notifications", "add", "test", "\"\\Program Files\\Parlex\\Parlex.exe\" message"}).status, 0);
     // The device's Parlex stands for the host program, here a recorder.
     ::setenv("PARLEX_PROGRAM", script.c_str(), 1);
+    StartedProgramsWatch started;
     ToolRun deliver = run({"deliver", "--from", "+15550001", "--text", "hi"});
     ::unsetenv("PARLEX_PROGRAM");
     ASSERT_EQ(deliver.status, 0);
-    std::string content;
-    for (int i = 0; i < 100; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::ifstream in(marker);
-        content.assign(std::istreambuf_iterator<char>(in), {});
-        if (!content.empty())
-            break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The tool and everything it started have ended: no start can follow.
+    ASSERT_TRUE(started.wait_until_all_ended());
     std::ifstream in(marker);
-    content.assign(std::istreambuf_iterator<char>(in), {});
+    std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, "message\n");
 }
 
@@ -257,6 +250,72 @@ TEST_F(DeviceToolTest, BadInputIsRefused) {
     ToolRun newer = run({"list"});
     EXPECT_NE(newer.status, 0);
     EXPECT_NE(newer.err.find("newer"), std::string::npos) << newer.err;
+}
+
+// A word where an option's value is due is that value, unless it is an
+// option itself: then the value is missing, and that is an error, never a
+// call for help that ends with success and does nothing.
+TEST_F(DeviceToolTest, AnOptionWhereAValueIsDueIsAnError) {
+    ASSERT_EQ(run({"init"}).status, 0);
+    struct Case {
+        std::vector<std::string> words;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"deliver", "--from", "--help", "--text", "X"}, "deliver: --from needs a value, not the option \"--help\""},
+        {{"deliver", "--from", "1", "--text", "-h"}, "deliver: --text needs a value, not the option \"-h\""},
+        {{"deliver", "--text", "--from", "1"}, "deliver: --text needs a value, not the option \"--from\""},
+        {{"send", "--to", "1", "--text", "--help"}, "send: --text needs a value, not the option \"--help\""},
+        {{"chats", "--json", "--help"}, "chats: unknown option \"--help\""},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = run(c.words);
+        EXPECT_EQ(r.status, 1) << c.words[0];
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    }
+    ToolRun list = run({"list"});
+    EXPECT_EQ(list.out, "") << "nothing was delivered or sent";
+    // Before any option, --help and -h still ask for help.
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"deliver", "--help"}, {"contacts", "add", "-h"}}) {
+        ToolRun help = run(words);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind("usage: parlex-device " + words[0], 0), 0u) << help.out;
+    }
+}
+
+// Senders and texts come from outside: their control characters must not
+// reach the terminal, where they could act as escape sequences.
+TEST_F(DeviceToolTest, ListAndChatsShowControlCharactersEscaped) {
+    ASSERT_EQ(run({"init"}).status, 0);
+    ASSERT_EQ(run({"deliver", "--from", "+15550001", "--name", "Eve\x1b]0;owned\x07", "--text",
+                   "red\x1b[31m\tbell\x07\r\nnext\\ \xC2\x9B" "2J \x7F"})
+                  .status,
+              0);
+    auto raw_control = [](const std::string& out) {
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            auto c = static_cast<unsigned char>(out[i]);
+            bool c1 = c == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) <= 0x9F;
+            if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F || c1)
+                return true;
+        }
+        return false;
+    };
+    ToolRun list = run({"list"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_FALSE(raw_control(list.out)) << list.out;
+    EXPECT_NE(list.out.find("\tfrom +15550001 (Eve\\x1b]0;owned\\x07)\tred\\x1b[31m\\tbell\\x07\\r\\nnext\\\\ "
+                            "\\x9b2J \\x7f\n"),
+              std::string::npos)
+        << list.out;
+    ToolRun chats = run({"chats"});
+    ASSERT_EQ(chats.status, 0) << chats.err;
+    EXPECT_FALSE(raw_control(chats.out)) << chats.out;
+    EXPECT_NE(chats.out.find("Eve\\x1b]0;owned\\x07\t"), std::string::npos) << chats.out;
+    ToolRun json = run({"chats", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_FALSE(raw_control(json.out)) << json.out;
+    EXPECT_NE(json.out.find("\"name\": \"Eve\\u001b]0;owned\\u0007\""), std::string::npos) << json.out;
 }
 
 TEST_F(DeviceToolTest, RegListShowsEveryValueOnOneLine) {

@@ -1,8 +1,6 @@
 #include "tests/messaging/MessagingFixture.h"
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "messaging/model/ChatModel.h"
 #include "messaging/settings/DeviceNetwork.h"
@@ -10,6 +8,7 @@
 #include "messaging/settings/NotificationBroker.h"
 #include "messaging/settings/NotificationRegistry.h"
 #include "runtime/RegistryAccess.h"
+#include "tests/support/StartedProgramsWatch.h"
 #include "tests/support/TestDevice.h"
 
 namespace parlex::testing {
@@ -95,18 +94,14 @@ TEST_F(SettingsTest, DeliverStartsTheRegisteredCommandLineOnce) {
     DeviceNetwork network(*m_device);
     // The device's Parlex stands for the host program, here a recorder.
     NotificationBroker broker(*m_device, script.string());
+    StartedProgramsWatch started;
     ASSERT_FALSE(network.deliver({u"", u"+15550001"}, u"hi", at(1)).empty());
     EXPECT_EQ(broker.publish_unread_count(), 1);
     EXPECT_EQ(broker.publish_unread_count(), 0);  // unchanged: nothing starts
     EXPECT_TRUE(network.deliver({}, u"no sender", at(1)).empty());
 
-    std::string content;
-    for (int i = 0; i < 100 && content.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::ifstream in(marker());
-        std::getline(in, content);
-    }
-    EXPECT_EQ(content, "message");
+    ASSERT_TRUE(started.wait_until_all_ended());
+    EXPECT_EQ(read_file(marker()), "message\n") << "started once";
 }
 
 TEST_F(SettingsTest, ARegistrationStartsNothingButThisDevicesParlex) {

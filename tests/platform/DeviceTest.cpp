@@ -14,6 +14,7 @@
 #include "platform/Shell.h"
 #include "platform/Unicode.h"
 #include "tests/support/RecordingOpener.h"
+#include "tests/support/StartedProgramsWatch.h"
 #include "tests/support/TestDevice.h"
 
 namespace parlex::platform {
@@ -215,7 +216,7 @@ TEST(ShellTest, ExecuteMapsTheDevicePrograms) {
     // Only a program that has the device tool beside it can run the transport.
     EXPECT_FALSE(shell::execute(device.platform().device(), u"\\Windows\\tmail.exe", u"-RunInBKG", reason));
     EXPECT_NE(reason.find("parlex-device"), std::string::npos);
-    EXPECT_EQ(opener.wait_for(1), "[http://example.org]\n");
+    EXPECT_EQ(opener.lines(), "[http://example.org]\n");
 }
 
 TEST(ShellTest, StartedProgramsCanBeStopped) {
@@ -229,12 +230,12 @@ TEST(ShellTest, StartedProgramsCanBeStopped) {
     sigaddset(&stop_signals, SIGINT);
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, &before);
+    testing::StartedProgramsWatch watch;
     bool started = shell::start_program({"/bin/sh", "-c", "grep SigBlk /proc/self/status > '" + record.string() + ".new' && mv '" +
                                                               record.string() + ".new' '" + record.string() + "'"});
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ASSERT_TRUE(started);
-    for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i)
-        usleep(10000);
+    ASSERT_TRUE(watch.wait_until_all_ended());
     EXPECT_EQ(testing::read_file(record), "SigBlk:\t0000000000000000\n");
     std::filesystem::remove_all(root);
 }

@@ -6,15 +6,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <mutex>
-#include <thread>
 
+#include "platform/Clock.h"
 #include "platform/InstanceChannel.h"
 #include "tests/support/TestDevice.h"
 
@@ -112,42 +111,52 @@ int connect_to(const std::filesystem::path& socket_path) {
     return fd;
 }
 
-// True when the server closed the connection within the limit.
-bool closed_by_server(int fd, std::chrono::milliseconds limit) {
+// True when the server closed the connection; the limit is only a safety
+// net for a server that never does.
+bool closed_by_server(int fd, std::chrono::milliseconds limit = std::chrono::minutes(1)) {
     pollfd wait{fd, POLLIN, 0};
     char byte = 0;
     return poll(&wait, 1, static_cast<int>(limit.count())) == 1 && read(fd, &byte, 1) <= 0;
+}
+
+// True when the connection is open and has nothing to read at this moment.
+bool open_and_quiet(int fd) {
+    pollfd wait{fd, POLLIN, 0};
+    return poll(&wait, 1, 0) == 0;
+}
+
+// The server's time in these tests: a virtual clock that moves only when
+// the test moves it, so that no deadline passes by chance on a busy machine.
+InstanceServer::Now time_of(const VirtualClock& clock) {
+    return [&clock] { return InstanceServer::Clock::time_point(std::chrono::milliseconds(clock.tick_count())); };
 }
 
 class InstanceServerTest : public ::testing::Test {
 protected:
     std::filesystem::path root = testing::make_temp_dir("parlex-server");
     std::filesystem::path path = root / "TavrinClass_Parlex.socket";
+    VirtualClock clock;
     ~InstanceServerTest() override { std::filesystem::remove_all(root); }
 };
 
 TEST_F(InstanceServerTest, ASlowPeerNeitherHoldsOthersNorOutlivesItsDeadline) {
-    InstanceServer server({std::chrono::milliseconds(400)});
+    InstanceServer server({std::chrono::milliseconds(400)}, time_of(clock));
     Collected collected;
     ASSERT_TRUE(collected.start(server, path));
-    // Announces 1000 bytes and then sends one every 100 ms: each read is
+    // Announces 1000 bytes and then sends one now and then: each read is
     // quick, the whole message never comes.
     int slow = connect_to(path);
-    std::atomic<bool> cut{false};
-    std::thread dripper([&] {
-        ASSERT_EQ(write(slow, header(1000).data(), 4), 4);
-        for (int i = 0; i < 100 && !cut; ++i) {
-            if (send(slow, "a", 1, MSG_NOSIGNAL) != 1)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    });
-    auto delivered = std::async(std::launch::async, [&] { return hand_over(path, u"open:1"); });
-    ASSERT_EQ(delivered.wait_for(std::chrono::seconds(2)), std::future_status::ready) << "served beside the slow peer";
-    EXPECT_EQ(delivered.get(), HandOverResult::Delivered);
-    EXPECT_TRUE(closed_by_server(slow, std::chrono::seconds(2))) << "the deadline covers the whole message";
-    cut = true;
-    dripper.join();
+    ASSERT_EQ(write(slow, header(1000).data(), 4), 4);
+    ASSERT_EQ(send(slow, "a", 1, MSG_NOSIGNAL), 1);
+    // No time passes, so the slow peer is surely still connected meanwhile.
+    EXPECT_EQ(hand_over(path, u"open:1"), HandOverResult::Delivered) << "served beside the slow peer";
+    EXPECT_TRUE(open_and_quiet(slow));
+    // The deadline passes while the peer is still sending: its next byte
+    // (which also wakes the server, should it not have looked yet) finds
+    // the connection cut.
+    clock.advance(400);
+    send(slow, "a", 1, MSG_NOSIGNAL);
+    EXPECT_TRUE(closed_by_server(slow)) << "the deadline covers the whole message";
     close(slow);
     server.stop();
     std::lock_guard lock(collected.mutex);
@@ -157,16 +166,18 @@ TEST_F(InstanceServerTest, ASlowPeerNeitherHoldsOthersNorOutlivesItsDeadline) {
 }
 
 TEST_F(InstanceServerTest, StopDropsEveryPeerAtOnceWhenAllPlacesAreTaken) {
-    InstanceServer server({std::chrono::minutes(1), 2});
+    // On a clock that stands still no peer's deadline ever comes: a stop
+    // that waited on the peers would never end.
+    InstanceServer server({std::chrono::minutes(1), 2}, time_of(clock));
     Collected collected;
     ASSERT_TRUE(collected.start(server, path));
     std::vector<int> silent;
     for (int i = 0; i < 5; ++i)
         silent.push_back(connect_to(path));
     auto stopped = std::async(std::launch::async, [&] { server.stop(); });
-    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(2)), std::future_status::ready) << "shutdown waits on no peer";
+    EXPECT_EQ(stopped.wait_for(std::chrono::minutes(1)), std::future_status::ready) << "shutdown waits on no peer";
     for (int fd : silent) {
-        EXPECT_TRUE(closed_by_server(fd, std::chrono::seconds(2)));
+        EXPECT_TRUE(closed_by_server(fd));
         close(fd);
     }
     EXPECT_FALSE(std::filesystem::exists(path));

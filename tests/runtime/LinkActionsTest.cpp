@@ -32,12 +32,11 @@ TEST_F(LinkActionsTest, CommandsReachTheOpenerAsOneWebOrTelUri) {
         {u"Call 555-12-34", "[tel:5551234]"},
     };
     std::string expected;
-    int starts = 0;
     for (const Case& c : cases) {
         EXPECT_TRUE(run_link_command(c.command));
         expected += c.opened + "\n";
         // One at a time: the recorder's lines keep the order of the starts.
-        EXPECT_EQ(opener.wait_for(++starts), expected);
+        EXPECT_EQ(opener.lines(), expected);
     }
     // Leaving for another program is not the user leaving this one.
     EXPECT_FALSE(application.is_active());
@@ -51,7 +50,7 @@ TEST_F(LinkActionsTest, OtherCommandsAndEmptyLinksStartNothing) {
     EXPECT_TRUE(run_link_command(u"Call abc"));
     EXPECT_TRUE(run_link_command(u"Visit  "));
     EXPECT_FALSE(call_number(u"-e"));
-    EXPECT_EQ(opener.wait_for(0), "");
+    EXPECT_EQ(opener.lines(), "");
     // A failed start is only logged.
     std::string log = device.log_text();
     EXPECT_NE(log.find("make_phone_call(abc)\nmake_phone_call not placed: no digits to dial\n"), std::string::npos) << log;

@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -315,6 +316,24 @@ TEST_F(ProgramProcessTest, AStopSignalEndsTheProgramAtEveryStageOfItsStart) {
             std::filesystem::remove(socket_path);
         }
     }
+}
+
+// A language file that is no regular file (a FIFO nobody writes to) is
+// passed over as a missing one is: the program starts in another language,
+// and a stop signal ends it.
+TEST_F(ProgramProcessTest, ALanguageFileThatIsNoRegularFileIsPassedOver) {
+    ASSERT_EQ(tool({"init"}), 0);
+    switch_log_on();
+    ASSERT_EQ(tool({"reg", "set", "HKEY_CURRENT_USER\\Software\\Korva\\Parlex", "Language", "--string", "Pipe"}), 0);
+    auto folder = device / "Program Files" / "Parlex";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(mkfifo((folder / "Pipe.lng").c_str(), 0600), 0);
+    pid_t program = start({PARLEX_BINARY});
+    ASSERT_TRUE(wait_for_log("total_load_time:")) << log_text();
+    EXPECT_NE(log_text().find("Properties::load_language cannot open %app_path%/Pipe.lng"), std::string::npos)
+        << log_text();
+    kill(program, SIGTERM);
+    EXPECT_EQ(wait_for(program, 10s), 0);
 }
 
 TEST_F(ProgramProcessTest, ASecondStartHandsItsCommandLineToTheRunningInstance) {

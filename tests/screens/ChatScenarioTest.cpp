@@ -17,16 +17,17 @@
 #include "skin/widgets/OldTextWidget.h"
 #include "skin/widgets/TextWidget.h"
 #include "skin/widgets/VlistWidget.h"
+#include "testkit/ProgramStage.h"
 #include "tests/screens/ScreenProfiles.h"
 #include "tests/skin/scenario/ReferenceFrames.h"
-#include "tests/support/ProgramStage.h"
 #include "tests/support/RecordingOpener.h"
+#include "tests/support/ScenarioSteps.h"
 
 namespace parlex {
 namespace {
 
-using testing::ProgramStage;
-
+using testing::start_to_list;
+using testkit::ProgramStage;
 
 const std::u16string alice = u"+14155550132";
 const std::u16string bob = u"+14155550177";
@@ -48,12 +49,6 @@ protected:
         stage->deliver(bob, u"Should I bring the speakers?", ProgramStage::at(2, 1, 9), u"Bob");
     }
 
-    void start_to_list() {
-        stage->start();
-        stage->run_for(600);
-        stage->settle();
-        ASSERT_NE(main(), nullptr);
-    }
     // Opens a conversation by tapping its row of the chat list.
     void open_from_list(const std::u16string& key) {
         std::optional<int> position = model().find_chat(key);
@@ -132,7 +127,7 @@ protected:
 };
 
 TEST_P(ChatScenario, ATappedRowOpensItsConversationWithBubblesAndDays) {
-    start_to_list();
+    start_to_list(*stage);
     open_from_list(u"5550132");
     EXPECT_EQ(text_of(chat_form(), u"title"), u"Alice Morgan");
     EXPECT_EQ(text_of(chat_form(), u"type"), u"mobile");
@@ -177,7 +172,7 @@ class ChatFlow : public ChatScenario {};
 
 TEST_P(ChatFlow, ATypedReplyGoesToTwoRecipientsAndComesBackWithItsReports) {
     stage->set_log(true);
-    start_to_list();
+    start_to_list(*stage);
     open_from_list(u"5550132");
     // Bob joins as a second recipient, as the recipients editor marks him.
     for (std::size_t i = 0; i < model().number_list().size(); ++i)
@@ -222,7 +217,7 @@ TEST_P(ChatFlow, ATypedReplyGoesToTwoRecipientsAndComesBackWithItsReports) {
 }
 
 TEST_P(ChatFlow, ResendDeleteAndDeleteChatFromTheMenus) {
-    start_to_list();
+    start_to_list(*stage);
     open_from_list(u"5550132");
     pick_from_message_menu(1, u"Resend");
     EXPECT_EQ(chat_form().edit().text(), u"Yes! 12:30 at the usual place?");
@@ -256,7 +251,7 @@ TEST_P(ChatFlow, ResendDeleteAndDeleteChatFromTheMenus) {
 
 TEST_P(ChatFlow, VisitAndCallOfAMessageReachTheOpener) {
     testing::RecordingOpener opener(stage->root());
-    start_to_list();
+    start_to_list(*stage);
     open_from_list(u"5550132");
     bubbles().scroll_to(2);
     stage->settle();
@@ -268,13 +263,13 @@ TEST_P(ChatFlow, VisitAndCallOfAMessageReachTheOpener) {
                                                          u"DeleteSMS", u"Forward", u"Resend", u"Cancel"}));
     EXPECT_EQ(chat_form().menu().entries()[1].text, text(u"Visit") + u" www.lunchplace.com");
     pick(u"Visit www.lunchplace.com");
-    EXPECT_EQ(opener.wait_for(1), "[http://www.lunchplace.com]\n");
+    EXPECT_EQ(opener.lines(), "[http://www.lunchplace.com]\n");
     pick_from_message_menu(2, u"Call 555-12-34");
-    EXPECT_EQ(opener.wait_for(2), "[http://www.lunchplace.com]\n[tel:5551234]\n");
+    EXPECT_EQ(opener.lines(), "[http://www.lunchplace.com]\n[tel:5551234]\n");
 }
 
 TEST_P(ChatFlow, AForwardedTextReachesThePickedContactsConversation) {
-    start_to_list();
+    start_to_list(*stage);
     open_from_list(u"5550132");
     chat_form().edit().set_text(u"half a reply");
     pick_from_message_menu(2, u"Forward");
@@ -312,7 +307,7 @@ TEST_P(ChatFlow, AForwardedTextReachesThePickedContactsConversation) {
 }
 
 TEST_P(ChatFlow, AMessageForTheOpenConversationIsReadAtOnceEverywhere) {
-    start_to_list();
+    start_to_list(*stage);
     open_from_list(u"5550177");
     EXPECT_EQ(model().chat(*model().find_chat(u"5550177")).unread, 0);
     stage->deliver(bob, u"Never mind, I have them.", ProgramStage::at(12, 26, 8), u"Bob");
@@ -330,7 +325,7 @@ TEST_P(ChatFlow, AMessageForTheOpenConversationIsReadAtOnceEverywhere) {
 }
 
 TEST_P(ChatFlow, TheScrollBarShowsOnlyForALongConversationAndJumpsWhereTapped) {
-    start_to_list();
+    start_to_list(*stage);
     open_from_list(u"5550132");
     Widget& scroll = chat_form().find_required_child(u"scroll");
     Widget& track = scroll.find_required_child(u"scroll_button");
@@ -350,7 +345,7 @@ TEST_P(ChatFlow, TheScrollBarShowsOnlyForALongConversationAndJumpsWhereTapped) {
 }
 
 TEST_P(ChatFlow, TheTitleOfAChatWithoutContactOffersTheContactsProgram) {
-    start_to_list();
+    start_to_list(*stage);
     open_from_list(u"5550177");
     stage->tap(chat_form().find_required_child(u"btnTitle"));
     stage->settle();

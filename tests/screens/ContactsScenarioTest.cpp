@@ -23,15 +23,16 @@
 #include "skin/widgets/OldTextWidget.h"
 #include "skin/widgets/TextWidget.h"
 #include "skin/widgets/VlistWidget.h"
+#include "testkit/ProgramStage.h"
 #include "tests/screens/ScreenProfiles.h"
 #include "tests/skin/scenario/ReferenceFrames.h"
-#include "tests/support/ProgramStage.h"
+#include "tests/support/ScenarioSteps.h"
 
 namespace parlex {
 namespace {
 
-using testing::ProgramStage;
-
+using testing::start_to_list;
+using testkit::ProgramStage;
 
 const std::u16string zoe = u"+44 20 7946 0018";
 
@@ -64,13 +65,6 @@ protected:
         stage->deliver(u"+79162223344", u"Are you coming tonight?", ProgramStage::at(3, 3, 10));
     }
 
-    void start_to_list() {
-        stage->start();
-        stage->run_for(600);
-        stage->settle();
-        ASSERT_NE(main(), nullptr);
-        ASSERT_EQ(stage->forms().top(), main());
-    }
     void open_contacts_from_main() {
         stage->tap(main()->find_required_child(u"btnNew"));
         stage->settle();
@@ -137,7 +131,7 @@ protected:
 };
 
 TEST_P(ContactsScenario, TheFilterNarrowsByWordStartOrDigitsAndTheRulerJumps) {
-    start_to_list();
+    start_to_list(*stage);
     open_contacts_from_main();
     EXPECT_EQ(contacts().mode(), ContactsMode::PickOne);
     ASSERT_EQ(contacts().visible().size(), model().number_list().size());
@@ -193,7 +187,7 @@ TEST_P(ContactsScenario, TheFilterNarrowsByWordStartOrDigitsAndTheRulerJumps) {
 }
 
 TEST_P(ContactsScenario, APickedContactOrTypedNumberStartsItsConversation) {
-    start_to_list();
+    start_to_list(*stage);
     open_contacts_from_main();
     ContactItem* row = row_of(u"Anna Petrova");
     ASSERT_NE(row, nullptr);
@@ -218,7 +212,7 @@ TEST_P(ContactsScenario, APickedContactOrTypedNumberStartsItsConversation) {
 }
 
 TEST_P(ContactsScenario, PickingInAnOpenConversationPutsTheDetailsIntoItsComposer) {
-    start_to_list();
+    start_to_list(*stage);
     struct Case {
         const char16_t* filter;
         const char16_t* composer;
@@ -245,7 +239,7 @@ TEST_P(ContactsScenario, PickingInAnOpenConversationPutsTheDetailsIntoItsCompose
 }
 
 TEST_P(ContactsScenario, RecipientsAreMarkedExceptTheOwnNumberAndTypedOnesAdded) {
-    start_to_list();
+    start_to_list(*stage);
     main()->open_chat(model().chat(0));  // Boris's chat
     main()->show_contacts(1);
     stage->settle();
@@ -284,7 +278,7 @@ TEST_P(ContactsScenario, RecipientsAreMarkedExceptTheOwnNumberAndTypedOnesAdded)
 }
 
 TEST_P(ContactsScenario, TemplatesAreAddedSentAndDeletedFromTheMainMenu) {
-    start_to_list();
+    start_to_list(*stage);
     stage->tap(main()->find_required_child(u"btnMenu"));
     stage->settle();
     pick_menu(u"Templates", main()->menu());
@@ -348,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(Profiles, ContactsScenario, ::testing::ValuesIn(profile
 class ContactsFlow : public ContactsScenario {};
 
 TEST_P(ContactsFlow, ATemplateChosenForAConversationReplacesItsComposerText) {
-    start_to_list();
+    start_to_list(*stage);
     main()->open_chat(model().chat(0));
     model().set_pending_text(u"draft that goes");
     main()->show_templates(1);
@@ -363,7 +357,7 @@ TEST_P(ContactsFlow, ATemplateChosenForAConversationReplacesItsComposerText) {
 }
 
 TEST_P(ContactsFlow, ContactsAddedWhileRunningReachTheNumberList) {
-    start_to_list();
+    start_to_list(*stage);
     stage->add_contact(u"Nina", u"Sokolova", u"+7 903 000-11-22");
     stage->run_for(1100);
     const auto& entries = model().number_list();
@@ -377,7 +371,7 @@ TEST_P(ContactsFlow, ALanguageSwitchRebuildsTheScreensInItsTexts) {
         GTEST_SKIP() << "one language file only";
     // A user template from an earlier run, with a slash typed into it.
     stage->platform().registry().set(program_key, u"Templates", platform::RegistryValue::of_string(u"See you at 7/8"));
-    start_to_list();
+    start_to_list(*stage);
     stage->tap(main()->find_required_child(u"btnMenu"));
     stage->settle();
     pick_menu(u"Language", main()->menu());
@@ -406,7 +400,7 @@ TEST_P(ContactsFlow, ALanguageSwitchRebuildsTheScreensInItsTexts) {
 }
 
 TEST_P(ContactsFlow, TheRulerRefitsItsLettersWhenTheScreenTurns) {
-    start_to_list();
+    start_to_list(*stage);
     open_contacts_from_main();
     EXPECT_EQ(contacts().ruler().shown_letters(), u"ABCDEGHIJKMNOSTZ");
     stage->platform().windows().rotate_screen();

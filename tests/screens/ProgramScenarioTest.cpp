@@ -15,15 +15,16 @@
 #include "skin/language/LanguageChoice.h"
 #include "skin/widgets/OldTextWidget.h"
 #include "skin/widgets/VlistWidget.h"
+#include "testkit/ProgramStage.h"
 #include "tests/screens/ScreenProfiles.h"
 #include "tests/skin/scenario/ReferenceFrames.h"
-#include "tests/support/ProgramStage.h"
+#include "tests/support/ScenarioSteps.h"
 
 namespace parlex {
 namespace {
 
-using testing::ProgramStage;
-
+using testing::start_to_list;
+using testkit::ProgramStage;
 
 const std::u16string alice = u"+1 (415) 555-0132";
 const std::u16string dmitry = u"+7 916 555-12-34";
@@ -46,15 +47,6 @@ protected:
                            u"Bob");
         stage->deliver(u"MyBank", u"Your code is 4711. Do not share it with anyone.", ProgramStage::at(1, 20),
                        u"MyBank", true);
-    }
-
-    // Starts the program and lets the splash hand over to the chat list.
-    void start_to_list(const std::u16string& command_line = u"") {
-        stage->start(command_line);
-        stage->run_for(600);
-        stage->settle();
-        ASSERT_NE(main(), nullptr);
-        ASSERT_EQ(stage->forms().top(), main());
     }
 
     FormMain* main() { return stage->controller().main_form(); }
@@ -126,7 +118,7 @@ TEST_P(ProgramScenario, TheStartShowsTheSplashThenTheChatsMostRecentFirst) {
 }
 
 TEST_P(ProgramScenario, AMessageWhileMinimisedRaisesTheAlertOverTheSnapshot) {
-    start_to_list();
+    start_to_list(*stage);
     stage->application().minimise();
     stage->frame();
     stage->deliver(u"4155550132", u"Lunch moved to 13:00, ok?", ProgramStage::at(12, 26, 8));
@@ -152,7 +144,7 @@ TEST_P(ProgramScenario, AMessageWhileMinimisedRaisesTheAlertOverTheSnapshot) {
 }
 
 TEST_P(ProgramScenario, AMessageWhileTheUserLooksAtTheListRaisesNoAlert) {
-    start_to_list();
+    start_to_list(*stage);
     stage->deliver(u"+15550001111", u"New number, who dis?", ProgramStage::at(12, 27, 8));
     stage->run_for(1100);
     stage->settle();
@@ -164,7 +156,7 @@ TEST_P(ProgramScenario, AMessageWhileTheUserLooksAtTheListRaisesNoAlert) {
 }
 
 TEST_P(ProgramScenario, TurningTheScreenKeepsTheListUsable) {
-    start_to_list();
+    start_to_list(*stage);
     stage->platform().windows().rotate_screen();
     stage->settle();
     const platform::Surface& screen = stage->screen();
@@ -179,7 +171,7 @@ TEST_P(ProgramScenario, TurningTheScreenKeepsTheListUsable) {
 }
 
 TEST_P(ProgramScenario, TheMainMenuSwitchesAlertsAndOffersTemplates) {
-    start_to_list();
+    start_to_list(*stage);
     auto open_menu = [&] {
         stage->tap(main()->find_required_child(u"btnMenu"));
         stage->settle();
@@ -216,7 +208,7 @@ TEST_P(ProgramScenario, TheMainMenuSwitchesAlertsAndOffersTemplates) {
 }
 
 TEST_P(ProgramScenario, TheMenuButtonOpensAboutAndTheBackKeyClosesIt) {
-    start_to_list();
+    start_to_list(*stage);
     stage->tap(main()->find_required_child(u"btnMenu"));
     stage->settle();
     MenuEntryWidget* buttons = main()->menu().entry_widget(0);
@@ -243,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Profiles, ProgramScenario, ::testing::ValuesIn(profiles
 class ProgramFlow : public ProgramScenario {};
 
 TEST_P(ProgramFlow, OpenCommandsOpenTheChatOfTheNumberOrNone) {
-    start_to_list();
+    start_to_list(*stage);
     struct Case {
         const char16_t* command;
         const char16_t* opened;  // the chat key opened, empty for none
@@ -273,7 +265,7 @@ TEST_P(ProgramFlow, OpenCommandsOpenTheChatOfTheNumberOrNone) {
 }
 
 TEST_P(ProgramFlow, ARemovedMessageShowsThePreviousOneInItsRow) {
-    start_to_list();
+    start_to_list(*stage);
     Chat& alice = model().chat(1);
     ASSERT_EQ(row_text(1, u"body"), u"Yes! 12:30 at the usual place?");
     int last = static_cast<int>(alice.messages.size()) - 1;
@@ -290,7 +282,7 @@ TEST_P(ProgramFlow, ARemovedMessageShowsThePreviousOneInItsRow) {
 // stale, and the conversation an "open:" start opens is one of the chats
 // read anew from the store, not one of the file's.
 TEST_P(ProgramFlow, AStaleCacheIsReplacedBeforeAConversationKeepsAChat) {
-    start_to_list();
+    start_to_list(*stage);
     stage->stop();
     {
         ChatModel offline(stage->platform().database());

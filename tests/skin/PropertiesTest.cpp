@@ -6,14 +6,14 @@
 #include "graphics/OpaqueCopyMode.h"
 #include "runtime/File.h"
 #include "skin/file/Properties.h"
+#include "testkit/TestSkinWriter.h"
 #include "tests/graphics/TestDevice.h"
-#include "tests/skin/TestSkinWriter.h"
 
 namespace parlex {
 namespace {
 
-using test::TestElement;
-using test::TestSkin;
+using testkit::TestElement;
+using testkit::TestSkin;
 
 const char16_t* const skin_folder = u"\\Temp\\skins";
 
@@ -31,13 +31,13 @@ std::vector<std::uint8_t> bitmap_file() {
     std::vector<std::uint8_t> bytes(54 + 4 * 2 * 2, 0);
     bytes[0] = 'B';
     bytes[1] = 'M';
-    test::patch32(bytes, 2, static_cast<std::uint32_t>(bytes.size()));
-    test::patch32(bytes, 10, 54);
-    test::patch32(bytes, 14, 40);
-    test::patch32(bytes, 18, 4);
-    test::patch32(bytes, 22, static_cast<std::uint32_t>(-2));
-    test::patch16(bytes, 26, 1);
-    test::patch16(bytes, 28, 16);
+    testkit::patch32(bytes, 2, static_cast<std::uint32_t>(bytes.size()));
+    testkit::patch32(bytes, 10, 54);
+    testkit::patch32(bytes, 14, 40);
+    testkit::patch32(bytes, 18, 4);
+    testkit::patch32(bytes, 22, static_cast<std::uint32_t>(-2));
+    testkit::patch16(bytes, 26, 1);
+    testkit::patch16(bytes, 28, 16);
     return bytes;
 }
 
@@ -67,7 +67,7 @@ TestSkin form_skin(std::int32_t marker = 1) {
 std::u16string install(const TestSkin& skin, const std::u16string& name = u"test.skin") {
     write_device_file(std::u16string(skin_folder) + u"\\back.bmp", bitmap_file());
     std::u16string path = std::u16string(skin_folder) + u"\\" + name;
-    write_device_file(path, test::write_test_skin(skin).bytes);
+    write_device_file(path, testkit::write_test_skin(skin).bytes);
     return path;
 }
 
@@ -196,16 +196,16 @@ std::vector<std::uint8_t> pattern_bitmap(int width, int height, std::uint32_t do
     std::vector<std::uint8_t> bytes(54 + static_cast<std::size_t>(width * height * 2), 0);
     bytes[0] = 'B';
     bytes[1] = 'M';
-    test::patch32(bytes, 10, 54);
-    test::patch32(bytes, 14, 40);
-    test::patch32(bytes, 18, static_cast<std::uint32_t>(width));
-    test::patch32(bytes, 22, static_cast<std::uint32_t>(-height));
-    test::patch16(bytes, 26, 1);
-    test::patch16(bytes, 28, 16);
-    test::patch32(bytes, 38, dots_per_metre);
-    test::patch32(bytes, 42, dots_per_metre);
+    testkit::patch32(bytes, 10, 54);
+    testkit::patch32(bytes, 14, 40);
+    testkit::patch32(bytes, 18, static_cast<std::uint32_t>(width));
+    testkit::patch32(bytes, 22, static_cast<std::uint32_t>(-height));
+    testkit::patch16(bytes, 26, 1);
+    testkit::patch16(bytes, 28, 16);
+    testkit::patch32(bytes, 38, dots_per_metre);
+    testkit::patch32(bytes, 42, dots_per_metre);
     for (int i = 0; i < width * height; ++i)
-        test::patch16(bytes, 54 + 2 * static_cast<std::size_t>(i), static_cast<std::uint16_t>(1 + i));
+        testkit::patch16(bytes, 54 + 2 * static_cast<std::size_t>(i), static_cast<std::uint16_t>(1 + i));
     return bytes;
 }
 
@@ -236,7 +236,7 @@ TEST_F(PropertiesTest, ArtMadeAtTwiceTheSizeDrawsCrispAndPlainArtIsDoubled) {
         skin.pictures = {u"art"};
         skin.elements = {form};
         std::u16string path = std::u16string(skin_folder) + u"\\art.skin";
-        write_device_file(path, test::write_test_skin(skin).bytes);
+        write_device_file(path, testkit::write_test_skin(skin).bytes);
         Properties properties;
         ASSERT_EQ(properties.load_skin(path, screen(c.dpi)), c.loads) << c.what;
         if (!c.loads)
@@ -273,26 +273,26 @@ TEST_F(PropertiesTest, AFailedLoadKeepsTheEarlierSkinAndCallsNoListener) {
     const Case cases[] = {
         {"missing file", [] { return std::u16string(skin_folder) + u"\\absent.skin"; }, ""},
         {"wrong magic", [] {
-             std::vector<std::uint8_t> bytes = test::write_test_skin(form_skin(2)).bytes;
+             std::vector<std::uint8_t> bytes = testkit::write_test_skin(form_skin(2)).bytes;
              bytes[0] ^= 1;
              write_device_file(std::u16string(skin_folder) + u"\\magic.skin", bytes);
              return std::u16string(skin_folder) + u"\\magic.skin";
          }, ""},
         {"damaged", [] {
-             test::TestSkinLayout layout = test::write_test_skin(form_skin(2));
-             test::patch32(layout.bytes, 72, static_cast<std::uint32_t>(layout.bytes.size()));
+             testkit::TestSkinLayout layout = testkit::write_test_skin(form_skin(2));
+             testkit::patch32(layout.bytes, 72, static_cast<std::uint32_t>(layout.bytes.size()));
              write_device_file(std::u16string(skin_folder) + u"\\damaged.skin", layout.bytes);
              return std::u16string(skin_folder) + u"\\damaged.skin";
          }, "Error: skin [\\Temp\\skins\\damaged.skin] is damaged\n"},
         {"missing picture", [] {
              TestSkin skin = form_skin(2);
              skin.pictures = {u"nowhere"};
-             write_device_file(std::u16string(skin_folder) + u"\\nopicture.skin", test::write_test_skin(skin).bytes);
+             write_device_file(std::u16string(skin_folder) + u"\\nopicture.skin", testkit::write_test_skin(skin).bytes);
              return std::u16string(skin_folder) + u"\\nopicture.skin";
          }, "PropertiesImpl::PropertiesImpl picture failed to load {nowhere}\n"},
         {"larger than a skin can be", [] {
              std::u16string path = std::u16string(skin_folder) + u"\\huge.skin";
-             write_device_file(path, test::write_test_skin(form_skin(2)).bytes);
+             write_device_file(path, testkit::write_test_skin(form_skin(2)).bytes);
              std::filesystem::resize_file(host_path_of(path, true), PropertiesImpl::max_file_size + 1);
              return path;
          }, "Error: skin [\\Temp\\skins\\huge.skin] failed to load\n"},
@@ -386,7 +386,7 @@ TEST_F(PropertiesTest, AnEmptyPropertiesObjectFindsNothing) {
     Properties properties;
     EXPECT_FALSE(properties.loaded());
     EXPECT_FALSE(properties.find_element(u"Form"));
-    std::vector<std::uint8_t> header = test::write_test_skin({}).bytes;
+    std::vector<std::uint8_t> header = testkit::write_test_skin({}).bytes;
     EXPECT_TRUE(properties.load_skin(u"\\Temp\\empty.skin", header, screen(96)));
     EXPECT_TRUE(properties.loaded());
     EXPECT_FALSE(properties.find_element(u"Form"));

@@ -3,13 +3,13 @@
 #include <functional>
 
 #include "skin/file/SkinFile.h"
-#include "tests/skin/TestSkinWriter.h"
+#include "testkit/TestSkinWriter.h"
 
 namespace parlex {
 namespace {
 
-using test::TestElement;
-using test::TestSkin;
+using testkit::TestElement;
+using testkit::TestSkin;
 
 // A skin with a few top-level elements, one with children, every section
 // used, and the prefix names "text" and "text2".
@@ -44,7 +44,7 @@ TestSkin sample_skin() {
 }
 
 TEST(SkinFileTest, ReadsEveryPartOfAFileWrittenFromTheFormatTables) {
-    SkinFile file(test::write_test_skin(sample_skin()).bytes);
+    SkinFile file(testkit::write_test_skin(sample_skin()).bytes);
     ASSERT_TRUE(file.valid()) << file.problem();
     EXPECT_EQ(file.header().picture_count, 1u);
     EXPECT_EQ(file.picture_name(0), u"back");
@@ -77,7 +77,7 @@ TEST(SkinFileTest, ReadsEveryPartOfAFileWrittenFromTheFormatTables) {
 }
 
 TEST(SkinFileTest, AnEmptySkinOfJustTheHeaderIsValidAndHasNoElements) {
-    std::vector<std::uint8_t> bytes = test::write_test_skin({}).bytes;
+    std::vector<std::uint8_t> bytes = testkit::write_test_skin({}).bytes;
     ASSERT_EQ(bytes.size(), 92u);
     SkinFile file(bytes);
     EXPECT_TRUE(file.valid());
@@ -87,7 +87,7 @@ TEST(SkinFileTest, AnEmptySkinOfJustTheHeaderIsValidAndHasNoElements) {
 }
 
 TEST(SkinFileTest, WalksTheNameTreeThroughItsEntries) {
-    SkinFile file(test::write_test_skin(sample_skin()).bytes);
+    SkinFile file(testkit::write_test_skin(sample_skin()).bytes);
     std::vector<std::u16string> names;
     std::function<void(std::int32_t)> walk = [&](std::int32_t offset) {
         if (offset == -1)
@@ -117,7 +117,7 @@ TEST(SkinFileTest, NameOrderComparesUnsignedUnitsThenLength) {
 }
 
 TEST(SkinFileTest, ShortFilesAndWrongMagicAreNoSkin) {
-    std::vector<std::uint8_t> bytes = test::write_test_skin({}).bytes;
+    std::vector<std::uint8_t> bytes = testkit::write_test_skin({}).bytes;
     EXPECT_EQ(SkinFile(std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 1)).status(), SkinFile::Status::NotASkin);
     EXPECT_EQ(SkinFile(std::vector<std::uint8_t>{}).status(), SkinFile::Status::NotASkin);
     bytes[6] ^= 1;
@@ -126,7 +126,7 @@ TEST(SkinFileTest, ShortFilesAndWrongMagicAreNoSkin) {
 }
 
 TEST(SkinFileTest, EveryTruncationOfASkinIsRefused) {
-    std::vector<std::uint8_t> bytes = test::write_test_skin(sample_skin()).bytes;
+    std::vector<std::uint8_t> bytes = testkit::write_test_skin(sample_skin()).bytes;
     for (std::size_t size = 92; size < bytes.size(); ++size) {
         SkinFile file(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)));
         EXPECT_EQ(file.status(), SkinFile::Status::Damaged) << size;
@@ -137,51 +137,51 @@ TEST(SkinFileTest, EveryTruncationOfASkinIsRefused) {
 // Damage done to a good file, one case per structural rule.
 struct Damage {
     const char* what;
-    std::function<void(test::TestSkinLayout&)> apply;
+    std::function<void(testkit::TestSkinLayout&)> apply;
 };
 
 // The entry and record of the top-level element `index` of sample_skin().
-std::uint32_t entry_of(const test::TestSkinLayout& layout, std::size_t index) { return layout.tree_entries[index]; }
-std::uint32_t record_of(const test::TestSkinLayout& layout, std::size_t index) { return entry_of(layout, index) + 12; }
+std::uint32_t entry_of(const testkit::TestSkinLayout& layout, std::size_t index) { return layout.tree_entries[index]; }
+std::uint32_t record_of(const testkit::TestSkinLayout& layout, std::size_t index) { return entry_of(layout, index) + 12; }
 constexpr std::size_t panel = 1;  // indexes in sample_skin().elements
 constexpr std::size_t alert = 3;
 // The offset of the first entry of a section of a top-level element's record.
-std::size_t first_entry(const test::TestSkinLayout& layout, std::size_t index, int section) {
+std::size_t first_entry(const testkit::TestSkinLayout& layout, std::size_t index, int section) {
     std::size_t bound = record_of(layout, index) + 2 * static_cast<std::size_t>(section);
     return record_of(layout, index) + (layout.bytes[bound] | (layout.bytes[bound + 1] << 8));
 }
 
 TEST(SkinFileTest, StructuralViolationsMakeTheFileDamaged) {
     const Damage cases[] = {
-        {"root offset past the end", [](auto& l) { test::patch32(l.bytes, 72, static_cast<std::uint32_t>(l.bytes.size())); }},
-        {"negative root offset other than -1", [](auto& l) { test::patch32(l.bytes, 72, 0xFFFFFFFE); }},
+        {"root offset past the end", [](auto& l) { testkit::patch32(l.bytes, 72, static_cast<std::uint32_t>(l.bytes.size())); }},
+        {"negative root offset other than -1", [](auto& l) { testkit::patch32(l.bytes, 72, 0xFFFFFFFE); }},
         {"entry name offset past the end",
-         [](auto& l) { test::patch32(l.bytes, entry_of(l, 0) + 8, 0x7FFFFFF0); }},
+         [](auto& l) { testkit::patch32(l.bytes, entry_of(l, 0) + 8, 0x7FFFFFF0); }},
         {"cycle in the name tree",
-         [](auto& l) { test::patch32(l.bytes, entry_of(l, panel) + 4, entry_of(l, 0)); }},
-        {"entry that links to itself", [](auto& l) { test::patch32(l.bytes, entry_of(l, 0), entry_of(l, 0)); }},
-        {"string table past the end", [](auto& l) { test::patch32(l.bytes, 84, 0x10000000); }},
-        {"more strings than the file holds", [](auto& l) { test::patch32(l.bytes, 88, 0x7FFFFFFF); }},
+         [](auto& l) { testkit::patch32(l.bytes, entry_of(l, panel) + 4, entry_of(l, 0)); }},
+        {"entry that links to itself", [](auto& l) { testkit::patch32(l.bytes, entry_of(l, 0), entry_of(l, 0)); }},
+        {"string table past the end", [](auto& l) { testkit::patch32(l.bytes, 84, 0x10000000); }},
+        {"more strings than the file holds", [](auto& l) { testkit::patch32(l.bytes, 88, 0x7FFFFFFF); }},
         {"child offset past the end",
-         [](auto& l) { test::patch32(l.bytes, record_of(l, panel) + 16, static_cast<std::uint32_t>(l.bytes.size())); }},
+         [](auto& l) { testkit::patch32(l.bytes, record_of(l, panel) + 16, static_cast<std::uint32_t>(l.bytes.size())); }},
         {"child that is its own parent",
-         [](auto& l) { test::patch32(l.bytes, record_of(l, panel) + 16, record_of(l, panel)); }},
-        {"child count past the end", [](auto& l) { test::patch16(l.bytes, record_of(l, panel) + 14, 0xFFFF); }},
-        {"section end past the end", [](auto& l) { test::patch16(l.bytes, record_of(l, panel) + 12, 0xFFF0); }},
+         [](auto& l) { testkit::patch32(l.bytes, record_of(l, panel) + 16, record_of(l, panel)); }},
+        {"child count past the end", [](auto& l) { testkit::patch16(l.bytes, record_of(l, panel) + 14, 0xFFFF); }},
+        {"section end past the end", [](auto& l) { testkit::patch16(l.bytes, record_of(l, panel) + 12, 0xFFF0); }},
         {"a middle section bound past the end while the last one is inside",
          [](auto& l) {
              // Alert's record ends the file and has empty sections.
              std::size_t at = record_of(l, alert);
              ASSERT_EQ(at + 16, l.bytes.size());
-             test::patch16(l.bytes, at + 2, 16 + 8 * 100);
+             testkit::patch16(l.bytes, at + 2, 16 + 8 * 100);
          }},
-        {"section bounds out of order", [](auto& l) { test::patch16(l.bytes, record_of(l, panel) + 2, 0); }},
+        {"section bounds out of order", [](auto& l) { testkit::patch16(l.bytes, record_of(l, panel) + 2, 0); }},
         {"section not a whole number of entries",
          [](auto& l) {
              std::size_t at = record_of(l, panel) + 2;
-             test::patch16(l.bytes, at, static_cast<std::uint16_t>(l.bytes[at] + (l.bytes[at + 1] << 8) - 4));
+             testkit::patch16(l.bytes, at, static_cast<std::uint16_t>(l.bytes[at] + (l.bytes[at + 1] << 8) - 4));
          }},
-        {"property name past the end", [](auto& l) { test::patch16(l.bytes, first_entry(l, panel, 0), 0xFFFF); }},
+        {"property name past the end", [](auto& l) { testkit::patch16(l.bytes, first_entry(l, panel, 0), 0xFFFF); }},
         {"properties out of name order", [](auto& l) {
              std::size_t integers = first_entry(l, panel, 0);
              std::swap_ranges(l.bytes.begin() + static_cast<std::ptrdiff_t>(integers),
@@ -190,17 +190,17 @@ TEST(SkinFileTest, StructuralViolationsMakeTheFileDamaged) {
          }},
         {"the same property twice", [](auto& l) {
              std::size_t integers = first_entry(l, panel, 0);
-             test::patch16(l.bytes, integers + 8, static_cast<std::uint16_t>(l.bytes[integers] | (l.bytes[integers + 1] << 8)));
+             testkit::patch16(l.bytes, integers + 8, static_cast<std::uint16_t>(l.bytes[integers] | (l.bytes[integers + 1] << 8)));
          }},
-        {"font index past the fonts", [](auto& l) { test::patch32(l.bytes, first_entry(l, panel, 1) + 4, 2); }},
-        {"negative font index", [](auto& l) { test::patch32(l.bytes, first_entry(l, panel, 1) + 4, 0xFFFFFFFF); }},
-        {"string index past the strings", [](auto& l) { test::patch16(l.bytes, first_entry(l, panel, 3) + 2, 4); }},
+        {"font index past the fonts", [](auto& l) { testkit::patch32(l.bytes, first_entry(l, panel, 1) + 4, 2); }},
+        {"negative font index", [](auto& l) { testkit::patch32(l.bytes, first_entry(l, panel, 1) + 4, 0xFFFFFFFF); }},
+        {"string index past the strings", [](auto& l) { testkit::patch16(l.bytes, first_entry(l, panel, 3) + 2, 4); }},
         {"picture index past the pictures", [](auto& l) { l.bytes[first_entry(l, panel, 4) + 18] = 1; }},
     };
-    const std::vector<std::uint8_t> good = test::write_test_skin(sample_skin()).bytes;
+    const std::vector<std::uint8_t> good = testkit::write_test_skin(sample_skin()).bytes;
     ASSERT_TRUE(SkinFile(good).valid());
     for (const Damage& damage : cases) {
-        test::TestSkinLayout layout = test::write_test_skin(sample_skin());
+        testkit::TestSkinLayout layout = testkit::write_test_skin(sample_skin());
         damage.apply(layout);
         SkinFile file(layout.bytes);
         EXPECT_EQ(file.status(), SkinFile::Status::Damaged) << damage.what;
@@ -222,7 +222,7 @@ TEST(SkinFileTest, APictureNameMustBeAPlainFileNameBesideTheSkin) {
     for (const Case& c : cases) {
         TestSkin skin = sample_skin();
         skin.pictures = {c.name};
-        SkinFile file(test::write_test_skin(skin).bytes);
+        SkinFile file(testkit::write_test_skin(skin).bytes);
         EXPECT_EQ(file.valid(), c.valid) << std::string(c.name.begin(), c.name.end());
         if (!c.valid)
             EXPECT_EQ(file.status(), SkinFile::Status::Damaged);
@@ -231,9 +231,9 @@ TEST(SkinFileTest, APictureNameMustBeAPlainFileNameBesideTheSkin) {
 
 TEST(SkinFileTest, AStringWithoutTerminatorIsDamage) {
     // Header with one plain string "ab" that runs to the end of the file.
-    test::TestSkin skin;
-    std::vector<std::uint8_t> bytes = test::write_test_skin(skin).bytes;
-    test::patch32(bytes, 88, 1);
+    testkit::TestSkin skin;
+    std::vector<std::uint8_t> bytes = testkit::write_test_skin(skin).bytes;
+    testkit::patch32(bytes, 88, 1);
     bytes.insert(bytes.end(), {'a', 0, 'b', 0});
     EXPECT_EQ(SkinFile(bytes).status(), SkinFile::Status::Damaged);
     bytes.insert(bytes.end(), {0, 0});
@@ -243,22 +243,22 @@ TEST(SkinFileTest, AStringWithoutTerminatorIsDamage) {
 TEST(SkinFileTest, SharedChildRecordsAreReadButAHostileFanOutIsRefused) {
     // A chain of records each listing the next one twice: 2^depth paths.
     auto chain = [](int depth) {
-        std::vector<std::uint8_t> bytes = test::write_test_skin({}).bytes;
-        test::patch32(bytes, 72, 92);
+        std::vector<std::uint8_t> bytes = testkit::write_test_skin({}).bytes;
+        testkit::patch32(bytes, 72, 92);
         // Entry at 92 named by the empty string at 92 + 12 + 14 (its record's last child slot is never used).
         for (std::int32_t d = 0; d <= depth; ++d) {
             std::size_t entry = bytes.size();
             bytes.resize(entry + 12 + 24, 0);
             std::size_t record = entry + 12;
             if (d == 0) {
-                test::patch32(bytes, entry, 0xFFFFFFFF);
-                test::patch32(bytes, entry + 4, 0xFFFFFFFF);
-                test::patch32(bytes, entry + 8, static_cast<std::uint32_t>(record + 6));  // a zero bound: ""
+                testkit::patch32(bytes, entry, 0xFFFFFFFF);
+                testkit::patch32(bytes, entry + 4, 0xFFFFFFFF);
+                testkit::patch32(bytes, entry + 8, static_cast<std::uint32_t>(record + 6));  // a zero bound: ""
             }
             if (d < depth) {
-                test::patch16(bytes, record + 14, 2);
-                test::patch32(bytes, record + 16, static_cast<std::uint32_t>(record + 36));
-                test::patch32(bytes, record + 20, static_cast<std::uint32_t>(record + 36));
+                testkit::patch16(bytes, record + 14, 2);
+                testkit::patch32(bytes, record + 16, static_cast<std::uint32_t>(record + 36));
+                testkit::patch32(bytes, record + 20, static_cast<std::uint32_t>(record + 36));
             }
         }
         return bytes;

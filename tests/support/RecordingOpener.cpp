@@ -1,8 +1,5 @@
 #include "tests/support/RecordingOpener.h"
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -10,7 +7,8 @@
 
 namespace parlex::testing {
 
-RecordingOpener::RecordingOpener(const std::filesystem::path& folder) : m_record(folder / "opened.txt") {
+RecordingOpener::RecordingOpener(const std::filesystem::path& folder)
+    : m_record(folder / "opened.txt"), m_started(std::make_unique<StartedProgramsWatch>()) {
     auto script = folder / "opener.sh";
     // Each start is built into one line and written by one printf, so a
     // reader sees whole starts only.
@@ -22,16 +20,10 @@ RecordingOpener::RecordingOpener(const std::filesystem::path& folder) : m_record
 
 RecordingOpener::~RecordingOpener() { unsetenv("PARLEX_OPENER"); }
 
-std::string RecordingOpener::wait_for(int starts) const {
-    std::string text;
-    for (int i = 0; i < 200; ++i) {
-        text = std::filesystem::exists(m_record) ? read_file(m_record) : std::string();
-        if (std::count(text.begin(), text.end(), '\n') >= starts)
-            break;
-        usleep(10000);
-    }
-    // A moment more, so that a start that should not have happened shows too.
-    usleep(50000);
+std::string RecordingOpener::lines() {
+    m_started->wait_until_all_ended();
+    // The starts after this one are watched anew.
+    m_started = std::make_unique<StartedProgramsWatch>();
     return std::filesystem::exists(m_record) ? read_file(m_record) : std::string();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "tests/support/StartedProgramsWatch.h"
 
 namespace parlex::testing {
 
@@ -15,12 +18,13 @@ public:
     RecordingOpener(const RecordingOpener&) = delete;
     RecordingOpener& operator=(const RecordingOpener&) = delete;
 
-    // The recorded lines once `starts` of them are there (or after two
-    // seconds, whatever came by then), and any that follow shortly after.
-    std::string wait_for(int starts) const;
+    // The recorded lines of every start so far, once each opener started
+    // has ended: a start that should not have happened shows too.
+    std::string lines();
 
 private:
     std::filesystem::path m_record;
+    std::unique_ptr<StartedProgramsWatch> m_started;
 };
 
 }  // namespace parlex::testing

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "testkit/HostFiles.h"
 
 namespace parlex::testing {
 
@@ -33,12 +34,9 @@ private:
     std::unique_ptr<platform::Platform> m_platform;
 };
 
-// A temporary directory of its own.
-std::filesystem::path make_temp_dir(const std::string& stem);
-
-// Reads a whole host file.
-std::string read_file(const std::filesystem::path& path);
-// A diagnostic log's text (UTF-16LE after its byte-order mark) as UTF-8.
-std::string read_log(const std::filesystem::path& path);
+// The host-file helpers the benchmarks share, under the tests' own names.
+using testkit::make_temp_dir;
+using testkit::read_file;
+using testkit::read_log;
 
 }  // namespace parlex::testing

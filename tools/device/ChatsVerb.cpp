@@ -11,10 +11,16 @@ namespace parlex::device_tool {
 
 namespace {
 
+// A JSON string of the text. Every control character is escaped, DEL and
+// the C1 controls (two bytes in UTF-8) too: a terminal may act on any.
 std::string json_string(const std::u16string& text) {
     std::string in = platform::utf16_to_utf8(text);
     std::string out = "\"";
-    for (unsigned char c : in) {
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(in[i]);
+        unsigned control = c < 0x20 || c == 0x7F ? c : 0;
+        if (c == 0xC2 && i + 1 < in.size() && static_cast<unsigned char>(in[i + 1]) <= 0x9F)
+            control = static_cast<unsigned char>(in[++i]);
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -22,9 +28,9 @@ std::string json_string(const std::u16string& text) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (c < 0x20) {
+            if (control || c < 0x20) {
                 char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", control);
                 out += escaped;
             } else {
                 out += static_cast<char>(c);
@@ -72,8 +78,8 @@ int run_chats(const std::vector<std::string>& args) {
                         json_string(chat.label).c_str(), json_string(item.type).c_str(), chat.unread,
                         json_string(item.day).c_str(), json_string(item.body).c_str(), chat.messages.size());
         } else {
-            std::printf("%s\t%s\t%s\t%s\t%s\n", one_line(item.title).c_str(), one_line(item.type).c_str(),
-                        one_line(item.unread).c_str(), one_line(item.day).c_str(), one_line(item.body).c_str());
+            std::printf("%s\t%s\t%s\t%s\t%s\n", escaped(item.title).c_str(), escaped(item.type).c_str(),
+                        escaped(item.unread).c_str(), escaped(item.day).c_str(), escaped(item.body).c_str());
         }
     }
     if (json)
@@ -87,9 +93,10 @@ Verb chats_verb({"chats", "show the chat list as the program builds it",
                  "matching, cache save, as the program's start does) and prints the chats, top\n"
                  "first, as the chat list shows them: title, type (the label's first letter),\n"
                  "unread count in brackets (empty when all are read), day (day.month of the last\n"
-                 "message) and last message, tab-separated. With --json, one array of objects\n"
-                 "with the keys title, name, number, key, label, type, unread, day, last and\n"
-                 "messages.\n",
+                 "message) and last message, tab-separated; tabs, line ends, backslashes and\n"
+                 "other control characters show as \\t \\n \\r \\\\ and \\xNN. With --json, one\n"
+                 "array of objects with the keys title, name, number, key, label, type, unread,\n"
+                 "day, last and messages.\n",
                  run_chats});
 
 }  // namespace

@@ -27,14 +27,6 @@ int fail(const std::string& message) {
     return 1;
 }
 
-std::string one_line(const std::u16string& text) {
-    std::string line = platform::utf16_to_utf8(text);
-    for (auto& c : line)
-        if (c == '\n' || c == '\r' || c == '\t')
-            c = ' ';
-    return line;
-}
-
 std::string counted(long long count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -71,11 +63,18 @@ std::string escaped(const std::u16string& text, Backslash backslash) {
 }
 
 bool wants_help(const std::vector<std::string>& args) {
-    for (auto& arg : args)
-        if (arg == "--help" || arg == "-h")
+    for (auto& arg : args) {
+        if (is_help_word(arg))
             return true;
+        // Any word after an option may be its value: "--text --help" is no
+        // call for help.
+        if (arg.compare(0, 2, "--") == 0)
+            return false;
+    }
     return false;
 }
+
+bool is_help_word(const std::string& word) { return word == "--help" || word == "-h"; }
 
 std::optional<long> parse_number(const std::string& text, long low, long high) {
     char* end = nullptr;

@@ -29,10 +29,6 @@ const std::vector<VerbInfo>& verbs();
 int fail(const std::string& message);
 inline constexpr int exit_usage = 2;
 
-// The text as UTF-8 on one line, for tab-separated output: line breaks
-// and tabs become spaces.
-std::string one_line(const std::u16string& text);
-
 // A count with its noun, singular for one: "1 message", "16 messages".
 std::string counted(long long count, const char* one, const char* many);
 
@@ -43,8 +39,11 @@ std::string counted(long long count, const char* one, const char* many);
 enum class Backslash { Escape, Keep };
 std::string escaped(const std::u16string& text, Backslash backslash = Backslash::Escape);
 
-// True when args asks for help.
+// True when args asks for help: --help or -h before any option, since a
+// word after an option may be that option's value.
 bool wants_help(const std::vector<std::string>& args);
+// True for --help and -h.
+bool is_help_word(const std::string& word);
 
 // The decimal number the whole text spells, when it lies from low to high.
 std::optional<long> parse_number(const std::string& text, long low, long high);

@@ -65,8 +65,8 @@ int run_list(const std::vector<std::string>& args) {
             std::printf("%s\t%s\t%s\t%s%s\t%s\t%s\n", StoreWriter::to_hex(row.id).c_str(),
                         folder_names[folder_index(kind)], DeviceNetwork::format_iso8601(m.modified_utc).c_str(),
                         (m.flags & message_flag::read) ? "read" : "unread",
-                        is_report(m) ? ",report" : "", one_line(party).c_str(),
-                        one_line(m.subject.value_or(u"")).c_str());
+                        is_report(m) ? ",report" : "", escaped(party).c_str(),
+                        escaped(m.subject.value_or(u"")).c_str());
         }
     }
     return 0;
@@ -92,7 +92,8 @@ int run_delete(const std::vector<std::string>& args) {
 Verb list_verb({"list", "list the stored messages",
                 "usage: parlex-device list [inbox|sent|drafts|outbox]\n"
                 "Prints one message a line, in table order: identifier, folder, time (UTC),\n"
-                "read state, the other side and the text, tab-separated.\n",
+                "read state, the other side and the text, tab-separated; tabs, line ends,\n"
+                "backslashes and other control characters show as \\t \\n \\r \\\\ and \\xNN.\n",
                 run_list});
 Verb delete_verb({"delete", "delete a stored message",
                   "usage: parlex-device delete ID\n"

@@ -1,5 +1,7 @@
 #include "tools/device/VerbOptions.h"
 
+#include "tools/device/DeviceTool.h"
+
 namespace parlex::device_tool {
 
 bool VerbOptions::parse(const std::vector<std::string>& args, const std::set<std::string>& valued,
@@ -20,6 +22,12 @@ bool VerbOptions::parse(const std::vector<std::string>& args, const std::set<std
         }
         if (i + 1 >= args.size()) {
             m_error = word + " needs a value";
+            return false;
+        }
+        // An option where the value should be means the value is missing.
+        const std::string& value = args[i + 1];
+        if (valued.count(value) || switches.count(value) || is_help_word(value)) {
+            m_error = word + " needs a value, not the option \"" + value + "\"";
             return false;
         }
         m_values[word] = args[++i];

@@ -9,7 +9,8 @@
 namespace parlex::device_tool {
 
 // The words of a verb split into "--name value" options, "--flag" switches
-// and positional words. Anything not declared is an error.
+// and positional words. Anything not declared is an error, and so is a
+// declared option or --help where a value is due.
 class VerbOptions {
 public:
     // valued: options that take a value; switches: options that do not.

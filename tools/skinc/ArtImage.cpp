@@ -1,12 +1,20 @@
 #include "tools/skinc/ArtImage.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+
+#include "platform/HostFile.h"
+#include "tools/skinc/SvgSize.h"
 
 extern char** environ;
 
@@ -22,71 +30,87 @@ std::string lower_extension(const std::filesystem::path& path) {
     return extension;
 }
 
-// A temporary file that is removed when it goes out of scope.
-class TemporaryFile {
-public:
-    TemporaryFile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "parlex-skinc-XXXXXX.png").string();
-        int fd = mkstemps(pattern.data(), 4);
-        if (fd >= 0) {
-            close(fd);
-            m_path = pattern;
-        }
+// Descriptors closed on every way out.
+struct Pipe {
+    int ends[2] = {-1, -1};
+    ~Pipe() {
+        for (int fd : ends)
+            if (fd >= 0)
+                close(fd);
     }
-    ~TemporaryFile() {
-        if (!m_path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(m_path, ignored);
-        }
+    void close_end(int which) {
+        close(ends[which]);
+        ends[which] = -1;
     }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
 };
 
-// Runs a program without a shell and waits for it; its exit status, or -1.
-int run_program(std::vector<std::string> args) {
+// The PNG that rsvg-convert draws of the SVG at the zoom, read from its
+// standard output: no temporary file is made, so a compiler stopped
+// half-way leaves nothing behind. The path follows "--", so that a name
+// starting with a dash is never taken for an option, and the program
+// reads nothing of the compiler's standard input.
+Expected<std::string> rendered_png(const std::filesystem::path& path, int scale) {
+    Pipe output;
+    if (pipe2(output.ends, O_CLOEXEC) != 0)
+        return platform::Failure{std::string("cannot make a pipe for rsvg-convert: ") + std::strerror(errno)};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, output.ends[1], STDOUT_FILENO);
+    std::vector<std::string> args = {"rsvg-convert", "--zoom", std::to_string(scale), "--format", "png", "--",
+                                     path.string()};
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return platform::Failure{"cannot run rsvg-convert (install the Debian package librsvg2-bin)"};
+    output.close_end(1);
+    auto png = platform::read_to_end(output.ends[0], max_art_file_size);
+    // A picture cut off for its size ends the program at its next write.
+    output.close_end(0);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR)
-            return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return platform::Failure{"rsvg-convert could not render " + path.string() + ": " + std::strerror(errno)};
+    if (!png)
+        return platform::Failure{"rsvg-convert's picture of " + path.string() + " cannot be read: " + png.error()};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return platform::Failure{"rsvg-convert could not render " + path.string()};
+    return png;
 }
 
-ArtResult<RgbaImage> render_svg(const std::filesystem::path& path, int scale) {
-    TemporaryFile output;
-    if (output.path().empty())
-        return std::string("cannot make a temporary file for rendering the SVG");
-    int status = run_program({"rsvg-convert", "--zoom", std::to_string(scale), "--format", "png", "--output",
-                              output.path().string(), path.string()});
-    if (status < 0)
-        return std::string("cannot run rsvg-convert (install the Debian package librsvg2-bin)");
-    if (status != 0)
-        return "rsvg-convert could not render " + path.string();
-    return read_png(output.path());
+// Why art of this many pixels at the scale cannot be used, if it cannot:
+// no screen shows more than the largest one holds.
+std::optional<std::string> beyond_screens(const std::filesystem::path& path, double width, double height, int scale) {
+    width = std::ceil(width);
+    height = std::ceil(height);
+    if (width <= max_art_extent && height <= max_art_extent)
+        return std::nullopt;
+    char size[64];
+    std::snprintf(size, sizeof size, "%.0fx%.0f pixels", width, height);
+    std::string at_scale = scale == 1 ? "" : " at scale " + std::to_string(scale);
+    return "the art " + path.string() + " would be " + size + at_scale + ", larger than the largest screen (" +
+           std::to_string(max_art_extent) + "x" + std::to_string(max_art_extent) + ")";
 }
 
-}  // namespace
-
-ArtResult<RgbaImage> read_png(const std::filesystem::path& path) {
+// The PNG in the bytes, named after the art file it comes from.
+ArtResult<RgbaImage> decode_png(const std::string& bytes, const std::filesystem::path& path) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
         return "cannot read the PNG " + path.string() + ": " + image.message;
-    if (image.width == 0 || image.height == 0 || image.width > max_art_extent || image.height > max_art_extent) {
+    if (image.width == 0 || image.height == 0) {
         png_image_free(&image);
-        return "the PNG " + path.string() + " is empty or larger than 16384 pixels";
+        return "the PNG " + path.string() + " is empty";
+    }
+    if (auto refusal = beyond_screens(path, image.width, image.height, 1)) {
+        png_image_free(&image);
+        return *refusal;
     }
     image.format = PNG_FORMAT_RGBA;
     RgbaImage result;
@@ -96,6 +120,32 @@ ArtResult<RgbaImage> read_png(const std::filesystem::path& path) {
     if (!png_image_finish_read(&image, nullptr, result.pixels.data(), 0, nullptr))
         return "cannot read the PNG " + path.string() + ": " + image.message;
     return result;
+}
+
+// The SVG's size is read first, so that art too large for any screen is
+// refused before anything is drawn.
+ArtResult<RgbaImage> render_svg(const std::filesystem::path& path, int scale) {
+    auto text = platform::HostFile::read_all(path, max_art_file_size);
+    if (!text)
+        return "cannot read the SVG " + text.error();
+    auto size = svg_size(*text);
+    if (!size)
+        return "the SVG " + path.string() + " " + size.error();
+    if (auto refusal = beyond_screens(path, size->width * scale, size->height * scale, scale))
+        return *refusal;
+    auto png = rendered_png(path, scale);
+    if (!png)
+        return png.error();
+    return decode_png(*png, path);
+}
+
+}  // namespace
+
+ArtResult<RgbaImage> read_png(const std::filesystem::path& path) {
+    auto bytes = platform::HostFile::read_all(path, max_art_file_size);
+    if (!bytes)
+        return "cannot read the PNG " + bytes.error();
+    return decode_png(*bytes, path);
 }
 
 bool write_png(const RgbaImage& image, const std::filesystem::path& path) {
@@ -136,8 +186,8 @@ ArtResult<RgbaImage> load_art(const std::filesystem::path& path, int scale) {
     auto small = read_png(path);
     if (!small)
         return small.error();
-    if (small->width * 2 > max_art_extent || small->height * 2 > max_art_extent)
-        return "the PNG " + path.string() + " is too large to double";
+    if (auto refusal = beyond_screens(path, small->width * 2, small->height * 2, 2))
+        return *refusal;
     return doubled(*small);
 }
 

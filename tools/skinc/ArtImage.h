@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Expected.h"
+#include "platform/ScreenProfile.h"
 
 namespace parlex::skinc {
 
@@ -26,9 +27,13 @@ struct RgbaImage {
 template <typename T>
 using ArtResult = Expected<T, std::string>;
 
-// Art is at most this wide and high (after scaling), like the bitmaps the
-// skin loader accepts.
-inline constexpr int max_art_extent = 16384;
+// Art is at most this wide and high (after scaling): a picture larger than
+// the largest screen would never be seen whole.
+inline constexpr int max_art_extent = platform::ScreenProfile::max_extent;
+
+// An art file holds at most this many bytes; more is not a picture of a
+// skin.
+inline constexpr std::uintmax_t max_art_file_size = 64 * 1024 * 1024;
 
 ArtResult<RgbaImage> read_png(const std::filesystem::path& path);
 bool write_png(const RgbaImage& image, const std::filesystem::path& path);
@@ -36,7 +41,8 @@ bool write_png(const RgbaImage& image, const std::filesystem::path& path);
 // Reads the art of a picture at the given scale (1 or 2). An SVG is
 // rendered by rsvg-convert at that zoom, so both densities are sharp. A PNG
 // at scale 2 is taken from "<name>@2x.png" beside it when that exists, and
-// otherwise made by doubling every pixel.
+// otherwise made by doubling every pixel. Art larger than max_art_extent at
+// the scale is refused, an SVG before it is drawn.
 ArtResult<RgbaImage> load_art(const std::filesystem::path& path, int scale);
 
 // Every pixel doubled in both directions.

@@ -1,7 +1,6 @@
 #include "tools/skinc/ToolFiles.h"
 
 #include <span>
-#include <system_error>
 
 #include "platform/HostFile.h"
 
@@ -9,11 +8,7 @@ namespace parlex::skinc {
 
 Expected<std::vector<std::uint8_t>, std::string> read_host_file(const std::filesystem::path& path,
                                                                 std::uintmax_t max_size) {
-    std::error_code error;
-    auto size = std::filesystem::file_size(path, error);
-    if (!error && size > max_size)
-        return path.string() + " is larger than " + std::to_string(max_size / (1024 * 1024)) + " MiB";
-    auto text = platform::HostFile::read_all(path);
+    auto text = platform::HostFile::read_all(path, max_size);
     if (!text)
         return text.error();
     return std::vector<std::uint8_t>(text->begin(), text->end());

@@ -14,8 +14,8 @@ using platform::Expected;
 // Skins are a few hundred kilobytes; a larger file is not one of ours.
 inline constexpr std::uintmax_t max_skin_file_size = 64 * 1024 * 1024;
 
-// The whole host file, refused when it is larger than max_size bytes or
-// cannot be read completely; the reason says which.
+// The whole host file, refused when it is not a regular file, holds more
+// than max_size bytes or cannot be read completely; the reason says which.
 Expected<std::vector<std::uint8_t>, std::string> read_host_file(const std::filesystem::path& path,
                                                                 std::uintmax_t max_size);
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -122,6 +124,34 @@ TEST(CompileUsage, DumpRefusesFilesThatAreNoSkinOrDamaged) {
     ProgramRun run = run_skinc(folder, {"dump", text.string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("is not a skin file"), std::string::npos) << run.errors;
+}
+
+// Inputs are read only from regular files: a FIFO would block the read and
+// a device would never end.
+TEST(CompileUsage, InputsThatAreNoRegularFilesAreRefused) {
+    TemporaryFolder folder;
+    const std::filesystem::path fifo = folder / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((folder / "art.png").c_str(), 0600), 0);
+    std::filesystem::path art_source = folder.write("art.src", "picture p = \"art.png\"\n");
+    const std::string skin = (folder / "a.skin").string();
+    struct Case {
+        std::vector<std::string> words;
+        std::string refused;  // the input named in the error
+    };
+    const Case cases[] = {
+        {{"compile", fifo.string(), "-o", skin}, fifo.string()},
+        {{"compile", "/dev/zero", "-o", skin}, "/dev/zero"},
+        {{"compile", art_source.string(), "-o", skin}, (folder / "art.png").string()},
+        {{"dump", fifo.string()}, fifo.string()},
+        {{"render", fifo.string(), "A", "--screen", "240x320@96"}, fifo.string()},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = run_skinc(folder, c.words);
+        EXPECT_EQ(run.status, 1) << ::testing::PrintToString(c.words);
+        EXPECT_NE(run.errors.find(c.refused + ": cannot be read: not a regular file"), std::string::npos) << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(skin));
+    }
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
 #include "tests/tools/skinc/SkincTestFiles.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
 #include "tests/support/TestDevice.h"
-
-extern char** environ;
 
 namespace parlex::testing {
 
@@ -26,24 +24,36 @@ std::filesystem::path TemporaryFolder::write(const std::string& name, const std:
     return path;
 }
 
-ProgramRun run_skinc(const TemporaryFolder& folder, std::vector<std::string> words) {
+ProgramRun run_skinc(const TemporaryFolder& folder, std::vector<std::string> words,
+                     const std::vector<std::string>& settings) {
     std::filesystem::path errors = folder / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     words.insert(words.begin(), PARLEX_SKINC_PROGRAM);
     std::vector<char*> argv;
     for (auto& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
     ProgramRun run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        for (const std::string& setting : settings) {
+            std::size_t equals = setting.find('=');
+            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
+        if (chdir(folder.path().c_str()) != 0)
+            _exit(127);
+        // An alarm outlives the exec: a run that hangs ends by it and fails
+        // rather than holding up the suite.
+        alarm(60);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid > 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    posix_spawn_file_actions_destroy(&actions);
     run.errors = read_file(errors);
     return run;
 }

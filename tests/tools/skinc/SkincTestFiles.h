@@ -33,9 +33,12 @@ struct ProgramRun {
     std::string errors;
 };
 
-// Runs parlex-skinc with the words, without a shell; its standard error
-// goes to a file of the folder.
-ProgramRun run_skinc(const TemporaryFolder& folder, std::vector<std::string> words);
+// Runs parlex-skinc with the words in the folder, without a shell; its
+// standard error goes to a file of the folder. Settings "NAME=VALUE" are
+// added to its environment. A run that has not ended after a minute is
+// ended and reported with status -1, as one ended by a signal is.
+ProgramRun run_skinc(const TemporaryFolder& folder, std::vector<std::string> words,
+                     const std::vector<std::string>& settings = {});
 
 // An RGBA image of width x height with every pixel set by the function of
 // (x, y) returning {r, g, b, a}.

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace parlex::test {
+namespace parlex::testkit {
 
 // A skin file writer made for the tests from the file format's tables
 // alone: it shares no code and no constants with the reader or the
@@ -57,4 +57,4 @@ TestSkinLayout write_test_skin(const TestSkin& skin);
 void patch32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value);
 void patch16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value);
 
-}  // namespace parlex::test
+}  // namespace parlex::testkit

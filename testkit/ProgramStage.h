@@ -13,16 +13,17 @@ namespace parlex {
 class Application;
 class FormStack;
 class MainController;
+class Program;
 class Widget;
 }  // namespace parlex
 
-namespace parlex::testing {
+namespace parlex::testkit {
 
 // The whole program on a fresh headless device with a virtual clock: the
-// build's skins and data, the application with its form stack and the main
-// controller, driven frame by frame through the platform's queue, as the
-// message loop drives it. Messages arrive in the device's store as the
-// phone network puts them there.
+// build's skins and data and the program as its entry builds it, driven
+// frame by frame through the platform's queue, as the message loop drives
+// it. Messages arrive in the device's store as the phone network puts them
+// there.
 class ProgramStage {
 public:
     // A fresh device, or a copy of the device directory given (a closed
@@ -33,9 +34,10 @@ public:
     ProgramStage(const ProgramStage&) = delete;
     ProgramStage& operator=(const ProgramStage&) = delete;
 
-    // Builds the application and the controller for the command line.
+    // Builds the program for the command line.
     void start(const std::u16string& command_line = u"");
-    // Ends the controller and the application, as the end of the loop does.
+    // Ends the program (the controller, then the application), as the end
+    // of the loop does.
     void stop();
 
     // Moves the clock on, runs what is due (timers, input, hand-overs) and
@@ -78,9 +80,10 @@ public:
     platform::Platform& platform() { return *m_platform; }
     platform::HeadlessBackend& backend() { return *m_platform->headless(); }
     const platform::Surface& screen() const { return m_platform->headless()->last_screen(); }
-    Application& application() { return *m_application; }
-    FormStack& forms() { return *m_forms; }
-    MainController& controller() { return *m_controller; }
+    Program& program() { return *m_program; }
+    Application& application();
+    FormStack& forms();
+    MainController& controller();
     const std::filesystem::path& root() const { return m_root; }
     // Switches the diagnostic log on (it also shows frame times on the screen).
     void set_log(bool on);
@@ -92,11 +95,9 @@ private:
 
     std::filesystem::path m_root;
     std::unique_ptr<platform::Platform> m_platform;
-    std::unique_ptr<Application> m_application;
-    FormStack* m_forms = nullptr;
-    std::unique_ptr<MainController> m_controller;
+    std::unique_ptr<Program> m_program;
     bool m_quit_posted = false;
     bool m_keep = false;
 };
 
-}  // namespace parlex::testing
+}  // namespace parlex::testkit

@@ -1,9 +1,9 @@
-#include "tests/skin/TestSkinWriter.h"
+#include "testkit/TestSkinWriter.h"
 
 #include <algorithm>
 #include <map>
 
-namespace parlex::test {
+namespace parlex::testkit {
 namespace {
 
 class Writer {
@@ -179,4 +179,4 @@ void patch16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t val
 
 TestSkinLayout write_test_skin(const TestSkin& skin) { return Writer(skin).write(); }
 
-}  // namespace parlex::test
+}  // namespace parlex::testkit

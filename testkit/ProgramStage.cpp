@@ -1,9 +1,8 @@
-#include "tests/support/ProgramStage.h"
+#include "testkit/ProgramStage.h"
 
 #include <stdexcept>
 
-#include "app/MainController.h"
-#include "graphics/EditBoxPainter.h"
+#include "app/Program.h"
 #include "messaging/contacts/ContactStore.h"
 #include "messaging/store/PropertyTags.h"
 #include "messaging/store/StoreWriter.h"
@@ -12,11 +11,10 @@
 #include "platform/Sqlite.h"
 #include "runtime/Application.h"
 #include "runtime/DateTime.h"
-#include "skin/forms/FormStack.h"
 #include "skin/tree/Widget.h"
-#include "tests/support/TestDevice.h"
+#include "testkit/HostFiles.h"
 
-namespace parlex::testing {
+namespace parlex::testkit {
 
 namespace wm = platform::wm;
 
@@ -47,20 +45,16 @@ ProgramStage::~ProgramStage() {
 }
 
 void ProgramStage::start(const std::u16string& command_line) {
-    m_application = std::make_unique<Application>(u"Parlex");
-    m_application->set_text_painter(std::make_shared<EditBoxPainter>());
-    m_forms = &install_form_stack(*m_application);
-    m_application->set_game_input(false);
-    m_application->set_gdi_mode(false);
-    m_application->set_direct_mode(m_application->engine().screen().orientation);
-    m_controller = std::make_unique<MainController>(command_line);
+    m_program = std::make_unique<Program>(*m_platform, command_line);
 }
 
-void ProgramStage::stop() {
-    m_controller.reset();
-    m_forms = nullptr;
-    m_application.reset();
-}
+void ProgramStage::stop() { m_program.reset(); }
+
+Application& ProgramStage::application() { return m_program->application(); }
+
+FormStack& ProgramStage::forms() { return m_program->forms(); }
+
+MainController& ProgramStage::controller() { return m_program->controller(); }
 
 void ProgramStage::pump() {
     platform::WindowSystem& windows = m_platform->windows();
@@ -79,7 +73,7 @@ bool ProgramStage::frame(std::uint32_t milliseconds) {
     int before = backend().frames_shown();
     m_platform->virtual_clock()->advance(milliseconds);
     pump();
-    m_application->engine().frame_step(false);
+    application().engine().frame_step(false);
     return backend().frames_shown() != before;
 }
 
@@ -98,7 +92,7 @@ void ProgramStage::run_for(std::uint32_t milliseconds) {
 bool ProgramStage::frame_only(std::uint32_t milliseconds) {
     int before = backend().frames_shown();
     m_platform->virtual_clock()->advance(milliseconds);
-    m_application->engine().frame_step(false);
+    application().engine().frame_step(false);
     return backend().frames_shown() != before;
 }
 
@@ -206,4 +200,4 @@ std::uint64_t ProgramStage::at(int month, int day, int hour, int minute) {
 
 std::string ProgramStage::log_text() const { return read_log(m_root / "Temp" / "Parlex.exe.txt"); }
 
-}  // namespace parlex::testing
+}  // namespace parlex::testkit
