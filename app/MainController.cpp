@@ -24,8 +24,9 @@ constexpr std::u16string_view main_skin_path = u"%app_path%/skins/bin/default.sk
 constexpr std::u16string_view alert_skin_path = u"%app_path%/skins/bin/default_alert.skin";
 constexpr std::u16string_view open_prefix = u"open:";
 
+// The stack installed in the application: the one the screens are made for.
 FormStack& forms() {
-    FormStack* stack = application_form_stack();
+    auto* stack = dynamic_cast<FormStack*>(&Application::instance().forms());
     if (!stack)
         fatal_error("MainController", "the form stack is not installed");
     return *stack;
@@ -49,7 +50,10 @@ void load_skin(Properties& properties, std::u16string_view path) {
 }  // namespace
 
 MainController::MainController(const std::u16string& command_line)
-    : m_pending_command_line(command_line), m_splash_timer(*this), m_poll_timer(*this) {
+    : m_services(Application::instance()),
+      m_pending_command_line(command_line),
+      m_splash_timer(*this),
+      m_poll_timer(*this) {
     if (command_line == u"message")
         background_start();
     else
@@ -60,7 +64,8 @@ MainController::MainController(const std::u16string& command_line)
 
 // The members go in reverse order: the timers (cancelled), the command
 // line, the main screen and its skin, the alert and its skin, the splash
-// and its skin, and last the chat model the screens listened to.
+// and its skin, the chat model the screens listened to, and last the
+// services they were handed.
 MainController::~MainController() {
     if (Application::exists() && Application::instance().listener() == this)
         Application::instance().set_listener(nullptr);
@@ -70,7 +75,8 @@ MainController::~MainController() {
 
 void MainController::ensure_model() {
     if (!m_model)
-        m_model = std::make_unique<ChatModel>(ChatModel::CacheCheck::AtFirstUpdate);
+        m_model = std::make_unique<ChatModel>(platform::Platform::instance().database(),
+                                              ChatModel::CacheCheck::AtFirstUpdate);
 }
 
 void MainController::background_start() {
@@ -86,7 +92,7 @@ void MainController::splash_start() {
     if (!m_splash) {
         give_language(m_splash_skin);
         load_skin(m_splash_skin, splash_skin_path);
-        with_skin(m_splash_skin, [this] { m_splash = std::make_unique<FormSplash>(m_splash_skin); });
+        with_skin(m_splash_skin, [this] { m_splash = std::make_unique<FormSplash>(forms(), m_splash_skin); });
     }
     forms().show_form(*m_splash, true);
     m_splash_timer.start(0.5);
@@ -103,7 +109,9 @@ void MainController::start() {
     // The earlier main screen, if a hand-over during the load started the
     // splash again, goes before its replacement is made.
     m_main_form.reset();
-    with_skin(m_main_skin, [this] { m_main_form = std::make_unique<FormMain>(m_main_skin); });
+    with_skin(m_main_skin, [this] {
+        m_main_form = std::make_unique<FormMain>(ScreenContext{*m_model, forms(), m_services}, m_main_skin);
+    });
     resolution_changed();
     forms().show_form(*m_main_form, false);
     if (m_splash)
@@ -198,7 +206,7 @@ void MainController::show_alert(std::unique_ptr<SmsRecord> message) {
         with_skin(m_alert_skin, [this] { load_skin(m_alert_skin, alert_skin_path); });
     }
     if (!m_alert)
-        with_skin(m_alert_skin, [this] { m_alert = std::make_unique<FormAlert>(m_alert_skin, *this); });
+        with_skin(m_alert_skin, [this] { m_alert = std::make_unique<FormAlert>(forms(), m_alert_skin, *this); });
     m_alert->fill_alert(*message, m_model->contact_store());
     stack.close_form(*m_alert);
     stack.show_form(*m_alert, true);

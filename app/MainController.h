@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ProgramServices.h"
 #include "messaging/model/ChatEvent.h"
 #include "runtime/ApplicationListener.h"
 #include "runtime/GameBase.h"
@@ -20,7 +21,9 @@ class SmsRecord;
 // Decides what is shown for every command line and every new incoming
 // message. It owns the chat model, the three skins (splash, alert, main)
 // and their screens, and is registered as the application's listener for
-// its whole life.
+// its whole life. It hands the screens their world: the application's
+// form stack, and with the model and the program's services the context
+// of the main screen and those it owns.
 //
 // A skin that lacks an element or widget a screen needs raises a
 // SkinFailure naming the skin file from construction or from the message
@@ -88,6 +91,7 @@ private:
     void close_forms_above_main();
 
     // Members in the order they are made; destroyed in reverse.
+    ProgramServices m_services;
     std::unique_ptr<ChatModel> m_model;
     Properties m_splash_skin;
     std::unique_ptr<FormSplash> m_splash;

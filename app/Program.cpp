@@ -6,8 +6,6 @@
 #include "runtime/Application.h"
 #include "runtime/Log.h"
 #include "skin/forms/FormStack.h"
-#include "skin/tree/WidgetTypeRegistry.h"
-#include "skin/tree/WidgetTypes.h"
 
 namespace parlex {
 
@@ -15,8 +13,6 @@ Program::Program(platform::Platform& device, const std::u16string& command_line,
     : m_device(device) {
     if (!platform::Platform::exists() || &platform::Platform::instance() != &device)
         fatal_error("Program", "the program is built on a device that is not the platform's instance");
-    // Skins can name every widget kind while the application lives.
-    m_widget_types = std::make_unique<WidgetTypes>(WidgetTypeRegistry::instance());
     m_application = std::make_unique<Application>(std::u16string(application_name));
     m_application->set_text_painter(std::make_shared<EditBoxPainter>());
     // The loop ticks, paints and feeds input to the skin's form stack.
@@ -35,7 +31,6 @@ Program::~Program() {
     m_controller.reset();
     m_forms = nullptr;
     m_application.reset();
-    m_widget_types.reset();
 }
 
 void Program::run() { m_application->run(); }

@@ -14,7 +14,6 @@ class Platform;
 class Application;
 class FormStack;
 class MainController;
-class WidgetTypes;
 
 // The stopwatches of a start, started before the single-instance check:
 // the start logs the lap of each of its steps and, at its end, the whole.
@@ -23,9 +22,9 @@ struct StartStopwatches {
     Stopwatch total;
 };
 
-// The program put together on a device: the widget kinds its skins may
-// name, the application with its text painter, form stack and screen
-// modes, and the main controller acting on the command line.
+// The program put together on a device: the application with its text
+// painter, form stack and screen modes, and the main controller acting on
+// the command line, which hands the screens their world.
 //
 // The program's entry, the scenario tests and the benchmarks all build
 // this one, each on the device it chose (a real window on real time, or
@@ -43,7 +42,7 @@ public:
     // The device must be the platform's one instance: everything below
     // reaches it through Platform::instance().
     Program(platform::Platform& device, const std::u16string& command_line, StartStopwatches stopwatches = {});
-    // The controller goes first, then the application, then the widget kinds.
+    // The controller goes first, then the application.
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -59,7 +58,6 @@ public:
 private:
     platform::Platform& m_device;
     // Members in the order they are made; destroyed in reverse.
-    std::unique_ptr<WidgetTypes> m_widget_types;
     std::unique_ptr<Application> m_application;
     FormStack* m_forms = nullptr;
     std::unique_ptr<MainController> m_controller;

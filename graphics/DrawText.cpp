@@ -253,7 +253,7 @@ void draw_glyphs(FontRep& font, const TextBlock& block, Rect ink, platform::Surf
     if (under.empty())
         return;
     blit(scratch, under.x - box_rect.x, under.y - box_rect.y, under.width, under.height, surface, under.x, under.y,
-         Rect{0, 0, box.width, box.height}, OpaqueCopyMode::instance());
+         Rect{0, 0, box.width, box.height}, OpaqueCopyMode::shared());
 
     for (const TextLine& line : block.lines) {
         int pen = line.x;

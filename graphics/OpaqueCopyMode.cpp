@@ -18,7 +18,7 @@ void OpaqueCopyMode::wrapped_row(Pixel* destination, const Pixel* source_row, in
     repeat_in_doubling_blocks(destination, sizeof(Pixel), period, count);
 }
 
-const OpaqueCopyMode& OpaqueCopyMode::instance() {
+const OpaqueCopyMode& OpaqueCopyMode::shared() {
     static const OpaqueCopyMode mode;
     return mode;
 }

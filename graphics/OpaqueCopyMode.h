@@ -42,7 +42,8 @@ public:
                      int wrap_end) const override;
     std::unique_ptr<DrawMode> clone() const override { return std::make_unique<OpaqueCopyMode>(); }
 
-    static const OpaqueCopyMode& instance();
+    // The one plain copy every caller may share: it holds no state.
+    static const OpaqueCopyMode& shared();
 };
 
 }  // namespace parlex

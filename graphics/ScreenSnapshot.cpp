@@ -15,7 +15,7 @@ void snapshot_surface(const platform::Surface& screen, RenderSurface& snapshot) 
         return;
     snapshot.recreate(screen.width(), screen.height());
     blit(snapshot.surface(), 0, 0, screen.width(), screen.height(), screen, 0, 0,
-         Rect{0, 0, screen.width(), screen.height()}, OpaqueCopyMode::instance());
+         Rect{0, 0, screen.width(), screen.height()}, OpaqueCopyMode::shared());
 }
 
 }  // namespace parlex

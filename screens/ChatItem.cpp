@@ -15,7 +15,8 @@ std::u16string two_digits(int value) {
 
 }  // namespace
 
-ChatItem::ChatItem(Widget* parent, const Properties& properties) : ListItem(parent) {
+ChatItem::ChatItem(Widget* parent, const Properties& properties, ChatModel& model)
+    : ListItem(parent), m_model(model) {
     bind_required(properties, u"ChatItem");
     find_required_child(u"title");
     find_required_child(u"body");
@@ -51,9 +52,8 @@ std::u16string ChatItem::initial_text(const Chat& chat) {
 }
 
 void ChatItem::update_from_model(VlistWidget&) {
-    ChatModel* model = ChatModel::instance();
-    if (model && index() >= 0 && index() < model->chat_count())
-        show(model->chat(index()));
+    if (index() >= 0 && index() < m_model.chat_count())
+        show(m_model.chat(index()));
 }
 
 void ChatItem::show(const Chat& chat) {

@@ -7,6 +7,7 @@
 
 namespace parlex {
 
+class ChatModel;
 class Properties;
 struct Chat;
 
@@ -18,8 +19,9 @@ struct Chat;
 class ChatItem final : public ListItem {
 public:
     // Binds at once; throws vessik::NodeNotFoundInSkin or NodeNotFound
-    // when the skin lacks the element or one of its widgets.
-    ChatItem(Widget* parent, const Properties& properties);
+    // when the skin lacks the element or one of its widgets. The row shows
+    // a chat of the model, which outlives it.
+    ChatItem(Widget* parent, const Properties& properties, ChatModel& model);
 
     // Shows the chat at the item's index in the chat model.
     void update_from_model(VlistWidget& list) override;
@@ -34,6 +36,7 @@ public:
     static std::u16string initial_text(const Chat& chat);
 
 private:
+    ChatModel& m_model;
     Widget* m_type = nullptr;            // children, found at binding
     Widget* m_unread = nullptr;
     Widget* m_unread_exists = nullptr;

@@ -2,8 +2,8 @@
 
 #include "screens/ContactFilter.h"
 #include "screens/FormContacts.h"
-#include "screens/RequiredChild.h"
 #include "skin/file/Properties.h"
+#include "skin/tree/RequiredChild.h"
 #include "skin/widgets/TextWidget.h"
 
 namespace parlex {

@@ -1,39 +1,29 @@
 #include "screens/FormAbout.h"
 
+#include "screens/ScreenServices.h"
 #include "skin/file/Properties.h"
+#include "skin/forms/BackKey.h"
 #include "skin/forms/FormStack.h"
-#include "skin/tree/VessikExceptions.h"
+#include "skin/tree/RequiredChild.h"
 #include "skin/widgets/ButtonWidget.h"
 
 namespace parlex {
 
 void FormAbout::reload_skin(Properties& properties) {
     bind_required(properties, u"FormAbout");
-    auto* close = dynamic_cast<ButtonWidget*>(&find_required_child(u"btnClose"));
-    if (!close)
-        throw vessik::NodeNotFound(id(), u"btnClose");
-    close->set_button_listener(this);
+    required_child<ButtonWidget>(*this, u"btnClose").set_button_listener(this);
     find_required_child(u"name");
     find_required_child(u"version");
-    set_text_by_id(u"name", Application::exists() ? Application::instance().name() : u"Parlex");
+    set_text_by_id(u"name", m_services.program_name());
     set_text_by_id(u"version", m_version);
 }
 
 bool FormAbout::key_event(const KeyEvent& event) {
-    if (Form::key_event(event))
-        return true;
-    if (event.key != KeyCode::Backspace)
-        return false;
-    if (event.down)
-        close();
-    return true;
+    return Form::key_event(event) || close_on_back(event, [this] { close(); });
 }
 
 void FormAbout::clicked(ButtonWidget&, Point) { close(); }
 
-void FormAbout::close() {
-    if (FormStack* stack = application_form_stack())
-        stack->close_form(*this);
-}
+void FormAbout::close() { forms().close_form(*this); }
 
 }  // namespace parlex

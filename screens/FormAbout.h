@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "screens/ScreenContext.h"
 #include "skin/forms/Form.h"
 #include "skin/widgets/ButtonListener.h"
 
@@ -12,7 +13,8 @@ namespace parlex {
 // too. Bound by the main screen, whose skin it shares.
 class FormAbout final : public Form, public ButtonListener {
 public:
-    explicit FormAbout(std::u16string version) : m_version(std::move(version)) {}
+    FormAbout(const ScreenContext& context, std::u16string version)
+        : Form(context.forms), m_services(context.services), m_version(std::move(version)) {}
 
     // Throws vessik::NodeNotFoundInSkin or NodeNotFound when the skin lacks
     // the element or one of its widgets.
@@ -25,6 +27,7 @@ public:
 private:
     void close();
 
+    ScreenServices& m_services;
     std::u16string m_version;
 };
 

@@ -6,19 +6,12 @@
 #include "runtime/Log.h"
 #include "skin/file/Properties.h"
 #include "skin/forms/FormStack.h"
-#include "skin/tree/VessikExceptions.h"
+#include "skin/tree/RequiredChild.h"
 #include "skin/widgets/ButtonWidget.h"
 
 namespace parlex {
 
 namespace {
-
-ButtonWidget& required_button(const Widget& form, std::u16string_view id) {
-    auto* button = dynamic_cast<ButtonWidget*>(&form.find_required_child(id));
-    if (!button)
-        throw vessik::NodeNotFound(form.id(), std::u16string(id));
-    return *button;
-}
 
 // Characters as a reader counts them: a surrogate pair is one.
 std::size_t character_count(std::u16string_view text) {
@@ -31,8 +24,8 @@ std::size_t character_count(std::u16string_view text) {
 
 }  // namespace
 
-FormAlert::FormAlert(Properties& properties, AlertResultReceiver& receiver)
-    : m_properties(properties), m_receiver(receiver) {
+FormAlert::FormAlert(FormStack& forms, Properties& properties, AlertResultReceiver& receiver)
+    : Form(forms), m_properties(properties), m_receiver(receiver) {
     reload_skin(properties);
     properties.add_listener(this);
 }
@@ -43,8 +36,8 @@ void FormAlert::reload_skin(Properties& properties) {
     bind_required(properties, u"FormAlert");
     find_required_child(u"title");
     find_required_child(u"message");
-    required_button(*this, u"btnView").set_button_listener(this);
-    required_button(*this, u"btnCancel").set_button_listener(this);
+    required_child<ButtonWidget>(*this, u"btnView").set_button_listener(this);
+    required_child<ButtonWidget>(*this, u"btnCancel").set_button_listener(this);
     set_text_by_id(u"title", m_title);
     set_text_by_id(u"message", m_message);
 }
@@ -82,8 +75,7 @@ void FormAlert::fill_alert(const SmsRecord& message, ContactStore& contacts) {
 
 void FormAlert::clicked(ButtonWidget& button, Point) {
     m_receiver.alert_result(button.id() == u"btnView" ? AlertButton::View : AlertButton::Dismiss);
-    if (FormStack* stack = application_form_stack())
-        stack->close_form(*this);
+    forms().close_form(*this);
 }
 
 }  // namespace parlex

@@ -27,7 +27,7 @@ class FormAlert final : public Form, public ButtonListener {
 public:
     // Binds at once; throws vessik::NodeNotFoundInSkin or NodeNotFound when
     // the skin lacks the element or one of its widgets.
-    FormAlert(Properties& properties, AlertResultReceiver& receiver);
+    FormAlert(FormStack& forms, Properties& properties, AlertResultReceiver& receiver);
     ~FormAlert() override;
 
     void reload_skin(Properties& properties) override;

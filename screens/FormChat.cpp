@@ -1,19 +1,17 @@
 #include "screens/FormChat.h"
 
-#include <cmath>
-
 #include "messaging/model/ChatModel.h"
 #include "messaging/store/LinkDetection.h"
 #include "runtime/LinkActions.h"
 #include "runtime/Log.h"
 #include "runtime/ShellAccess.h"
 #include "screens/FormMain.h"
-#include "screens/RequiredChild.h"
 #include "screens/SMSItem.h"
+#include "screens/ScreenServices.h"
 #include "screens/SkinFailure.h"
-#include "screens/SmsCounter.h"
 #include "skin/forms/FormStack.h"
 #include "skin/text/EditWidget.h"
+#include "skin/tree/RequiredChild.h"
 #include "skin/tree/VessikExceptions.h"
 #include "skin/widgets/ButtonWidget.h"
 #include "skin/widgets/VlistWidget.h"
@@ -27,22 +25,15 @@ constexpr std::u16string_view message_menu = u"SMS";
 constexpr std::u16string_view glimro_program = u"Korva Glimro";
 constexpr std::u16string_view glimro_executable = u"Glimro.exe";
 
-ChatModel& existing_model() {
-    ChatModel* model = ChatModel::instance();
-    if (!model)
-        fatal_error("FormChat::FormChat()", "the conversation screen is made before the chat model");
-    return *model;
-}
-
-// Rounds half up, as the scroll bar's positions are.
-int round_half_up(double value) { return static_cast<int>(value + 0.5); }
-
 }  // namespace
 
-FormChat::FormChat(Properties& properties, FormMain& owner)
-    : m_properties(properties),
-      m_model(existing_model()),
-      m_menu(*this, properties, u"Menu", u"MenuElement"),
+FormChat::FormChat(const ScreenContext& context, Properties& properties, FormMain& owner)
+    : Form(context.forms),
+      m_properties(properties),
+      m_model(context.model),
+      m_services(context.services),
+      m_composer(*this, properties, context.model, context.services),
+      m_menu(context.forms, *this, properties, u"Menu", u"MenuElement"),
       m_owner(owner) {
     m_model.add_listener(this);
     properties.add_listener(this);
@@ -58,38 +49,35 @@ void FormChat::bind(Properties& properties) {
     bind_required(properties, u"FormChat");
     m_title = &find_required_child(u"title");
     m_type = &find_required_child(u"type");
-    m_symbols = &find_required_child(u"symbols");
+    find_required_child(u"symbols");
     if (!properties.find_element(u"SMSItem"))
         throw vessik::NodeNotFoundInSkin(u"SMSItem");
     m_list = &required_child<VlistWidget>(*this, u"list");
     m_list->set_adapter(this);
-    m_edit = &required_child<EditWidget>(*this, u"edit");
-    m_edit->set_listener(this);
+    auto& edit = required_child<EditWidget>(*this, u"edit");
     m_close = &required_child<ButtonWidget>(*this, u"btnClose");
     m_title_button = &required_child<ButtonWidget>(*this, u"btnTitle");
     m_copy = &required_child<ButtonWidget>(*this, u"btnCopy");
     m_menu_button = &required_child<ButtonWidget>(*this, u"btnMenu");
-    m_send = &required_child<ButtonWidget>(*this, u"btnSend");
-    for (ButtonWidget* button : {m_close, m_title_button, m_copy, m_menu_button, m_send})
+    m_composer.attach(edit, required_child<ButtonWidget>(*this, u"btnSend"));
+    for (ButtonWidget* button : {m_close, m_title_button, m_copy, m_menu_button})
         button->set_button_listener(this);
-    m_scroll = &find_required_child(u"scroll");
-    m_scroll_button = &required_child<ButtonWidget>(*m_scroll, u"scroll_button");
-    m_scroll_indicator = &m_scroll->find_required_child(u"scroll_indicator");
-    m_list_border = m_list->border_min();
-    m_scroll_button_border = m_scroll_button->border_min();
-    m_panel_height = -1;
-    m_link = std::make_unique<FormLink>(properties, *this);
+    Widget& scroll = find_required_child(u"scroll");
+    auto& track = required_child<ButtonWidget>(scroll, u"scroll_button");
+    Widget& thumb = scroll.find_required_child(u"scroll_indicator");
+    // The recipients panel is the copy button's parent.
+    m_scroll_bar.attach(*this, *m_list, *m_copy->parent(), scroll, track, thumb);
+    m_link = std::make_unique<FormLink>(forms(), properties, *this);
     m_menu.reload_skin(properties);
     refresh_header();
-    m_edit->set_native(true);
-    if (m_chat)
-        m_edit->set_text(m_chat->draft_text);
+    m_composer.show_draft();
 }
 
 // ---- Chat and header ----
 
 void FormChat::set_chat(Chat* chat) {
     m_chat = chat;
+    m_composer.set_chat(chat);
     m_selected = -1;
     load_composer();
     refresh_header();
@@ -126,64 +114,23 @@ void FormChat::refresh_header() {
 
 void FormChat::close_chat() {
     m_model.set_marked_key(u"");
-    m_edit->deactivate();
-    if (FormStack* stack = application_form_stack())
-        stack->close_form(*this);
+    m_composer.stop_typing();
+    forms().close_form(*this);
+    forget_chat();
+}
+
+void FormChat::forget_chat() {
     m_chat = nullptr;
+    m_composer.set_chat(nullptr);
 }
 
 bool FormChat::visible_on_top() const {
-    FormStack* stack = application_form_stack();
-    return stack && stack->top() == this && Application::instance().is_active();
+    return forms().top() == this && m_services.in_front();
 }
 
 // ---- The composer ----
 
-void FormChat::load_composer() {
-    if (!m_model.pending_text().empty()) {
-        m_edit->set_text(m_model.pending_text());
-        m_edit->activate();
-        m_model.clear_pending_text();
-    } else {
-        m_edit->set_text(m_chat ? m_chat->draft_text : std::u16string());
-    }
-    update_counter();
-}
-
-void FormChat::update_counter() {
-    const std::u16string& text = m_edit->text();
-    set_text_by_id(u"symbols", sms_counter_text(count_sms_parts(text), m_properties.lookup_text(u"SMS")));
-    if (m_chat)
-        m_chat->draft_text = text;
-}
-
-void FormChat::send_message() {
-    std::u16string text = m_edit->text();
-    if (text.empty())
-        return;
-    std::vector<std::u16string> numbers = m_model.marked_numbers();
-    // The log is read by others: it holds the recipients and the length of
-    // the text, never the text.
-    LogStream& log = log_stream();
-    log << "send sms: " << static_cast<long long>(numbers.size()) << ":";
-    for (const std::u16string& number : numbers)
-        log << number << ";";
-    log << "body:" << static_cast<long long>(count_sms_parts(text).characters) << "\n";
-    if (m_model.create_and_submit(numbers, text)) {
-        // The messaging program sends it in the background; the program
-        // keeps the screen.
-        execute_file(u"%windows%/tmail.exe", u"-RunInBKG");
-        m_edit->set_text(u"");
-        update_counter();
-    }
-    log_stream() << "after send\n";
-    m_edit->deactivate();
-}
-
-void FormChat::widget_event(Widget& widget) {
-    if (&widget == m_edit)
-        update_counter();
-}
+void FormChat::load_composer() { m_composer.load(); }
 
 // ---- The list of messages ----
 
@@ -230,8 +177,6 @@ void FormChat::clicked(ButtonWidget& button, Point) {
         m_owner.show_contacts(1);
     else if (&button == m_menu_button)
         m_menu.open(std::u16string(chat_menu), u"", true);
-    else if (&button == m_send)
-        send_message();
 }
 
 void FormChat::close_button() {
@@ -239,7 +184,7 @@ void FormChat::close_button() {
     if (m_chat && m_chat->messages.empty())
         if (std::optional<int> position = m_model.find_chat(m_chat->key)) {
             m_model.remove_chat(*position);
-            m_chat = nullptr;
+            forget_chat();
             m_model.notify(chat_event::removed, *position, nullptr);
         }
     close_chat();
@@ -251,15 +196,14 @@ void FormChat::show_glimro() {
     std::u16string path;
     if (is_installed(glimro_program, glimro_executable, path)) {
         log_stream() << "Glimro path:" << path << "\n";
-        Application::instance().mark_external();
-        execute_file(path, u"open:" + m_chat->number);
+        m_services.mark_external();
+        m_services.execute_file(path, u"open:" + m_chat->number);
     } else if (m_chat->contact == -1) {
         m_link->set_texts(m_properties.lookup_text(u"NoGlimro"), m_properties.lookup_text(u"InstallGlimro"),
                           m_properties.lookup_text(u"AboutGlimro"));
-        if (FormStack* stack = application_form_stack())
-            stack->show_form(*m_link, true);
+        forms().show_form(*m_link, true);
     } else {
-        Application::instance().mark_external();
+        m_services.mark_external();
         m_model.contact_store().show_contact(m_chat->contact, false);
     }
 }
@@ -272,8 +216,8 @@ void FormChat::link_button(ButtonWidget& button) {
         key = u"AboutGlimroLink";
     if (!key)
         return;
-    Application::instance().mark_external();
-    execute_file(m_properties.lookup_text(key), u"");
+    m_services.mark_external();
+    m_services.execute_file(m_properties.lookup_text(key), u"");
 }
 
 // ---- Menus ----
@@ -339,7 +283,7 @@ bool FormChat::run_command(const std::u16string& command, std::vector<MenuEntry>
     } else if (command == u"ReallyDeleteChat") {
         delete_chat();
     } else if (command == u"Minimize") {
-        Application::instance().minimise();
+        m_services.minimise();
     } else if (command == u"DeleteSMS") {
         delete_message(m_selected);
     } else if (command == u"Forward") {
@@ -347,7 +291,7 @@ bool FormChat::run_command(const std::u16string& command, std::vector<MenuEntry>
             m_owner.forward_text(message->text());
     } else if (command == u"Resend") {
         resend(m_selected);
-    } else if (!run_link_command(command)) {
+    } else if (!m_services.run_link_command(command)) {
         return false;
     }
     return true;
@@ -360,7 +304,7 @@ void FormChat::delete_chat() {
         m_model.delete_message(message);
     if (std::optional<int> position = m_model.find_chat(m_chat->key)) {
         m_model.remove_chat(*position);
-        m_chat = nullptr;
+        forget_chat();
         m_model.notify(chat_event::removed, *position, nullptr);
     }
     close_chat();
@@ -378,9 +322,7 @@ void FormChat::delete_message(int index) {
 void FormChat::resend(int index) {
     if (!m_chat || index < 0 || index >= static_cast<int>(m_chat->messages.size()))
         return;
-    m_edit->set_text(m_chat->messages[static_cast<std::size_t>(index)].text());
-    m_edit->activate();
-    update_counter();
+    m_composer.retype(m_chat->messages[static_cast<std::size_t>(index)].text());
 }
 
 // ---- Chat model events ----
@@ -426,66 +368,17 @@ void FormChat::message_added(int index) {
 
 void FormChat::tick(double elapsed_seconds) {
     Form::tick(elapsed_seconds);
-    update_scroll_bar();
-}
-
-void FormChat::update_scroll_bar() {
-    if (!m_list || !m_copy->parent())
-        return;
-    int panel = m_copy->parent()->size().height;
-    if (panel != m_panel_height) {
-        m_panel_height = panel;
-        m_list->set_borders(Point{m_list_border.x, m_list_border.y + panel}, m_list->border_max());
-        m_scroll_button->set_borders(Point{m_scroll_button_border.x, m_scroll_button_border.y + panel},
-                                     m_scroll_button->border_max());
-        layout_vertical();
-        m_scroll->layout_vertical();
-    }
-    VlistWidget::VisibleRange range = m_list->visible_range();
-    double shown = range.bottom - range.top;
-    m_scroll->set_visible(shown < 1);
-    if (shown < 1) {
-        int track = m_scroll_button->size().height;
-        int y1 = round_half_up(range.top * track);
-        int y2 = round_half_up(range.bottom * track);
-        Point border = m_scroll_indicator->border_min();
-        Point size = m_scroll_indicator->design_size();
-        int top = m_scroll_button_border.y + panel + y1;
-        if (border.y != top || size.y != y2 - y1) {
-            m_scroll_indicator->set_borders(Point{border.x, top}, m_scroll_indicator->border_max());
-            m_scroll_indicator->set_design_size(Point{size.x, y2 - y1});
-            m_scroll_indicator->mark_measure_stale();
-            m_scroll->layout_vertical();
-            m_scroll->mark_redraw();
-        }
-    }
-    if (m_scroll_request >= 0 && m_chat) {
-        int count = static_cast<int>(m_chat->messages.size());
-        int target = round_half_up(count * std::max(0.0, m_scroll_request - shown / 2));
-        m_list->scroll_to(target);
-        m_scroll_request = -1.0;
-    }
-}
-
-void FormChat::set_scroll_request(int pointer_y) {
-    int height = m_scroll_button->size().height;
-    m_scroll_request = height < 1 ? 0.0 : static_cast<double>(pointer_y - m_scroll_button->position().y) / height;
+    if (m_list)
+        m_scroll_bar.update(m_chat);
 }
 
 bool FormChat::pointer_button(const PointerEvent& event) {
-    if (event.pressed && m_scroll_button && m_scroll_button->effectively_visible() &&
-        m_scroll_button->hit_test(Point{event.x, event.y})) {
-        m_scroll_pressed = true;
-        set_scroll_request(event.y);
-    } else if (!event.pressed) {
-        m_scroll_pressed = false;
-    }
+    m_scroll_bar.pointer_button(event);
     return Form::pointer_button(event);
 }
 
 void FormChat::pointer_move(const PointerEvent& event) {
-    if (m_scroll_pressed)
-        set_scroll_request(event.y);
+    m_scroll_bar.pointer_move(event);
     Form::pointer_move(event);
 }
 

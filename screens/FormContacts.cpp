@@ -2,21 +2,22 @@
 
 #include <memory>
 
+#include "messaging/model/ChatModel.h"
 #include "screens/ContactFilter.h"
 #include "screens/ContactPickReceiver.h"
-#include "screens/RequiredChild.h"
-#include "screens/ScreenModel.h"
 #include "screens/SkinFailure.h"
 #include "skin/file/Properties.h"
+#include "skin/forms/BackKey.h"
 #include "skin/forms/FormStack.h"
 #include "skin/text/EditWidget.h"
+#include "skin/tree/RequiredChild.h"
 #include "skin/widgets/ButtonWidget.h"
 #include "skin/widgets/VlistWidget.h"
 
 namespace parlex {
 
-FormContacts::FormContacts(Properties& properties, ContactPickReceiver& owner)
-    : m_properties(properties), m_owner(owner), m_model(screen_model("FormContacts::FormContacts()")) {
+FormContacts::FormContacts(const ScreenContext& context, Properties& properties, ContactPickReceiver& owner)
+    : Form(context.forms), m_properties(properties), m_owner(owner), m_model(context.model) {
     bind(properties);
 }
 
@@ -154,10 +155,7 @@ void FormContacts::close_screen() {
     close();
 }
 
-void FormContacts::close() {
-    if (FormStack* stack = application_form_stack())
-        stack->close_form(*this);
-}
+void FormContacts::close() { forms().close_form(*this); }
 
 void FormContacts::clicked(ButtonWidget& button, Point) {
     if (&button == m_close)
@@ -167,13 +165,7 @@ void FormContacts::clicked(ButtonWidget& button, Point) {
 }
 
 bool FormContacts::key_event(const KeyEvent& event) {
-    if (Form::key_event(event))
-        return true;
-    if (event.key != KeyCode::Backspace)
-        return false;
-    if (event.down)
-        close_screen();
-    return true;
+    return Form::key_event(event) || close_on_back(event, [this] { close_screen(); });
 }
 
 void FormContacts::widget_event(Widget& widget) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "screens/ContactItem.h"
+#include "screens/ScreenContext.h"
 #include "skin/forms/Form.h"
 #include "skin/tree/WidgetListener.h"
 #include "skin/widgets/AlphabetRuler.h"
@@ -36,9 +37,9 @@ class FormContacts final : public Form,
                            public WidgetListener,
                            public RulerListener {
 public:
-    // Needs the chat model. Binds at once; throws vessik::NodeNotFoundInSkin
-    // or NodeNotFound when the skin lacks an element or widget it uses.
-    FormContacts(Properties& properties, ContactPickReceiver& owner);
+    // Binds at once; throws vessik::NodeNotFoundInSkin or NodeNotFound when
+    // the skin lacks an element or widget it uses.
+    FormContacts(const ScreenContext& context, Properties& properties, ContactPickReceiver& owner);
 
     void reload_skin(Properties& properties) override;
     // Back closes the screen as "btnClose" does.

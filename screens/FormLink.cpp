@@ -1,29 +1,19 @@
 #include "screens/FormLink.h"
 
 #include "skin/forms/FormStack.h"
-#include "skin/tree/VessikExceptions.h"
+#include "skin/tree/RequiredChild.h"
 #include "skin/widgets/ButtonWidget.h"
 
 namespace parlex {
 
-namespace {
-
-ButtonWidget* button_child(const Widget& form, std::u16string_view id, bool required) {
-    Widget* child = required ? &form.find_required_child(id) : form.find_child(id);
-    auto* button = dynamic_cast<ButtonWidget*>(child);
-    if (required && !button)
-        throw vessik::NodeNotFound(form.id(), std::u16string(id));
-    return button;
-}
-
-}  // namespace
-
-FormLink::FormLink(Properties& properties, FormLinkListener& listener) : m_listener(listener) {
+FormLink::FormLink(FormStack& forms, Properties& properties, FormLinkListener& listener)
+    : Form(forms), m_listener(listener) {
     bind_required(properties, u"FormLink");
-    m_install = button_child(*this, u"btnInstall", true);
-    m_about = button_child(*this, u"btnAbout", true);
-    for (ButtonWidget* button : {m_install, m_about, button_child(*this, u"btnOk", false),
-                                 button_child(*this, u"btnCancel", false)})
+    m_install = &required_child<ButtonWidget>(*this, u"btnInstall");
+    m_about = &required_child<ButtonWidget>(*this, u"btnAbout");
+    // The other two are optional: a child of another kind is left alone.
+    for (ButtonWidget* button : {m_install, m_about, dynamic_cast<ButtonWidget*>(find_child(u"btnOk")),
+                                 dynamic_cast<ButtonWidget*>(find_child(u"btnCancel"))})
         if (button)
             button->set_button_listener(this);
 }
@@ -35,8 +25,7 @@ void FormLink::set_texts(std::u16string_view text, std::u16string_view install, 
 }
 
 void FormLink::clicked(ButtonWidget& button, Point) {
-    if (FormStack* stack = application_form_stack())
-        stack->close_form(*this);
+    forms().close_form(*this);
     m_listener.link_button(button);
 }
 

@@ -23,7 +23,7 @@ public:
 class FormLink final : public Form, public ButtonListener {
 public:
     // Binds at once; throws vessik::NodeNotFoundInSkin or NodeNotFound.
-    FormLink(Properties& properties, FormLinkListener& listener);
+    FormLink(FormStack& forms, Properties& properties, FormLinkListener& listener);
 
     // The conversation screen binds a new dialog with every reload.
     void reload_skin(Properties&) override {}

@@ -6,18 +6,17 @@
 #include "messaging/settings/MessagingSettings.h"
 #include "runtime/Log.h"
 #include "runtime/RegistryAccess.h"
-#include "runtime/ShellAccess.h"
 #include "screens/ChatItem.h"
 #include "screens/ContactFilter.h"
 #include "screens/ConversationReceiver.h"
 #include "screens/FormChat.h"
 #include "screens/FormContacts.h"
 #include "screens/FormTemplates.h"
-#include "screens/RequiredChild.h"
-#include "screens/ScreenModel.h"
+#include "screens/ScreenServices.h"
 #include "screens/SkinFailure.h"
 #include "skin/forms/FormStack.h"
 #include "skin/language/LanguageChoice.h"
+#include "skin/tree/RequiredChild.h"
 #include "skin/tree/VessikExceptions.h"
 #include "skin/widgets/ButtonWidget.h"
 #include "skin/widgets/VlistWidget.h"
@@ -32,12 +31,14 @@ constexpr std::u16string_view entry_element = u"MenuElement";
 
 }  // namespace
 
-FormMain::FormMain(Properties& properties)
-    : m_properties(properties),
-      m_model(screen_model("FormMain::FormMain()")),
-      m_menu(*this, properties, u"Menu", std::u16string(entry_element)),
-      m_about(std::u16string(version)),
-      m_reload(properties) {
+FormMain::FormMain(const ScreenContext& context, Properties& properties)
+    : Form(context.forms),
+      m_properties(properties),
+      m_model(context.model),
+      m_services(context.services),
+      m_menu(context.forms, *this, properties, u"Menu", std::u16string(entry_element)),
+      m_about(context, std::u16string(version)),
+      m_reload(context.forms, properties) {
     bind(properties);
     properties.add_listener(this);
     m_model.add_listener(this);
@@ -67,14 +68,14 @@ void FormMain::bind(Properties& properties) {
     // the skin themselves, so a reload binds each once.
     m_menu.reload_skin(properties);
     m_contacts.reset();
-    m_contacts = std::make_unique<FormContacts>(properties, *this);
+    m_contacts = std::make_unique<FormContacts>(context(), properties, *this);
     m_templates.reset();
-    m_templates = std::make_unique<FormTemplates>(properties, *this);
+    m_templates = std::make_unique<FormTemplates>(context(), properties, *this);
     m_about.reload_skin(properties);
     // The conversation screen listens to the skin itself: made once, it is
     // never destroyed while the skin walks its listeners.
     if (!m_chat_form)
-        with_skin(properties, [&] { m_chat_form = std::make_unique<FormChat>(properties, *this); });
+        with_skin(properties, [&] { m_chat_form = std::make_unique<FormChat>(context(), properties, *this); });
     set_conversation(m_chat_form.get());
     m_list->reset(m_model.chat_count());
 }
@@ -102,7 +103,7 @@ ListItem* FormMain::make_item(VlistWidget& list, int index) {
     std::unique_ptr<ChatItem> item;
     // Rows are made in the middle of a layout, long after the binding: a
     // skin that lacks what a row needs is reported with its file here.
-    with_skin(m_properties, [&] { item = std::make_unique<ChatItem>(&list, m_properties); });
+    with_skin(m_properties, [&] { item = std::make_unique<ChatItem>(&list, m_properties, m_model); });
     item->set_index(index);
     item->show(chat);
     return item.release();
@@ -200,10 +201,8 @@ void FormMain::open_chat(const Chat& given) {
 void FormMain::show_conversation(Chat& chat) {
     m_opened_chat = chat.key;
     m_chat_form->set_chat(&chat);
-    if (FormStack* stack = application_form_stack()) {
-        stack->close_form(*m_chat_form);
-        stack->show_form(*m_chat_form, false);
-    }
+    forms().close_form(*m_chat_form);
+    forms().show_form(*m_chat_form, false);
 }
 
 void FormMain::chat_read(const Chat& chat) {
@@ -244,14 +243,12 @@ void FormMain::pick_contact(const PhoneEntry& entry) {
 void FormMain::show_contacts(int mode) {
     m_model.sort_marked_first();
     m_contacts->set_mode(mode == 1 ? ContactsMode::Recipients : ContactsMode::PickOne);
-    if (FormStack* stack = application_form_stack())
-        stack->show_form(*m_contacts, false);
+    forms().show_form(*m_contacts, false);
 }
 
 void FormMain::show_templates(int pick) {
     m_templates->set_pick(pick == 1);
-    if (FormStack* stack = application_form_stack())
-        stack->show_form(*m_templates, false);
+    forms().show_form(*m_templates, false);
 }
 
 void FormMain::load_composer() {
@@ -268,7 +265,7 @@ void FormMain::template_chosen(const std::u16string& text) {
     m_model.set_pending_text(text);
     load_composer();
     // Typing ends with the choice: the input panel closes.
-    Application::instance().set_text_edit(nullptr, true);
+    end_typing();
 }
 
 void FormMain::send_template(const std::u16string& text) {
@@ -304,30 +301,28 @@ void FormMain::toggle_alerts() {
 }
 
 void FormMain::open_help() {
-    Application::instance().mark_external();
-    execute_file(u"%app_path%/help/" + m_properties.lookup_text(u"Help_link"), u"");
+    m_services.mark_external();
+    m_services.execute_file(u"%app_path%/help/" + m_properties.lookup_text(u"Help_link"), u"");
 }
 
 void FormMain::on_menu(const std::u16string& command, std::u16string&, std::vector<MenuEntry>& items) {
     if (command == main_menu) {
         fill_main_menu(items);
     } else if (command == u"About") {
-        if (FormStack* stack = application_form_stack())
-            stack->show_form(m_about, false);
+        forms().show_form(m_about, false);
     } else if (command == u"Help") {
         open_help();
     } else if (command == u"Minimize") {
-        Application::instance().minimise();
+        m_services.minimise();
     } else if (command == u"Exit") {
-        Application::instance().quit();
+        m_services.quit();
     } else if (command == u"Alerts") {
         toggle_alerts();
     } else if (command == u"Templates") {
         show_templates(0);
     }
     if (on_language_menu(m_properties, application_name, command, items, entry_element))
-        if (FormStack* stack = application_form_stack())
-            stack->show_form(m_reload, true);
+        forms().show_form(m_reload, true);
 }
 
 }  // namespace parlex

@@ -9,6 +9,7 @@
 #include "screens/ContactPickReceiver.h"
 #include "screens/FormAbout.h"
 #include "screens/ReloadForm.h"
+#include "screens/ScreenContext.h"
 #include "screens/TemplateReceiver.h"
 #include "skin/forms/Form.h"
 #include "skin/forms/Menu.h"
@@ -24,6 +25,7 @@ class ConversationReceiver;
 class FormChat;
 class FormContacts;
 class FormTemplates;
+class ScreenServices;
 class VlistWidget;
 
 // The main screen: the skin element "FormMain" with the chat list ("list",
@@ -42,9 +44,10 @@ public:
     // The program's version as the About screen shows it.
     static constexpr std::u16string_view version = u"1.05";
 
-    // Needs the chat model. Binds at once; throws vessik::NodeNotFoundInSkin
-    // or NodeNotFound when the skin lacks an element or widget it uses.
-    explicit FormMain(Properties& properties);
+    // Binds at once; throws vessik::NodeNotFoundInSkin or NodeNotFound when
+    // the skin lacks an element or widget it uses. The screens it owns are
+    // made in the same context.
+    FormMain(const ScreenContext& context, Properties& properties);
     ~FormMain() override;
 
     // Binds the screen and everything it owns again from the skin.
@@ -102,6 +105,8 @@ public:
     const std::u16string& opened_chat() const { return m_opened_chat; }
 
 private:
+    // The context the screens this one owns are made in: its own.
+    ScreenContext context() const { return ScreenContext{m_model, forms(), m_services}; }
     void bind(Properties& properties);
     void fill_main_menu(std::vector<MenuEntry>& items) const;
     void toggle_alerts();
@@ -118,6 +123,7 @@ private:
 
     Properties& m_properties;
     ChatModel& m_model;
+    ScreenServices& m_services;
     Menu m_menu;
     ConversationReceiver* m_conversation = nullptr;
     std::unique_ptr<FormContacts> m_contacts;    // made again at every binding

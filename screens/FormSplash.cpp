@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "skin/file/Properties.h"
-#include "skin/tree/VessikExceptions.h"
+#include "skin/tree/RequiredChild.h"
 
 namespace parlex {
 
-FormSplash::FormSplash(Properties& properties) : m_properties(properties) {
+FormSplash::FormSplash(FormStack& forms, Properties& properties) : Form(forms), m_properties(properties) {
     reload_skin(properties);
     properties.add_listener(this);
 }
@@ -18,9 +18,7 @@ void FormSplash::reload_skin(Properties& properties) {
     m_progress = nullptr;
     bind_required(properties, u"FormSplash");
     // A "progress" of another kind cannot show the load: as good as none.
-    m_progress = dynamic_cast<ProgressWidget*>(&find_required_child(u"progress"));
-    if (!m_progress)
-        throw vessik::NodeNotFound(id(), u"progress");
+    m_progress = &required_child<ProgressWidget>(*this, u"progress");
     m_progress->set_listener(nullptr);
 }
 

@@ -11,7 +11,7 @@ class FormSplash final : public Form {
 public:
     // Binds at once; throws vessik::NodeNotFoundInSkin or NodeNotFound when
     // the skin lacks the element or its "progress" widget.
-    explicit FormSplash(Properties& properties);
+    FormSplash(FormStack& forms, Properties& properties);
     ~FormSplash() override;
 
     void reload_skin(Properties& properties) override;

@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "runtime/Application.h"
-#include "screens/RequiredChild.h"
 #include "screens/SkinFailure.h"
 #include "screens/TemplateItem.h"
 #include "screens/TemplateReceiver.h"
 #include "skin/file/Properties.h"
+#include "skin/forms/BackKey.h"
 #include "skin/forms/FormStack.h"
 #include "skin/text/EditWidget.h"
+#include "skin/tree/RequiredChild.h"
 #include "skin/widgets/ButtonWidget.h"
 #include "skin/widgets/VlistWidget.h"
 
@@ -21,8 +21,11 @@ constexpr std::u16string_view templates_menu = u"Templates";
 
 }  // namespace
 
-FormTemplates::FormTemplates(Properties& properties, TemplateReceiver& owner)
-    : m_properties(properties), m_owner(owner), m_menu(*this, properties, u"Menu", u"MenuElement") {
+FormTemplates::FormTemplates(const ScreenContext& context, Properties& properties, TemplateReceiver& owner)
+    : Form(context.forms),
+      m_properties(properties),
+      m_owner(owner),
+      m_menu(context.forms, *this, properties, u"Menu", u"MenuElement") {
     bind(properties);
 }
 
@@ -102,15 +105,10 @@ void FormTemplates::add_typed_template() {
         m_templates.save();
     }
     m_edit->set_text(u"");
-    // Typing ends: the input panel closes and the display returns to direct mode.
-    if (Application::exists())
-        Application::instance().set_text_edit(nullptr, true);
+    end_typing();
 }
 
-void FormTemplates::close() {
-    if (FormStack* stack = application_form_stack())
-        stack->close_form(*this);
-}
+void FormTemplates::close() { forms().close_form(*this); }
 
 void FormTemplates::clicked(ButtonWidget& button, Point) {
     if (&button == m_close)
@@ -120,13 +118,7 @@ void FormTemplates::clicked(ButtonWidget& button, Point) {
 }
 
 bool FormTemplates::key_event(const KeyEvent& event) {
-    if (Form::key_event(event))
-        return true;
-    if (event.key != KeyCode::Backspace)
-        return false;
-    if (event.down)
-        close();
-    return true;
+    return Form::key_event(event) || close_on_back(event, [this] { close(); });
 }
 
 }  // namespace parlex

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/ScreenContext.h"
 #include "screens/TemplateList.h"
 #include "skin/forms/Form.h"
 #include "skin/forms/Menu.h"
@@ -25,9 +26,9 @@ class VlistWidget;
 // tapped template offers "Send" and, for the user's own, "Delete".
 class FormTemplates final : public Form, public ListAdapter, public ButtonListener, public MenuOwner {
 public:
-    // Needs the chat model. Binds at once; throws vessik::NodeNotFoundInSkin
-    // or NodeNotFound when the skin lacks an element or widget it uses.
-    FormTemplates(Properties& properties, TemplateReceiver& owner);
+    // Binds at once; throws vessik::NodeNotFoundInSkin or NodeNotFound when
+    // the skin lacks an element or widget it uses.
+    FormTemplates(const ScreenContext& context, Properties& properties, TemplateReceiver& owner);
 
     // Binds again and reads the templates again, the defaults in the
     // language loaded now.

@@ -9,8 +9,7 @@ namespace parlex {
 void ReloadForm::tick(double elapsed_seconds) {
     Form::tick(elapsed_seconds);
     with_skin(m_properties, [this] { m_properties.send_reload_skin(); });
-    if (FormStack* stack = application_form_stack())
-        stack->close_form(*this);
+    forms().close_form(*this);
 }
 
 }  // namespace parlex

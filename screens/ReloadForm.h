@@ -10,7 +10,7 @@ namespace parlex {
 // command that loaded the language.
 class ReloadForm final : public Form {
 public:
-    explicit ReloadForm(Properties& properties) : m_properties(properties) {}
+    ReloadForm(FormStack& forms, Properties& properties) : Form(forms), m_properties(properties) {}
 
     void reload_skin(Properties&) override {}
     // Throws SkinFailure when a screen finds the skin lacking.

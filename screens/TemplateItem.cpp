@@ -1,7 +1,7 @@
 #include "screens/TemplateItem.h"
 
 #include "screens/FormTemplates.h"
-#include "screens/RequiredChild.h"
+#include "skin/tree/RequiredChild.h"
 #include "skin/widgets/TextWidget.h"
 
 namespace parlex {

@@ -54,7 +54,7 @@ void dispatch_queued(platform::WindowSystem& windows) {
 double idle_wakeups_per_second() {
     BenchDevice device;
     auto& windows = device.platform().windows();
-    ChatModel model;
+    ChatModel model(device.platform().database());
     int handled = 0;
     model.load_chats(nullptr, change_window(windows, model, handled));
     platform::DeviceDatabase other;
@@ -80,7 +80,7 @@ double idle_wakeups_per_second() {
 
 struct PollBench {
     BenchDevice device;
-    ChatModel model;
+    ChatModel model{device.platform().database()};
     int handled = 0;
     PollBench() { model.load_chats(nullptr, change_window(device.platform().windows(), model, handled)); }
 };

@@ -102,7 +102,7 @@ void BM_memset(benchmark::State& state) {
     }
 }
 
-void BM_blit_opaque(benchmark::State& state) { blit_with(state, OpaqueCopyMode::instance()); }
+void BM_blit_opaque(benchmark::State& state) { blit_with(state, OpaqueCopyMode::shared()); }
 void BM_blit_key(benchmark::State& state) { blit_with(state, mode_for_level(0)); }
 void BM_blit_translucent_half(benchmark::State& state) { blit_with(state, mode_for_level(2)); }
 void BM_blit_solid(benchmark::State& state) { blit_with(state, mode_for_level(4)); }
@@ -154,7 +154,7 @@ void BM_three_band(benchmark::State& state) {
     Picture picture{bitmap, GuidePoints{Point{0, 0}, Point{16, 16}, Point{48, 48}, Point{64, 64}}, 0, Size{64, 64}};
     Canvas canvas = Canvas::over(f.destination);
     for (auto _ : state) {
-        picture.draw(canvas, Point{0, 0}, Size{frame_width, frame_height}, OpaqueCopyMode::instance());
+        picture.draw(canvas, Point{0, 0}, Size{frame_width, frame_height}, OpaqueCopyMode::shared());
         benchmark::ClobberMemory();
     }
 }

@@ -123,7 +123,7 @@ double seconds_since(double start) { return Clock::now() - start; }
 
 void poll_idle(benchmark::State& state, int chats, int messages) {
     auto device = open(seeded_device(chats, messages));
-    ChatModel model;
+    ChatModel model(device->database());
     model.load_chats(nullptr);
     for (auto _ : state) {
         auto start = Clock::now();
@@ -138,7 +138,7 @@ void BM_PollIdleSmall(benchmark::State& s) { poll_idle(s, small_chats, small_mes
 // The delivery into the store and the poll that picks the message up.
 void new_message(benchmark::State& state, int chats, int messages) {
     auto device = open(seeded_copy(chats, messages, "deliveries"));
-    ChatModel model;
+    ChatModel model(device->database());
     model.load_chats(nullptr);
     DeviceNetwork network(*device);
     int n = 0;
@@ -159,7 +159,7 @@ void BM_FirstLoad(benchmark::State& state) {
     auto device = open(root);
     for (auto _ : state) {
         delete_file(u"%app_path%/cache");
-        ChatModel model;
+        ChatModel model(device->database());
         auto start = Clock::now();
         model.load_chats(nullptr);
         state.SetIterationTime(seconds_since(start));
@@ -195,7 +195,7 @@ std::filesystem::path cached_device() {
     auto root = seeded_device(large_chats, large_messages);
     auto device = open(root);
     if (file_status(u"%app_path%/cache").attributes == -1) {
-        ChatModel model;
+        ChatModel model(device->database());
         model.load_chats(nullptr);
     }
     return root;
@@ -203,7 +203,7 @@ std::filesystem::path cached_device() {
 
 void BM_CacheLoad(benchmark::State& state) {
     auto device = open(cached_device());
-    ChatModel model;
+    ChatModel model(device->database());
     for (auto _ : state) {
         model.clear_chats();
         auto start = Clock::now();
@@ -218,7 +218,7 @@ void BM_CachedStart(benchmark::State& state) {
     auto device = open(cached_device());
     for (auto _ : state) {
         auto start = Clock::now();
-        ChatModel model;
+        ChatModel model(device->database());
         model.load_chats(nullptr);
         state.SetIterationTime(seconds_since(start));
     }
@@ -267,7 +267,7 @@ void BM_CacheMinimalParse(benchmark::State& state) {
 
 void BM_ModelBytesPerRecord(benchmark::State& state) {
     auto device = open(cached_device());
-    ChatModel model;
+    ChatModel model(device->database());
     std::size_t records = 0;
     double per_record = 0;
     for (auto _ : state) {

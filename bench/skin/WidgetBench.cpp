@@ -111,10 +111,11 @@ void BM_panel_cached(benchmark::State& state) {
 // composed so that nothing is left to draw.
 struct ShownForm {
     struct Screen final : Form {
+        using Form::Form;
         void reload_skin(Properties&) override {}
     };
 
-    ShownForm() : stack(Rgba{}, [] { return Size{panel_width, panel_height}; }) {
+    ShownForm() {
         add_panel(form, art);
         stack.show_form(form, false);
         while (stack.needs_repaint(true))
@@ -123,8 +124,8 @@ struct ShownForm {
 
     platform::Surface art = make_art();
     platform::Surface screen = platform::Surface::create_memory(panel_width, panel_height);
-    Screen form;
-    FormStack stack;
+    FormStack stack{Rgba{}, [] { return Size{panel_width, panel_height}; }};
+    Screen form{stack};
 };
 
 // What the loop does every 10 ms while nothing changes.

@@ -45,7 +45,7 @@ void write_cache(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     parlex::fuzzing::FuzzDevice::platform();
-    static auto model = std::make_unique<parlex::ChatModel>();
+    static auto model = std::make_unique<parlex::ChatModel>(parlex::fuzzing::FuzzDevice::platform().database());
     model->clear_chats();
     write_cache(data, size);
     if (!model->load_cache()) {

@@ -13,12 +13,10 @@ ChatListener::~ChatListener() {
         model->remove_listener(this);
 }
 
-ChatModel* ChatModel::instance() { return platform::Singleton<ChatModel>::current(); }
-
-ChatModel::ChatModel(CacheCheck check) {
+ChatModel::ChatModel(platform::DeviceDatabase& database, CacheCheck check) : m_database(database) {
     claim_singleton(*this);
-    m_session = std::make_unique<SmsSession>();
-    m_contact_store = std::make_unique<ContactStore>(this);
+    m_session = std::make_unique<SmsSession>(database);
+    m_contact_store = std::make_unique<ContactStore>(this, &database);
     if (!load_cache()) {
         log_stream() << "load_cache failed\n";
         clear_chats();

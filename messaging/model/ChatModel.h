@@ -31,13 +31,12 @@ public:
     // reads the whole store.
     enum class CacheCheck { AtLoad, AtFirstUpdate };
 
-    explicit ChatModel(CacheCheck check = CacheCheck::AtLoad);
+    // The model of the SMS store and the contacts in the device's
+    // database, which outlives it.
+    explicit ChatModel(platform::DeviceDatabase& database, CacheCheck check = CacheCheck::AtLoad);
     ~ChatModel() override;
     ChatModel(const ChatModel&) = delete;
     ChatModel& operator=(const ChatModel&) = delete;
-
-    // The one model, or null.
-    static ChatModel* instance();
 
     void add_listener(ChatListener* listener);
     void remove_listener(ChatListener* listener);
@@ -167,6 +166,7 @@ private:
     void adopt_cache_image(std::span<const std::span<const std::uint8_t>> pieces);
 
     std::vector<ChatListener*> m_listeners;
+    platform::DeviceDatabase& m_database;
     std::unique_ptr<SmsSession> m_session;
     std::vector<std::unique_ptr<Chat>> m_chats;
     // Made from the chats on first need after a cache load (a start that

@@ -340,7 +340,7 @@ bool ChatModel::update_chats(bool notify_listeners, ProgressReceiver* progress) 
     // store happened to give as the whole history.
     bool store_failed = m_session->failed_reads() != failed_reads;
     if (reopen || store_failed)
-        m_session = std::make_unique<SmsSession>();
+        m_session = std::make_unique<SmsSession>(m_database);
     if (pool.empty())
         return false;
     log_stream() << " read sms sms_pul_size:" << static_cast<unsigned long>(pool.size()) << " time:"

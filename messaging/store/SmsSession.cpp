@@ -9,7 +9,6 @@
 #include "platform/CheckedRow.h"
 #include "platform/DatabaseLock.h"
 #include "platform/DeviceDatabase.h"
-#include "platform/Platform.h"
 #include "runtime/Log.h"
 
 namespace parlex {
@@ -43,13 +42,6 @@ std::optional<StoredMessage> stored_message_from(CheckedRow& row, int first_colu
 std::string folder_text(FolderKind kind) { return "folder " + std::to_string(folder_index(kind)); }
 
 }  // namespace
-
-SmsSession::SmsSession() {
-    if (platform::Platform::exists())
-        open(platform::Platform::instance().database());
-    else
-        log_stream() << "MAPIInitialize failed\n";
-}
 
 SmsSession::SmsSession(platform::DeviceDatabase& database) { open(database); }
 

@@ -32,8 +32,7 @@ namespace parlex {
 // for callers that must tell it apart from an empty store.
 class SmsSession {
 public:
-    // Opens a session on the device's database (the current platform's when none is given).
-    SmsSession();
+    // Opens a session on the device's database, which outlives it.
     explicit SmsSession(platform::DeviceDatabase& database);
     ~SmsSession();
     SmsSession(const SmsSession&) = delete;

@@ -20,7 +20,7 @@ void copy_picture(const RenderSurface& from, RenderSurface& to) {
     Size size = from.size();
     to.recreate(size.width, size.height);
     if (size.width > 0)
-        from.draw_onto(to.canvas(), Point{0, 0}, OpaqueCopyMode::instance());
+        from.draw_onto(to.canvas(), Point{0, 0}, OpaqueCopyMode::shared());
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ void TransitionAnimation::draw(Widget&, Canvas& target, Point origin) {
     switch (m_kind) {
     case Kind::Scale:
     case Kind::Pop: {
-        m_behind.draw_onto(target, origin, OpaqueCopyMode::instance());
+        m_behind.draw_onto(target, origin, OpaqueCopyMode::shared());
         double f = scale_factor(m_kind, m_progress);
         draw_scaled(m_widget, target, origin, f, f, *m_mode);
         return;
@@ -78,7 +78,7 @@ void TransitionAnimation::draw(Widget&, Canvas& target, Point origin) {
         // turn; the second half the widget coming round.
         double width_factor = std::abs(std::cos(std::numbers::pi * m_progress));
         if (m_progress < 0.5)
-            draw_scaled(m_behind, target, origin, width_factor, 1, OpaqueCopyMode::instance());
+            draw_scaled(m_behind, target, origin, width_factor, 1, OpaqueCopyMode::shared());
         else
             draw_scaled(m_widget, target, origin, width_factor, 1, *m_mode);
         return;
@@ -116,7 +116,7 @@ void TransitionAnimation::draw_slide(Canvas& target, Point origin) const {
     auto at = [&](int shift) {
         return vertical ? Point{origin.x, origin.y + shift} : Point{origin.x + shift, origin.y};
     };
-    m_behind.draw_onto(target, at(old_offset), OpaqueCopyMode::instance());
+    m_behind.draw_onto(target, at(old_offset), OpaqueCopyMode::shared());
     m_widget.draw_onto(target, at(offset), *m_mode);
 }
 

@@ -9,7 +9,7 @@
 
 #include "graphics/FontRep.h"
 #include "graphics/Picture.h"
-#include "runtime/Application.h"
+#include "runtime/Rgba.h"
 #include "runtime/ScreenInfo.h"
 #include "skin/file/PropertiesImpl.h"
 #include "skin/file/SkinElement.h"

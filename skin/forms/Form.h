@@ -1,20 +1,27 @@
 #pragma once
 
-#include "runtime/Application.h"
+#include "runtime/Rgba.h"
 #include "skin/file/SkinListener.h"
 #include "skin/tree/Widget.h"
 
 namespace parlex {
+
+class EditWidget;
+class FormStack;
 
 // One screen of the program: the root of a widget tree bound to a top-level
 // skin element, shown and hidden by the form stack. Each screen derives from
 // it and rebuilds itself when its skin is loaded again (reload_skin: bind
 // the form by element name, find the widgets by id, fill them from the
 // model).
+//
+// A form is made for one stack, which must outlive it: the form shows and
+// closes itself and others on it, and reaches the application window
+// through it.
 class Form : public Widget, public SkinListener {
 public:
-    Form() : Widget(nullptr) {}
-    // Leaves the application's form stack if it is still on it.
+    explicit Form(FormStack& forms) : Widget(nullptr), m_forms(forms) {}
+    // Leaves its stack if it is still on it.
     ~Form() override;
 
     // The common properties and the children, then the form's own colour.
@@ -24,10 +31,18 @@ public:
     bool key_event(const KeyEvent& event) override;
     bool key_char(std::u16string_view text) override;
 
+    FormStack& forms() const { return m_forms; }
     // The colour of the screen where the form does not reach.
     Rgba outside_colour() const { return m_outside_colour; }
+    // Typing ends: no edit stays active, the input panel closes and the
+    // display returns to direct mode.
+    void end_typing();
 
 private:
+    // The edit typing goes to when it lies on this form, else null.
+    EditWidget* active_edit_here() const;
+
+    FormStack& m_forms;
     Rgba m_outside_colour;  // black unless the skin says otherwise
 };
 

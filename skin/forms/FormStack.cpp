@@ -21,8 +21,8 @@ constexpr int dimming_step = 16;
 
 }  // namespace
 
-FormStack::FormStack(Rgba background, AreaSource usable_area, ObserverSource observer)
-    : m_background(background), m_usable_area(std::move(usable_area)), m_observer(std::move(observer)) {}
+FormStack::FormStack(Rgba background, AreaSource usable_area, ObserverSource observer, FormHost* host)
+    : m_background(background), m_usable_area(std::move(usable_area)), m_observer(std::move(observer)), m_host(host) {}
 
 FormStack::~FormStack() = default;
 
@@ -269,7 +269,7 @@ void FormStack::paint(platform::Surface& target) {
             if (m_snapshot.size() == Size{})
                 fill_background(canvas);
             else
-                m_snapshot.draw_onto(canvas, Point{0, 0}, OpaqueCopyMode::instance());
+                m_snapshot.draw_onto(canvas, Point{0, 0}, OpaqueCopyMode::shared());
             fill_canvas_with_fade(canvas, FadeMode::level_for(m_dimming_level));
             m_dimming_level = std::max(darkest, m_dimming_level - dimming_step);
             if (m_dimming_level > darkest)
@@ -332,23 +332,17 @@ void FormStack::orientation_changed() {
     m_needs_repaint = true;
 }
 
-FormStack& install_form_stack(Application& application) {
+FormStack& install_form_stack(FormHost& host) {
     auto stack = std::make_unique<FormStack>(
-        application.background_colour(),
-        [&application] {
-            ScreenInfo area = application.client_area();
+        host.background_colour(),
+        [&host] {
+            ScreenInfo area = host.client_area();
             return Size{area.client_width, area.client_height};
         },
-        [&application] { return application.listener(); });
+        [&host] { return host.listener(); }, &host);
     FormStack& installed = *stack;
-    application.set_form_manager(std::move(stack));
+    host.set_form_manager(std::move(stack));
     return installed;
-}
-
-FormStack* application_form_stack() {
-    if (!Application::exists())
-        return nullptr;
-    return dynamic_cast<FormStack*>(&Application::instance().forms());
 }
 
 }  // namespace parlex

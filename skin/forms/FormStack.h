@@ -6,9 +6,10 @@
 
 #include "graphics/FrameTimeDisplay.h"
 #include "graphics/RenderSurface.h"
-#include "runtime/Application.h"
 #include "runtime/ApplicationListener.h"
+#include "runtime/FormHost.h"
 #include "runtime/FormManager.h"
+#include "runtime/Rgba.h"
 #include "skin/animation/VisibilityAnimation.h"
 
 namespace parlex {
@@ -22,6 +23,9 @@ class FontRep;
 // and only copied afterwards. A full-screen form with a visibility
 // animation plays it as the transition from the form it covers. Frames are
 // composed only when something changed.
+//
+// Every form is made for one stack, and reaches the program around it
+// through the stack's host, as a toolkit's widget reaches its window.
 class FormStack final : public FormManager {
 public:
     // The area forms are placed in, asked at every placement (it changes
@@ -30,8 +34,13 @@ public:
     // Who is told that forms were shown and are closing; may give null.
     using ObserverSource = std::function<ApplicationListener*()>;
 
-    FormStack(Rgba background, AreaSource usable_area, ObserverSource observer = {});
+    // A stack without a host has nowhere for typing to go: no edit on its
+    // forms becomes active.
+    FormStack(Rgba background, AreaSource usable_area, ObserverSource observer = {}, FormHost* host = nullptr);
     ~FormStack() override;
+
+    // The application window the stack is installed in, or null.
+    FormHost* host() const { return m_host; }
 
     // Pushes the form, hiding the top (a popup keeps the screen beneath as
     // its dimmed background). A form already on the stack is closed first,
@@ -96,15 +105,13 @@ private:
     Rgba m_background;                     // where no form covers the screen
     AreaSource m_usable_area;
     ObserverSource m_observer;
+    FormHost* m_host;                      // the application window; null for a stack of its own
     FrameTimeDisplay m_frame_times;
     std::unique_ptr<FontRep> m_frame_time_font;  // made when the log first asks for it
 };
 
-// Installs a form stack as the application's form manager, placing forms
-// in the application's client area and reporting to its listener.
-FormStack& install_form_stack(Application& application);
-// The form stack of the application, or null when there is no application
-// or another form manager is installed.
-FormStack* application_form_stack();
+// Installs a form stack as the application window's form manager, placing
+// forms in its client area, reporting to its listener and typing into it.
+FormStack& install_form_stack(FormHost& host);
 
 }  // namespace parlex

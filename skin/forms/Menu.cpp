@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "skin/file/Properties.h"
+#include "skin/forms/BackKey.h"
 #include "skin/forms/FormStack.h"
 #include "skin/forms/MenuEntryWidget.h"
+#include "skin/tree/RequiredChild.h"
 #include "skin/tree/VessikExceptions.h"
 #include "skin/widgets/ButtonWidget.h"
 #include "skin/widgets/TextWidget.h"
@@ -18,8 +20,10 @@ const std::array<std::u16string_view, 4>& Menu::button_names() {
     return names;
 }
 
-Menu::Menu(MenuOwner& owner, Properties& properties, std::u16string frame_element, std::u16string entry_element)
-    : m_owner(owner),
+Menu::Menu(FormStack& forms, MenuOwner& owner, Properties& properties, std::u16string frame_element,
+           std::u16string entry_element)
+    : Form(forms),
+      m_owner(owner),
       m_properties(&properties),
       m_frame_element(std::move(frame_element)),
       m_entry_element(std::move(entry_element)) {
@@ -44,10 +48,7 @@ void Menu::reload_skin(Properties& properties) {
     bind_required(properties, m_frame_element);
     m_panel = &find_required_child(u"panel");
     m_caption_text = dynamic_cast<TextWidget*>(find_child(u"caption"));
-    // A "vlist" child of another kind cannot hold the entries: as good as none.
-    m_list = dynamic_cast<VlistWidget*>(&find_required_child(u"vlist"));
-    if (!m_list)
-        throw vessik::NodeNotFound(id(), u"vlist");
+    m_list = &required_child<VlistWidget>(*this, u"vlist");
     m_list->set_adapter(this);
     m_list->reset(static_cast<int>(m_entries.size()));
     if (m_caption_text)
@@ -55,12 +56,7 @@ void Menu::reload_skin(Properties& properties) {
 }
 
 bool Menu::key_event(const KeyEvent& event) {
-    if (event.key != KeyCode::Backspace)
-        return false;
-    if (event.down)
-        if (FormStack* stack = application_form_stack())
-            stack->close_form(*this);
-    return true;
+    return close_on_back(event, [this] { forms().close_form(*this); });
 }
 
 bool Menu::same_names(const std::vector<MenuEntry>& previous) const {
@@ -104,8 +100,7 @@ void Menu::open(const std::u16string& name, const std::u16string& caption, bool 
     std::vector<MenuEntry> previous = std::exchange(m_entries, std::move(next));
     m_name = name;
     m_caption = shown_caption;
-    FormStack* stack = application_form_stack();
-    if (!as_new_popup && same_names(previous) && stack && stack->contains(*this)) {
+    if (!as_new_popup && same_names(previous) && forms().contains(*this)) {
         // The same commands: the entries in view take their new texts and
         // marks, and the list keeps its position.
         for (int i = 0; i < static_cast<int>(m_entries.size()); ++i)
@@ -119,13 +114,11 @@ void Menu::open(const std::u16string& name, const std::u16string& caption, bool 
     m_panel->set_visible(false);
     m_list->reset(static_cast<int>(m_entries.size()));
     if (m_entries.empty()) {
-        if (stack)
-            stack->close_form(*this);
+        forms().close_form(*this);
         return;
     }
     if (as_new_popup) {
-        if (stack)
-            stack->show_form(*this, true);
+        forms().show_form(*this, true);
     } else {
         mark_measure_stale();
     }

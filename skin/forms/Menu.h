@@ -27,7 +27,9 @@ class Menu : public Form, public ButtonListener, public ListAdapter {
 public:
     // Binds the frame at once; throws vessik::NodeNotFound when it lacks
     // "panel" or "vlist", vessik::NodeNotFoundInSkin when the skin lacks it.
-    Menu(MenuOwner& owner, Properties& properties, std::u16string frame_element, std::u16string entry_element);
+    // The menu shows itself on the stack.
+    Menu(FormStack& forms, MenuOwner& owner, Properties& properties, std::u16string frame_element,
+         std::u16string entry_element);
 
     void reload_skin(Properties& properties) override;
     // Back or escape closes the menu; other keys are not handled.

@@ -4,9 +4,11 @@
 
 #include "graphics/Blit.h"
 #include "platform/Unicode.h"
-#include "runtime/Application.h"
+#include "runtime/FormHost.h"
 #include "skin/file/Properties.h"
 #include "skin/file/PropertyTable.h"
+#include "skin/forms/Form.h"
+#include "skin/forms/FormStack.h"
 
 namespace parlex {
 
@@ -22,7 +24,7 @@ bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 EditWidget::~EditWidget() {
     if (active())
-        Application::instance().set_text_edit(nullptr, m_native);
+        give_up_typing();
 }
 
 void EditWidget::load(const Properties& properties, SkinElement element) {
@@ -35,21 +37,24 @@ void EditWidget::load(const Properties& properties, SkinElement element) {
 
 // ---- Activation ----
 
-bool EditWidget::active() const {
-    return Application::exists() && Application::instance().engine().text_edit() == this;
+// Only activate() hands an edit to a window, so the window it was last
+// handed to is the one that may hold it.
+bool EditWidget::active() const { return m_host && m_host->text_edit() == this; }
+
+FormHost* EditWidget::host_of_form() const {
+    auto* form = dynamic_cast<const Form*>(root());
+    return form ? form->forms().host() : nullptr;
 }
 
-EditWidget* EditWidget::active_edit() {
-    if (!Application::exists())
-        return nullptr;
-    return dynamic_cast<EditWidget*>(Application::instance().engine().text_edit());
-}
+void EditWidget::give_up_typing() { m_host->set_text_edit(nullptr, m_native); }
 
 void EditWidget::activate() {
-    if (!Application::exists())
+    FormHost* host = host_of_form();
+    if (!host)
         return;
-    EditWidget* previous = active_edit();
-    Application::instance().set_text_edit(this, m_native);
+    auto* previous = dynamic_cast<EditWidget*>(host->text_edit());
+    m_host = host;
+    host->set_text_edit(this, m_native);
     if (previous && previous != this) {
         previous->m_blink_phase = blink_period;
         previous->mark_redraw();
@@ -60,7 +65,7 @@ void EditWidget::activate() {
 void EditWidget::deactivate() {
     if (!active())
         return;
-    Application::instance().set_text_edit(nullptr, m_native);
+    give_up_typing();
     m_blink_phase = blink_period;
     mark_redraw();
 }
@@ -69,7 +74,7 @@ void EditWidget::on_visibility_changed(bool flag) {
     TextWidget::on_visibility_changed(flag);
     // A hidden edit gives up typing: the input panel goes down with it.
     if (!effectively_visible() && active()) {
-        Application::instance().set_text_edit(nullptr, m_native);
+        give_up_typing();
         m_blink_phase = blink_period;
     }
 }

@@ -2,22 +2,25 @@
 
 #include <vector>
 
-#include "runtime/Application.h"
 #include "runtime/NativeTextEdit.h"
+#include "runtime/Rgba.h"
 #include "skin/widgets/TextWidget.h"
 
 namespace parlex {
 
+class FormHost;
+
 // A text the user types into: a blinking caret placed by the stylus and
 // moved by the arrow keys, typed characters inserted at it. At most one
-// edit is active; the application shell holds it and raises the input
-// panel for it. An edit with the native flag is typed into through the
-// platform's own text box laid over it, and takes that box's text after
-// every change.
+// edit is active; the application window holds it and raises the input
+// panel for it. An edit reaches that window through the form it lies on;
+// one on no form, or on a stack without a window, never becomes active.
+// An edit with the native flag is typed into through the platform's own
+// text box laid over it, and takes that box's text after every change.
 class EditWidget : public TextWidget, public NativeTextEdit {
 public:
     explicit EditWidget(Widget* parent) : TextWidget(parent) {}
-    // Stops being the shell's active edit: the shell never keeps a dead one.
+    // Stops being the window's active edit: the window never keeps a dead one.
     ~EditWidget() override;
 
     void load(const Properties& properties, SkinElement element) override;
@@ -30,14 +33,12 @@ public:
     void on_visibility_changed(bool flag) override;
     void draw(Canvas& target, Point origin) override;
 
-    // Makes this edit the active one and hands it to the shell.
+    // Makes this edit the active one and hands it to the window.
     void activate();
     // Ends typing into this edit when it is the active one: the input
     // panel closes and the display returns to direct mode.
     void deactivate();
     bool active() const;
-    // The active edit of the shell, if it is an edit widget.
-    static EditWidget* active_edit();
 
     // Replaces the text; the caret goes to its end.
     void set_text(std::u16string_view text);
@@ -70,6 +71,10 @@ public:
     int native_font_height() const override;
 
 private:
+    // The window of the stack this edit's form is on, or null.
+    FormHost* host_of_form() const;
+    // Lets go of the window's typing, which goes to this edit.
+    void give_up_typing();
     // Where the caret stands among the tokens after each code unit of the text.
     using Mark = TextMark;
     std::vector<Mark> marks() const;
@@ -85,6 +90,7 @@ private:
     void insert(std::u16string_view text);
     bool moves_by_keys() const;
 
+    FormHost* m_host = nullptr;  // the window this edit was last made active in
     int m_caret = 0;
     double m_blink_phase = 1.0;  // seconds into the blink; 1.0 while inactive
     bool m_caret_hidden = false;

@@ -10,6 +10,7 @@
 #include "skin/file/PropertyTable.h"
 #include "skin/tree/VessikExceptions.h"
 #include "skin/tree/WidgetTypeRegistry.h"
+#include "skin/tree/WidgetTypes.h"
 
 namespace parlex {
 
@@ -111,7 +112,7 @@ void Widget::bind_required(const Properties& properties, std::u16string_view ele
 
 Widget& Widget::create_child(const Properties& properties, SkinElement element) {
     std::u16string type = properties.get_string(element, property::type, u"");
-    Widget* child = WidgetTypeRegistry::instance().create(type, *this);
+    Widget* child = framework_widget_types().create(type, *this);
     try {
         child->load(properties, element);
     } catch (...) {
@@ -336,7 +337,7 @@ void Widget::draw_child(Widget& child, Canvas& target, Point origin) {
             if (child.m_needs_redraw || child.m_cache_surface.size() == Size{})
                 child.render_into_cache();
             const DrawMode& mode =
-                child.m_cache_draw_mode ? *child.m_cache_draw_mode : static_cast<const DrawMode&>(OpaqueCopyMode::instance());
+                child.m_cache_draw_mode ? *child.m_cache_draw_mode : static_cast<const DrawMode&>(OpaqueCopyMode::shared());
             child.m_cache_surface.draw_onto(target, origin, mode);
         } else {
             child.draw(target, origin);

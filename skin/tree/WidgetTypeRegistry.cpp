@@ -4,11 +4,6 @@
 
 namespace parlex {
 
-WidgetTypeRegistry& WidgetTypeRegistry::instance() {
-    static WidgetTypeRegistry registry;
-    return registry;
-}
-
 void WidgetTypeRegistry::register_type(std::u16string_view type_name, WidgetFactory factory) {
     auto [at, inserted] = m_factories.try_emplace(std::u16string(type_name), std::move(factory));
     if (!inserted)

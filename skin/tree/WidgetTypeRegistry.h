@@ -12,12 +12,11 @@ class Widget;
 // Makes a new widget of one kind attached to the parent (which owns it).
 using WidgetFactory = std::function<Widget*(Widget& parent)>;
 
-// The widget kinds a skin element's "type" may name. The process has one,
-// filled once at start-up; its order is the name order.
+// Widget kinds by the type name a skin element gives; its order is the
+// name order. The kinds skins name are the framework's own, a constant
+// table (framework_widget_types in WidgetTypes.h).
 class WidgetTypeRegistry {
 public:
-    static WidgetTypeRegistry& instance();
-
     // Throws vessik::NodeAlreadyRegistered for a name registered before.
     void register_type(std::u16string_view type_name, WidgetFactory factory);
     // A new widget of the kind under the parent; throws

@@ -40,20 +40,13 @@ void register_widget_types(WidgetTypeRegistry& registry) {
     registry.register_type(widget_type::clip, widget_factory<ClipWidget>());
 }
 
-void unregister_widget_types(WidgetTypeRegistry& registry) {
-    auto names = widget_type_names();
-    for (auto name = names.rbegin(); name != names.rend(); ++name)
-        registry.unregister_type(*name);
-}
-
-WidgetTypes::WidgetTypes(WidgetTypeRegistry& registry) : m_registry(registry) { register_widget_types(registry); }
-
-WidgetTypes::~WidgetTypes() { unregister_widget_types(m_registry); }
-
-void ensure_widget_types() {
-    WidgetTypeRegistry& registry = WidgetTypeRegistry::instance();
-    if (!registry.contains(widget_type::node))
+const WidgetTypeRegistry& framework_widget_types() {
+    static const WidgetTypeRegistry types = [] {
+        WidgetTypeRegistry registry;
         register_widget_types(registry);
+        return registry;
+    }();
+    return types;
 }
 
 }  // namespace parlex

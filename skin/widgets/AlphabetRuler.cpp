@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "skin/file/Properties.h"
-#include "skin/tree/VessikExceptions.h"
+#include "skin/tree/RequiredChild.h"
 #include "skin/tree/Widget.h"
 #include "skin/widgets/ButtonWidget.h"
 #include "skin/widgets/TextWidget.h"
@@ -35,10 +35,7 @@ void AlphabetRuler::detach() {
 void AlphabetRuler::attach(Widget& container, const Properties& properties, std::u16string_view item_element,
                            std::u16string_view letters) {
     detach();
-    auto* button = dynamic_cast<ButtonWidget*>(&container.find_required_child(u"ruler_button"));
-    if (!button)
-        throw vessik::NodeNotFound(container.id(), u"ruler_button");
-    m_buttons[0] = button;
+    m_buttons[0] = &required_child<ButtonWidget>(container, u"ruler_button");
     m_buttons[1] = dynamic_cast<ButtonWidget*>(container.find_child(u"ruler_button2"));
     m_table = &container.find_required_child(u"ruler_table");
     for (ButtonWidget* each : m_buttons)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/Application.h"
+#include "runtime/Rgba.h"
 #include "skin/tree/Widget.h"
 
 namespace parlex {

@@ -13,7 +13,7 @@ void ImageWidget::load(const Properties& properties, SkinElement element) {
     Widget::load(properties, element);
     m_picture = properties.get_picture(element, property::src, Picture{});
     int alpha = properties.get_integer(element, property::alpha, -1);
-    m_mode = alpha == -1 ? OpaqueCopyMode::instance().clone() : mode_for_alpha(alpha).clone();
+    m_mode = alpha == -1 ? OpaqueCopyMode::shared().clone() : mode_for_alpha(alpha).clone();
     m_grow = properties.get_integer(element, property::grow, 0) != 0;
 }
 
@@ -27,7 +27,7 @@ void ImageWidget::set_picture(Picture picture) {
 
 void ImageWidget::draw(Canvas& target, Point origin) {
     if (!m_mode)
-        m_mode = OpaqueCopyMode::instance().clone();
+        m_mode = OpaqueCopyMode::shared().clone();
     m_picture.draw(target, origin, size(), *m_mode);
 }
 

@@ -35,7 +35,7 @@ TEST(BitmapTest, BandsOfWidthTwentyAndSix) {
     for (const Case& c : cases) {
         auto target = test::make_surface(c.width, 1, [](int, int) { return 0; });
         Canvas canvas = Canvas::over(target);
-        banded_row().draw(canvas, Point{0, 0}, Size{c.width, 1}, OpaqueCopyMode::instance());
+        banded_row().draw(canvas, Point{0, 0}, Size{c.width, 1}, OpaqueCopyMode::shared());
         EXPECT_EQ(row_of(target, 0), c.expected) << c.width;
     }
 }
@@ -47,7 +47,7 @@ TEST(BitmapTest, BothAxesAndTheScaleShift) {
     Picture picture{bitmap, GuidePoints{Point{0, 0}, Point{2, 2}, Point{4, 4}, Point{6, 6}}, 1, Size{6, 6}};
     auto target = test::make_surface(8, 8, [](int, int) { return 0; });
     Canvas canvas = Canvas::over(target);
-    picture.draw(canvas, Point{0, 0}, Size{8, 8}, OpaqueCopyMode::instance());
+    picture.draw(canvas, Point{0, 0}, Size{8, 8}, OpaqueCopyMode::shared());
     // Columns: start band 2, middle 4 (the 2-wide middle twice), end 2.
     auto column = [](int x) { return x < 2 ? 0 : x < 6 ? 1 : 2; };
     for (int y = 0; y < 8; ++y)
@@ -71,13 +71,13 @@ TEST(BitmapTest, ClippedDrawingEqualsTheUnclippedOneInsideTheClip) {
         Point at{static_cast<int>(random() % 10) - 5, static_cast<int>(random() % 10) - 5};
         auto full = test::make_surface(32, 32, [](int, int) { return 0x5555; });
         Canvas whole = Canvas::over(full);
-        bitmap->draw(whole, at, size, guides, shift, OpaqueCopyMode::instance());
+        bitmap->draw(whole, at, size, guides, shift, OpaqueCopyMode::shared());
         auto clipped = test::make_surface(32, 32, [](int, int) { return 0x5555; });
         Rect clip{static_cast<int>(random() % 16), static_cast<int>(random() % 16), 1 + static_cast<int>(random() % 16),
                   1 + static_cast<int>(random() % 16)};
         // The canvas origin moves with the clip, so the position is given relative to it.
         Canvas part{clip.x, clip.y, clip.width, clip.height, true, &clipped};
-        bitmap->draw(part, Point{at.x - clip.x, at.y - clip.y}, size, guides, shift, OpaqueCopyMode::instance());
+        bitmap->draw(part, Point{at.x - clip.x, at.y - clip.y}, size, guides, shift, OpaqueCopyMode::shared());
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x) {
                 bool inside = x >= clip.x && x < clip.right() && y >= clip.y && y < clip.bottom();
@@ -97,7 +97,7 @@ TEST(BitmapTest, GuidesOutsideTheBitmapDrawNothing) {
     for (const GuidePoints& guides : bad) {
         auto target = test::make_surface(6, 1, [](int, int) { return 0; });
         Canvas canvas = Canvas::over(target);
-        bitmap->draw(canvas, Point{0, 0}, Size{6, 1}, guides, 0, OpaqueCopyMode::instance());
+        bitmap->draw(canvas, Point{0, 0}, Size{6, 1}, guides, 0, OpaqueCopyMode::shared());
         EXPECT_EQ(row_of(target, 0), std::vector<std::uint16_t>(6, 0));
     }
 }
@@ -143,7 +143,7 @@ TEST(BitmapTest, OpaqueCopyOfRepeatedRowsMatchesDrawingEveryRow) {
         slow_canvas.surface = &slow;
         GuidePoints guides{Point{0, 0}, Point{5 << c.shift, 4 << c.shift}, Point{12 << c.shift, 11 << c.shift},
                            Point{24 << c.shift, 20 << c.shift}};
-        bitmap->draw(fast_canvas, c.position, c.size, guides, c.shift, OpaqueCopyMode::instance());
+        bitmap->draw(fast_canvas, c.position, c.size, guides, c.shift, OpaqueCopyMode::shared());
         bitmap->draw(slow_canvas, c.position, c.size, guides, c.shift, plain_copy);
         for (int y = 0; y < 90; ++y)
             ASSERT_EQ(row_of(fast, y), row_of(slow, y)) << "row " << y << " width " << c.surface_width;

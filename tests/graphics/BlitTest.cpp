@@ -24,7 +24,7 @@ std::uint16_t numbered(int x, int y) { return static_cast<std::uint16_t>(100 + x
 TEST(BlitTest, PartlyClippedBlitShiftsTheSource) {
     auto source = test::make_surface(4, 4, numbered);
     auto destination = test::make_surface(6, 6, [](int, int) { return 0; });
-    blit(destination, -1, 1, 4, 4, source, 0, 0, Rect{0, 0, 3, 6}, OpaqueCopyMode::instance());
+    blit(destination, -1, 1, 4, 4, source, 0, 0, Rect{0, 0, 3, 6}, OpaqueCopyMode::shared());
     auto expected = test::make_surface(6, 6, [](int x, int y) {
         return (x < 3 && y >= 1 && y < 5) ? numbered(x + 1, y - 1) : 0;
     });
@@ -40,7 +40,7 @@ TEST(BlitTest, SourceRectangleOutsideTheSourceDrawsNothing) {
     for (const Case& c : cases) {
         auto destination = test::make_surface(6, 6, [](int, int) { return 7; });
         blit(destination, 0, 0, c.width, c.height, source, c.source_x, c.source_y, Rect{0, 0, 6, 6},
-             OpaqueCopyMode::instance());
+             OpaqueCopyMode::shared());
         EXPECT_EQ(pixels(destination), std::vector<std::uint16_t>(36, 7)) << c.source_x << "," << c.source_y;
     }
 }
@@ -57,7 +57,7 @@ TEST(BlitTest, ScaledBlitStepsAndClipping) {
     // 3x2 onto 6x4 doubles each pixel; the clip cuts the first column and
     // the last row, and the source positions advance by the cut amounts.
     auto destination = test::make_surface(7, 5, [](int, int) { return 0; });
-    scaled_blit(destination, Rect{0, 0, 6, 4}, source, Rect{0, 0, 3, 2}, Rect{1, 0, 10, 3}, OpaqueCopyMode::instance());
+    scaled_blit(destination, Rect{0, 0, 6, 4}, source, Rect{0, 0, 3, 2}, Rect{1, 0, 10, 3}, OpaqueCopyMode::shared());
     auto expected = test::make_surface(7, 5, [](int x, int y) {
         return (x >= 1 && x < 6 && y < 3) ? numbered(x / 2, y / 2) : 0;
     });
@@ -66,11 +66,11 @@ TEST(BlitTest, ScaledBlitStepsAndClipping) {
     // Shrinking 4 to 3 uses steps of 4 * 1024 / 3 = 1365: source columns 0, 1, 2.
     auto wide = test::make_surface(4, 1, numbered);
     auto narrow = test::make_surface(3, 1, [](int, int) { return 0; });
-    scaled_blit(narrow, Rect{0, 0, 3, 1}, wide, Rect{0, 0, 4, 1}, Rect{0, 0, 3, 1}, OpaqueCopyMode::instance());
+    scaled_blit(narrow, Rect{0, 0, 3, 1}, wide, Rect{0, 0, 4, 1}, Rect{0, 0, 3, 1}, OpaqueCopyMode::shared());
     EXPECT_EQ(pixels(narrow), (std::vector<std::uint16_t>{100, 101, 102}));
 
     auto untouched = test::make_surface(3, 1, [](int, int) { return 9; });
-    scaled_blit(untouched, Rect{0, 0, 3, 1}, wide, Rect{2, 0, 4, 1}, Rect{0, 0, 3, 1}, OpaqueCopyMode::instance());
+    scaled_blit(untouched, Rect{0, 0, 3, 1}, wide, Rect{2, 0, 4, 1}, Rect{0, 0, 3, 1}, OpaqueCopyMode::shared());
     EXPECT_EQ(pixels(untouched), std::vector<std::uint16_t>(3, 9)) << "source rectangle outside the source";
 }
 

@@ -41,11 +41,11 @@ TEST(RenderSurfaceTest, DrawOntoIsClippedToTheTargetCanvas) {
             picture.surface().row(y)[x] = static_cast<std::uint16_t>(1 + x + 2 * y);
     auto target = test::make_surface(4, 4, [](int, int) { return 0; });
     Canvas canvas{1, 1, 2, 2, false, &target};
-    picture.draw_onto(canvas, Point{1, 1}, OpaqueCopyMode::instance());
+    picture.draw_onto(canvas, Point{1, 1}, OpaqueCopyMode::shared());
     EXPECT_EQ(target.pixel(2, 2), 1);
     EXPECT_EQ(target.pixel(3, 2), 0);
     EXPECT_EQ(target.pixel(2, 3), 0);
-    picture.draw_scaled_onto(canvas, Rect{0, 0, 2, 1}, Rect{0, 0, 1, 2}, OpaqueCopyMode::instance());
+    picture.draw_scaled_onto(canvas, Rect{0, 0, 2, 1}, Rect{0, 0, 1, 2}, OpaqueCopyMode::shared());
     EXPECT_EQ(target.pixel(1, 1), 1);
     EXPECT_EQ(target.pixel(2, 1), 1);
 }

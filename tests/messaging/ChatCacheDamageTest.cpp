@@ -65,13 +65,13 @@ protected:
                 receive(number(c), u"m", at(1 + c, m), u"", m == 2 ? message_flag::read : 0);
         sent({number(1), number(2)}, u"to both", at(8));
         {
-            ChatModel model;
+            ChatModel model(m_device->database());
             model.load_chats(nullptr);
         }
         m_before = read_cache();
         receive(number(3), u"late", at(9));
         {
-            ChatModel model;
+            ChatModel model(m_device->database());
             model.load_chats(nullptr);
         }
         m_after = read_cache();
@@ -89,7 +89,7 @@ protected:
             write_cache(*file);
         else
             delete_file(u"%app_path%/cache");
-        ChatModel model;
+        ChatModel model(m_device->database());
         if (kept)
             *kept = model.chat_count() > 0;
         model.load_chats(nullptr);
@@ -204,7 +204,7 @@ TEST_F(ChatCacheDamageTest, ACheckAtTheFirstPollCorrectsTheShownList) {
         SCOPED_TRACE(c.what);
         write_cache(c.file);
         int logged = rebuilds();
-        ChatModel model(ChatModel::CacheCheck::AtFirstUpdate);
+        ChatModel model(m_device->database(), ChatModel::CacheCheck::AtFirstUpdate);
         model.load_chats(nullptr);
         int shown = model.chat_count();
         EXPECT_GT(shown, 0);
@@ -286,7 +286,7 @@ TEST_F(ChatCacheDamageTest, AnOldFileOverwrittenPartlyGivesTheListTheStoreGives)
 TEST_F(ChatCacheDamageTest, AProcessEndedDuringTheSaveLeavesTheLastFile) {
     {
         write_cache(m_before);
-        ChatModel model;
+        ChatModel model(m_device->database());
         model.load_chats(nullptr);
         write_cache(m_before);
         pid_t child = fork();
@@ -309,7 +309,7 @@ TEST_F(ChatCacheDamageTest, AProcessEndedDuringTheSaveLeavesTheLastFile) {
 // A save that fails keeps the last file and leaves nothing beside it.
 TEST_F(ChatCacheDamageTest, AFailedSaveKeepsTheLastFile) {
     write_cache(m_before);
-    ChatModel model;
+    ChatModel model(m_device->database());
     model.load_chats(nullptr);
     write_cache(m_before);
     auto old_handler = std::signal(SIGXFSZ, SIG_IGN);

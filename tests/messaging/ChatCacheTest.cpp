@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(ChatCacheTest, WritesTheLayoutByteForByte) {
-    ChatModel model;
+    ChatModel model(m_device->database());
     Bytes long_name_prefix = {0xFE, 200, 0};
     Bytes expected = version();
     Bytes a = chat_block({3}, u"Ann", u"+7916", 2, {{0, id(0xAABB)}, {1, id(0x01)}});
@@ -83,7 +83,7 @@ TEST_F(ChatCacheTest, SaveAfterChangesWritesWhatAFreshWriteWould) {
                                chat_block({3}, u"Bob", u"+7917", 0, {{0, id(0x10)}, {2, id(0x1112)}, {3, id(0x13)}}),
                                chat_block({3}, u"Cid", u"+7918", 1, {{1, id(0x202122)}})})
         file.insert(file.end(), block.begin(), block.end());
-    ChatModel model;
+    ChatModel model(m_device->database());
     ASSERT_EQ(load_file(model, file), 3);
     Chat& ann = model.chat(0);
     Chat& bob = model.chat(1);
@@ -136,7 +136,7 @@ TEST_F(ChatCacheTest, FirstLoadRecordsShareTheWrittenFile) {
         platform::DatabaseLock lock(m_device->database());
         ASSERT_TRUE(StoreWriter(db()).seed(7, 1100, at(1)));
     }
-    ChatModel model;
+    ChatModel model(m_device->database());
     model.load_chats(nullptr);
     Bytes first = read_cache();
     ASSERT_GT(first.size(), 1100u * 4);
@@ -157,7 +157,7 @@ TEST_F(ChatCacheTest, LengthPrefixes) {
         Bytes block = chat_block(c.prefix, std::u16string(c.length, u'x'), u"1", 0, {{0, id(0x01)}});
         file.insert(file.end(), block.begin(), block.end());
         {
-            ChatModel model;
+            ChatModel model(m_device->database());
             ASSERT_EQ(load_file(model, file), 1) << c.length;
             EXPECT_EQ(model.chat(0).name.size(), c.length);
             std::filesystem::remove(cache_file());
@@ -194,7 +194,7 @@ TEST_F(ChatCacheTest, RejectsDefectsAsAWhole) {
         {"zero count", with(chat_block({1}, u"B", u"7", 0, {})), -1},
         {"empty key", with(chat_block({0}, u"", u"", 0, {{0, id(0x09)}})), -1},
     };
-    ChatModel model;
+    ChatModel model(m_device->database());
     for (auto& c : cases)
         EXPECT_EQ(load_file(model, c.file), c.chats) << c.what;
 }
@@ -204,11 +204,11 @@ TEST_F(ChatCacheTest, ModelRoundTripAndEdgeCases) {
     for (int i = 0; i < 3; ++i)
         receive(u"+7 916 000 00 01", u"x", at(2, i));
     {
-        ChatModel model;
+        ChatModel model(m_device->database());
         model.load_chats(nullptr);
         ASSERT_EQ(model.chat_count(), 2);
     }
-    ChatModel model;
+    ChatModel model(m_device->database());
     ASSERT_EQ(model.chat_count(), 2);
     EXPECT_EQ(model.chat(1).key, u"Beeline");
     EXPECT_EQ(model.chat(0).unread, 3);
@@ -233,7 +233,7 @@ TEST_F(ChatCacheTest, TooManyRecordsAreWrittenButRejected) {
     Bytes block = chat_block({1}, u"A", u"5", 0, records);
     file.insert(file.end(), block.begin(), block.end());
     write_cache(file);
-    ChatModel model;
+    ChatModel model(m_device->database());
     EXPECT_EQ(model.chat_count(), 0);
 }
 

@@ -24,7 +24,7 @@ TEST_F(ChatUpdateTest, FirstLoadReadsTheWholeInboxInWindowsOfTen) {
     for (int i = 0; i < 35; ++i)
         receive(i % 2 ? u"+7 916 111-11-11" : u"8 (916) 222 2222", u"m" + std::u16string(1, u'a' + i % 26),
                 at(1, 34 - i));
-    ChatModel model;
+    ChatModel model(m_device->database());
     Recorder recorder;
     model.add_listener(&recorder);
     model.load_chats(nullptr);
@@ -50,7 +50,7 @@ TEST_F(ChatUpdateTest, FirstLoadReadsTheWholeInboxInWindowsOfTen) {
 
 TEST_F(ChatUpdateTest, IdlePollChangesNothing) {
     receive(u"+1", u"hi", at(1));
-    ChatModel model;
+    ChatModel model(m_device->database());
     model.load_chats(nullptr);
     ASSERT_TRUE(delete_file(u"%app_path%/cache"));
     EXPECT_FALSE(model.update_chats(true, nullptr));
@@ -62,7 +62,7 @@ TEST_F(ChatUpdateTest, NewMessageInAnExistingChatSendsEvents341) {
         SCOPED_TRACE(alerts);
         for (int i = 0; i < 6; ++i)
             receive(u"+7000000" + std::u16string(1, u'0' + i), u"old", at(1, i), u"", 1);
-        ChatModel model;
+        ChatModel model(m_device->database());
         model.set_alerts(alerts == 1);
         model.load_chats(nullptr);
         ASSERT_EQ(model.chat(5).key, u"0000000");
@@ -88,7 +88,7 @@ TEST_F(ChatUpdateTest, NewMessageInAnExistingChatSendsEvents341) {
 TEST_F(ChatUpdateTest, GroupMessageShowsInEveryRecipientsChat) {
     EntryId id = sent({u"+111111111", u"+222222222", u"+333333333"}, u"party at 8", at(3));
     receive(u"+222222222", u"ok", at(4), u"Bob");
-    ChatModel model;
+    ChatModel model(m_device->database());
     model.load_chats(nullptr);
     ASSERT_EQ(model.chat_count(), 3);
     EXPECT_EQ(model.chat(0).key, u"2222222");
@@ -113,7 +113,7 @@ TEST_F(ChatUpdateTest, ReportsJoinTheChatOfTheReportedNumber) {
     report.subject = u"No number here";
     report.modified_utc = at(3);
     add(report);
-    ChatModel model;
+    ChatModel model(m_device->database());
     model.load_chats(nullptr);
     ASSERT_EQ(model.chat_count(), 2);
     EXPECT_EQ(model.chat(0).key, u"Delivery report");
@@ -140,7 +140,7 @@ TEST_F(ChatUpdateTest, OutboxMessageStaysUntilItIsSent) {
         SCOPED_TRACE(c.numbers.size());
         ASSERT_TRUE(db().exec("DELETE FROM messages"));
         delete_file(u"%app_path%/cache");
-        ChatModel model;
+        ChatModel model(m_device->database());
         model.load_chats(nullptr);
         ASSERT_TRUE(model.create_and_submit(c.numbers, u"out"));
         Recorder recorder;
@@ -185,7 +185,7 @@ TEST_F(ChatUpdateTest, UnreadableMessageIsRetriedEveryPoll) {
     nobody.sender_name = u"";
     nobody.sender_address = u"";
     add(nobody);
-    ChatModel model;
+    ChatModel model(m_device->database());
     EXPECT_FALSE(model.update_chats(true, nullptr));
     EXPECT_FALSE(model.update_chats(true, nullptr));
     EXPECT_EQ(model.chat_count(), 0);
@@ -201,7 +201,7 @@ TEST_F(ChatUpdateTest, DamagedStoreIsNeitherCachedNorKeptOn) {
     ASSERT_TRUE(db().exec("UPDATE folders SET message_count = 50 WHERE kind = 0"));
     std::uint64_t failures = db().read_failures();
     {
-        ChatModel model;
+        ChatModel model(m_device->database());
         model.load_chats(nullptr);
         EXPECT_GT(db().read_failures(), failures);
         EXPECT_FALSE(cache_exists());
@@ -210,7 +210,7 @@ TEST_F(ChatUpdateTest, DamagedStoreIsNeitherCachedNorKeptOn) {
     // Once repaired, the next start reads the whole store.
     ASSERT_TRUE(db().exec("UPDATE folders SET message_count = 25 WHERE kind = 0"));
     failures = db().read_failures();
-    ChatModel model;
+    ChatModel model(m_device->database());
     model.load_chats(nullptr);
     EXPECT_EQ(db().read_failures(), failures);
     EXPECT_EQ(model.known_ids(FolderKind::Inbox).size(), 25u);
@@ -220,7 +220,7 @@ TEST_F(ChatUpdateTest, DamagedStoreIsNeitherCachedNorKeptOn) {
 // The database's lock is given back on every way out of a poll, so that
 // the contact listener's thread and the registry are never kept waiting.
 TEST_F(ChatUpdateTest, PollLeavesTheDatabaseUnlocked) {
-    ChatModel model;
+    ChatModel model(m_device->database());
     auto unlocked = [&] {
         return std::async(std::launch::async, [&] {
                    auto& mutex = m_device->database().mutex();
@@ -249,7 +249,7 @@ TEST_F(ChatUpdateTest, ChatKeyFallsBackToAddressThenName) {
     receive(u"", u"anon", at(2), u"Operator");
     receive(u"+44 20 7946 0958", u"a", at(3));
     receive(u"020 7946 0958", u"b", at(4));
-    ChatModel model;
+    ChatModel model(m_device->database());
     model.load_chats(nullptr);
     ASSERT_EQ(model.chat_count(), 3);
     EXPECT_EQ(model.chat(0).key, u"9460958");
@@ -296,14 +296,14 @@ TEST_P(LateMessageTest, TakesItsPlaceAsAFreshStartWouldPlaceIt) {
     for (auto& [number, text, time] : c.before)
         receive(number, text, time);
     {
-        ChatModel first;
+        ChatModel first(m_device->database());
         first.load_chats(nullptr);
     }
     std::vector<std::u16string> updated;
     std::optional<SmsRecord> alert;
     {
         // A start from the cache, then the polls that find the rest.
-        ChatModel model;
+        ChatModel model(m_device->database());
         model.set_alerts(true);
         model.load_chats(nullptr);
         for (auto& batch : c.after) {
@@ -316,12 +316,12 @@ TEST_P(LateMessageTest, TakesItsPlaceAsAFreshStartWouldPlaceIt) {
         alert = *model.alert_record();
     }
     {
-        ChatModel cached;  // what the cache kept
+        ChatModel cached(m_device->database());  // what the cache kept
         EXPECT_FALSE(cached.update_chats(true, nullptr));
         EXPECT_EQ(shown(cached), updated);
     }
     ASSERT_TRUE(delete_file(u"%app_path%/cache"));
-    ChatModel fresh;
+    ChatModel fresh(m_device->database());
     fresh.load_chats(nullptr);
     EXPECT_EQ(shown(fresh), updated);
     // The alert is for the newest of the messages the last poll found.
@@ -357,13 +357,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LateCase>& info) { return std::string(info.param.what); });
 
 TEST_F(ChatUpdateTest, ListenersAndSingleton) {
-    ChatModel model;
+    ChatModel model(m_device->database());
     auto recorder = std::make_unique<Recorder>();
     model.add_listener(recorder.get());
     recorder.reset();
     receive(u"+1234567", u"x", at(1));
     EXPECT_TRUE(model.update_chats(true, nullptr));  // no dangling listener is called
-    EXPECT_DEATH({ ChatModel second; }, "Singleton is already instantiated");
+    EXPECT_DEATH({ ChatModel second(m_device->database()); }, "Singleton is already instantiated");
 }
 
 }  // namespace

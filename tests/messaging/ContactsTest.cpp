@@ -39,7 +39,7 @@ TEST_F(ContactsTest, DisplayNamesAndNumberEntries) {
         {person(u"", u"", u"", {{0, u"5550005"}}), u"", 0},
         {person(u"Bob", u"", u"", {{0, u"+7 916 555 00 06"}, {3, u"8 916 555-00-06"}}), u"Bob", 1},
     };
-    ChatModel model;
+    ChatModel model(m_device->database());
     for (auto& c : cases) {
         EXPECT_EQ(c.contact.display_name(), c.name);
         std::size_t before = model.number_list().size();
@@ -76,7 +76,7 @@ TEST_F(ContactsTest, StoreKeepsFieldsAndOrder) {
 
 TEST_F(ContactsTest, MatchingNamesChatsAndFollowsChanges) {
     receive(u"+7 495 765-43-21", u"hi", at(1), u"+74957654321");
-    ChatModel model;
+    ChatModel model(m_device->database());
     ContactStore& store = model.contact_store();
     std::int32_t first = store.add(person(u"Dan", u"", u"", {{1, u"84957654321"}}));
     store.add(person(u"Eve", u"", u"", {{0, u"7654321"}}));
@@ -116,7 +116,7 @@ TEST_F(ContactsTest, NamesForNumbersMatchAsChatsDo) {
         {u"MyBank", u""},
     };
     ContactNames names(contacts);
-    ChatModel model;
+    ChatModel model(m_device->database());
     for (auto& contact : contacts)
         model.add_contact_numbers(contact);
     for (auto& [number, name] : cases) {
@@ -129,7 +129,7 @@ TEST_F(ContactsTest, NamesForNumbersMatchAsChatsDo) {
 }
 
 TEST_F(ContactsTest, MarkedKeyAndEntryOrder) {
-    ChatModel model;
+    ChatModel model(m_device->database());
     model.add_contact_numbers(person(u"bob", u"", u"", {{0, u"5550001"}}));
     model.add_contact_numbers(person(u"Ann", u"", u"", {{0, u"5550002"}, {3, u"5550003"}}));
     model.add_contact_numbers(person(u"Zed", u"", u"", {{0, u"5550004"}}));
@@ -199,7 +199,7 @@ TEST_F(ContactsTest, ChangesByAnotherProcessReachTheSubscribedWindowAtThePoll) {
 TEST_F(ContactsTest, UpdatePollNamesAChatAfterAContactIsAddedElsewhere) {
     receive(u"+7 495 765-43-21", u"hi", at(1), u"+74957654321");
     auto& windows = m_device->windows();
-    ChatModel model;
+    ChatModel model(m_device->database());
     auto window = change_window(windows, u"ContactsModelWindow", [&](std::uint32_t m, std::uintptr_t w) {
         model.contact_store().handle_window_message(m, w);
     });

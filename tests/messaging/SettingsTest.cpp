@@ -51,7 +51,7 @@ TEST_F(SettingsTest, ModelConstructionWritesTheSystemSettings) {
             reg_write_dword(sms_notification_class_key, u"Options", *c.options);
         else
             reg_delete_value(sms_notification_class_key, u"Options");
-        ChatModel model;
+        ChatModel model(m_device->database());
         EXPECT_EQ(dword(sms_notification_class_key, u"Options"), c.expected);
         EXPECT_EQ(dword(inbox_settings_key, u"SMSNoSentMsg"), 1u);
         EXPECT_EQ(dword(inbox_settings_key, u"SMSDeliveryNotify"), 1u);
@@ -61,7 +61,7 @@ TEST_F(SettingsTest, ModelConstructionWritesTheSystemSettings) {
 TEST_F(SettingsTest, RegistrationOutlivesTheModelOnlyWithAlertsOn) {
     NotificationRegistry registry(&m_device->database());
     {
-        ChatModel model;
+        ChatModel model(m_device->database());
         EXPECT_TRUE(model.alerts());
         ASSERT_EQ(registry.list().size(), 1u);
         EXPECT_EQ(registry.list()[0].command_line, u"\"\\Program Files\\Parlex\\Parlex.exe\" message");
@@ -71,7 +71,7 @@ TEST_F(SettingsTest, RegistrationOutlivesTheModelOnlyWithAlertsOn) {
     EXPECT_EQ(registry.list().size(), 1u);
     reg_write_dword(program_key, u"Alerts", 0);
     {
-        ChatModel model;
+        ChatModel model(m_device->database());
         EXPECT_FALSE(model.alerts());
     }
     EXPECT_TRUE(registry.list().empty());
@@ -82,7 +82,7 @@ TEST_F(SettingsTest, UnreadTotal) {
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < std::max(unread[i], 1); ++j)
             receive(u"+7000000" + std::u16string(1, u'0' + i), u"m", at(1, i * 5 + j), u"", unread[i] ? 0 : 1);
-    ChatModel model;
+    ChatModel model(m_device->database());
     model.load_chats(nullptr);
     EXPECT_EQ(dword(program_key, u"Unread"), 7u);
 }

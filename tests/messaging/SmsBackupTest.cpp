@@ -40,7 +40,7 @@ TEST_F(SmsBackupTest, ImportsAndExportsTheSameChats) {
     EXPECT_EQ(rows[0].message.sender_name, u"Дима");
 
     auto json = [&] {
-        ChatModel model;
+        ChatModel model(m_device->database());
         model.load_chats(nullptr);
         std::vector<std::tuple<std::u16string, std::u16string, int, std::size_t>> chats;
         for (int i = 0; i < model.chat_count(); ++i)

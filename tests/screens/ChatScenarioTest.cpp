@@ -4,6 +4,7 @@
 #include "messaging/model/ChatModel.h"
 #include "messaging/settings/DeviceNetwork.h"
 #include "platform/Unicode.h"
+#include "runtime/Application.h"
 #include "runtime/RegistryAccess.h"
 #include "screens/FormChat.h"
 #include "screens/FormContacts.h"

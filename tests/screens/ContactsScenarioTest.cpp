@@ -7,6 +7,7 @@
 #include "messaging/settings/MessagingSettings.h"
 #include "platform/MessageIds.h"
 #include "platform/Unicode.h"
+#include "runtime/Application.h"
 #include "runtime/RegistryAccess.h"
 #include "screens/ContactItem.h"
 #include "screens/FormAlert.h"

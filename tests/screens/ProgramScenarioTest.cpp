@@ -285,7 +285,7 @@ TEST_P(ProgramFlow, AStaleCacheIsReplacedBeforeAConversationKeepsAChat) {
     start_to_list(*stage);
     stage->stop();
     {
-        ChatModel offline;
+        ChatModel offline(stage->platform().database());
         Chat& alice = offline.chat(*offline.find_chat(u"5550132"));
         ASSERT_EQ(alice.messages.size(), 2u);
         // The older one: the list itself drops a newest message that is gone.

@@ -6,7 +6,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "skin/tree/WidgetTypes.h"
 #include "tests/graphics/TestDevice.h"
 
 namespace parlex::test {
@@ -17,7 +16,6 @@ const Properties& compiled_skin(const std::string& host_path) {
     if (found != loaded.end())
         return *found->second;
     device();
-    ensure_widget_types();
     std::ifstream file(host_path, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     auto properties = std::make_unique<Properties>();

@@ -27,7 +27,7 @@ const Properties& edits_skin() { return test::compiled_skin(PARLEX_TEST_EDITS_SK
 // the edits leave reach the screen and are kept.
 class EditScreen final : public Form, public WidgetListener {
 public:
-    EditScreen() { reload_skin(const_cast<Properties&>(edits_skin())); }
+    explicit EditScreen(FormStack& forms) : Form(forms) { reload_skin(const_cast<Properties&>(edits_skin())); }
     void reload_skin(Properties& properties) override {
         bind_required(properties, u"EditScreen");
         line = dynamic_cast<EditWidget*>(find_child(u"line"));
@@ -94,7 +94,7 @@ protected:
     platform::WindowSystem& windows = device.windows();
     Application application{u"Parlex"};
     FormStack& stack = install_form_stack(application);
-    EditScreen screen;
+    EditScreen screen{stack};
 };
 
 TEST_F(EditWidgetTest, ATapActivatesAndTypingAndEditingKeysChangeTheText) {

@@ -28,9 +28,9 @@ const Properties& forms_skin() { return test::compiled_skin(PARLEX_TEST_FORMS_SK
 // and every key, character and stylus event it is given kept.
 class TestScreen final : public Form {
 public:
-    TestScreen(const char16_t* element, const char16_t* area, std::uint8_t red, std::uint8_t green,
-               std::uint8_t blue)
-        : m_element(element), m_area(area), m_red(red), m_green(green), m_blue(blue) {
+    TestScreen(FormStack& forms, const char16_t* element, const char16_t* area, std::uint8_t red,
+               std::uint8_t green, std::uint8_t blue)
+        : Form(forms), m_element(element), m_area(area), m_red(red), m_green(green), m_blue(blue) {
         reload_skin(const_cast<Properties&>(forms_skin()));
     }
 
@@ -72,7 +72,7 @@ public:
     }
     void draw(Widget& widget, Canvas& target, Point origin) override {
         int offset = static_cast<int>(widget.size().width * (1 - m_progress));
-        m_widget.draw_onto(target, Point{origin.x + offset, origin.y}, OpaqueCopyMode::instance());
+        m_widget.draw_onto(target, Point{origin.x + offset, origin.y}, OpaqueCopyMode::shared());
     }
     void set_draw_mode(std::unique_ptr<DrawMode>) override {}
     std::unique_ptr<VisibilityAnimation> clone() const override { return std::make_unique<SlideIn>(); }
@@ -151,9 +151,9 @@ protected:
     Application application{u"Parlex"};
     FormStack& stack = install_form_stack(application);
     Observer observer;
-    TestScreen main{u"FormMain", u"panel", 255, 0, 0};
-    TestScreen popup{u"FormPopup", u"box", 0, 255, 0};
-    TestScreen second_popup{u"FormPopup", u"box", 0, 0, 255};
+    TestScreen main{stack, u"FormMain", u"panel", 255, 0, 0};
+    TestScreen popup{stack, u"FormPopup", u"box", 0, 255, 0};
+    TestScreen second_popup{stack, u"FormPopup", u"box", 0, 0, 255};
     int width = 0;
     int height = 0;
 };
@@ -215,7 +215,7 @@ TEST_F(FormStackTest, APopupOverAPopupKeepsTheFirstSnapshot) {
 }
 
 TEST_F(FormStackTest, ClosingAFormInTheMiddleLeavesTheTopAndAnAbsentFormChangesNothing) {
-    TestScreen other{u"FormMain", u"panel", 0, 0, 255};
+    TestScreen other{stack, u"FormMain", u"panel", 0, 0, 255};
     stack.show_form(main, false);
     stack.show_form(other, false);
     stack.show_form(popup, true);
@@ -237,7 +237,7 @@ TEST_F(FormStackTest, ClosingAFormInTheMiddleLeavesTheTopAndAnAbsentFormChangesN
 TEST_F(FormStackTest, AFormDestroyedWhileShownLeavesTheStack) {
     stack.show_form(main, false);
     {
-        TestScreen doomed{u"FormPopup", u"box", 0, 0, 255};
+        TestScreen doomed{stack, u"FormPopup", u"box", 0, 0, 255};
         stack.show_form(doomed, true);
         frame();
     }
@@ -310,7 +310,7 @@ TEST_F(FormStackTest, FramesAreComposedOnlyWhenSomethingChanged) {
 }
 
 TEST_F(FormStackTest, AFormWithAnAnimationArrivesThroughATransitionThatTurnsRoundWhenAsked) {
-    TestScreen other{u"FormMain", u"panel", 0, 0, 255};
+    TestScreen other{stack, u"FormMain", u"panel", 0, 0, 255};
     other.set_visibility_animation(std::make_unique<SlideIn>());
     stack.show_form(main, false);
     frame();

@@ -67,7 +67,7 @@ public:
 // The screen beneath the menu keeps the keys that reach it.
 class Beneath final : public Form {
 public:
-    Beneath() { bind_required(menus_skin(), u"Menu"); }
+    explicit Beneath(FormStack& forms) : Form(forms) { bind_required(menus_skin(), u"Menu"); }
     void reload_skin(Properties&) override {}
     bool key_event(const KeyEvent& event) override {
         keys.push_back(event.key);
@@ -115,8 +115,8 @@ protected:
     Application application{u"Parlex"};
     FormStack& stack = install_form_stack(application);
     Owner owner;
-    Beneath beneath;
-    Menu menu{owner, menus_skin(), u"Menu", u"MenuElement"};
+    Beneath beneath{stack};
+    Menu menu{stack, owner, menus_skin(), u"Menu", u"MenuElement"};
 };
 
 TEST_F(MenuTest, OpensAsAPopupWithEntriesFromTheirElements) {
@@ -183,11 +183,12 @@ TEST_F(MenuTest, BackClosesTheMenuWithoutReachingTheScreenBeneath) {
 }
 
 TEST(MenuFrame, AFrameOrEntryTheSkinLacksThrows) {
+    FormStack stack(Rgba{}, [] { return Size{240, 320}; });
     Owner owner;
     for (const char16_t* frame : {u"MenuWithoutList", u"MenuWithPlainList"})
-        EXPECT_THROW(Menu(owner, menus_skin(), frame, u"MenuElement"), vessik::NodeNotFound);
+        EXPECT_THROW(Menu(stack, owner, menus_skin(), frame, u"MenuElement"), vessik::NodeNotFound);
     // Found when the menu opens, though the rows are made only once in view.
-    Menu menu(owner, menus_skin(), u"Menu", u"NoSuchElement");
+    Menu menu(stack, owner, menus_skin(), u"Menu", u"NoSuchElement");
     EXPECT_THROW(menu.open(u"Main", u"", false), vessik::NodeNotFoundInSkin);
 }
 

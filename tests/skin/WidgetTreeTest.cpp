@@ -187,17 +187,18 @@ TEST(WidgetTypeRegistry, RegisteringTwiceAndCreatingUnknownTypesThrow) {
     EXPECT_THROW(registry.create(u"text2", root), vessik::NodeNotRegistered);
 }
 
-TEST(WidgetTypeRegistry, TheFrameworksTypesLiveAsLongAsTheirScope) {
-    WidgetTypeRegistry registry;
-    {
-        WidgetTypes types(registry);
-        EXPECT_TRUE(registry.contains(widget_type::node));
-        EXPECT_THROW(register_widget_types(registry), vessik::NodeAlreadyRegistered);
-        Widget root(nullptr);
-        EXPECT_EQ(registry.create(widget_type::node, root)->parent(), &root);
+TEST(WidgetTypeRegistry, TheFrameworksTableHoldsEveryNamedKindOnce) {
+    const WidgetTypeRegistry& framework = framework_widget_types();
+    Widget root(nullptr);
+    for (std::u16string_view name : widget_type_names()) {
+        ASSERT_TRUE(framework.contains(name));
+        EXPECT_EQ(framework.create(name, root)->parent(), &root);
     }
-    for (std::u16string_view name : widget_type_names())
-        EXPECT_FALSE(registry.contains(name));
+    EXPECT_EQ(&framework_widget_types(), &framework) << "made once";
+    WidgetTypeRegistry registry;
+    register_widget_types(registry);
+    EXPECT_TRUE(registry.contains(widget_type::node));
+    EXPECT_THROW(register_widget_types(registry), vessik::NodeAlreadyRegistered);
 }
 
 TEST(WidgetTree, DumpWritesOneLinePerWidgetIndentedByDepth) {

@@ -4,8 +4,12 @@
 
 namespace parlex::testing {
 
-TestDevice::TestDevice(platform::ScreenProfile screen) : m_root(make_temp_dir("parlex-device")) {
-    auto platform = platform::Platform::open(platform::PlatformOptions::virtual_headless(m_root, screen));
+TestDevice::TestDevice(platform::ScreenProfile screen, const std::filesystem::path& data_dir)
+    : m_root(make_temp_dir("parlex-device")) {
+    platform::PlatformOptions options = platform::PlatformOptions::virtual_headless(m_root, screen);
+    if (!data_dir.empty())
+        options.data_dir = data_dir;
+    auto platform = platform::Platform::open(options);
     if (!platform)
         throw std::runtime_error("cannot open the test device: " + platform.error());
     m_platform = std::move(*platform);

@@ -10,10 +10,11 @@
 namespace parlex::testing {
 
 // A fresh device in a temporary directory on the headless backend with a
-// virtual clock, removed again when the test ends.
+// virtual clock, removed again when the test ends. Its read-only data (the
+// skins, languages and help) come from the folder given, when one is.
 class TestDevice {
 public:
-    explicit TestDevice(platform::ScreenProfile screen = {});
+    explicit TestDevice(platform::ScreenProfile screen = {}, const std::filesystem::path& data_dir = {});
     ~TestDevice();
 
     platform::Platform& platform() { return *m_platform; }

@@ -50,7 +50,7 @@ int run_chats(const std::vector<std::string>& args) {
         return 1;
     // As the program starts: the model loads the cache, then the chats and
     // contacts, matches them and saves the cache.
-    ChatModel model;
+    ChatModel model(device->database());
     model.load_chats(nullptr);
     model.match_chats();
     // The newest message of each chat is read before anything is shown or

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         const char16_t* names[] = {u"opaque", u"key", u"1/4", u"1/2", u"3/4", u"solid"};
         for (int i = 0; i < 6; ++i) {
             Point at{8 + i * 78, 40};
-            const DrawMode& mode = i == 0 ? static_cast<const DrawMode&>(OpaqueCopyMode::instance()) : mode_for_level(i - 1);
+            const DrawMode& mode = i == 0 ? static_cast<const DrawMode&>(OpaqueCopyMode::shared()) : mode_for_level(i - 1);
             bubble.draw(canvas, at, Size{70, 60}, mode);
             draw_text(small, canvas, ink, names[i], {Point{at.x, at.y + 4}, Size{64, 50}, 1, 1, 0});
         }

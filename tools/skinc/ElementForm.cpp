@@ -2,7 +2,8 @@
 
 namespace parlex::skinc {
 
-ElementForm::ElementForm(const Properties& properties, std::u16string element) : m_element(std::move(element)) {
+ElementForm::ElementForm(FormStack& forms, const Properties& properties, std::u16string element)
+    : Form(forms), m_element(std::move(element)) {
     bind_required(properties, m_element);
 }
 

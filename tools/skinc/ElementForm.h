@@ -12,7 +12,7 @@ namespace parlex::skinc {
 class ElementForm final : public Form {
 public:
     // Throws vessik::NodeNotFoundInSkin when the skin lacks the element.
-    ElementForm(const Properties& properties, std::u16string element);
+    ElementForm(FormStack& forms, const Properties& properties, std::u16string element);
 
     void reload_skin(Properties& properties) override;
     // No screen code routes keys here, so each key is offered to the

@@ -7,7 +7,6 @@
 #include "platform/Unicode.h"
 #include "runtime/File.h"
 #include "skin/file/SkinFile.h"
-#include "skin/tree/WidgetTypes.h"
 #include "tools/skinc/ToolFiles.h"
 
 namespace parlex::skinc {
@@ -51,7 +50,6 @@ Expected<std::unique_ptr<SkinStage>> SkinStage::open(const std::filesystem::path
     if (!platform)
         return Failure{"cannot open a temporary device: " + platform.error()};
     stage->m_platform = std::move(*platform);
-    ensure_widget_types();
     stage->m_application = std::make_unique<Application>(u"Parlex");
     stage->m_stack = &install_form_stack(*stage->m_application);
     stage->m_application->set_direct_mode(0);
@@ -91,7 +89,7 @@ Expected<ElementForm*> SkinStage::show(const std::string& element, Layer layer) 
         auto name = platform::utf8_to_utf16(element);
         if (!name)
             return Failure{"the element name " + element + " is not UTF-8"};
-        auto form = std::make_unique<ElementForm>(m_properties, std::move(*name));
+        auto form = std::make_unique<ElementForm>(*m_stack, m_properties, std::move(*name));
         m_stack->show_form(*form, layer == Layer::Popup);
         m_forms.push_back(std::move(form));
         return m_forms.back().get();

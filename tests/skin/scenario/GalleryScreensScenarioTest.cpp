@@ -194,7 +194,7 @@ TEST_P(GalleryScreen, TypedTextFillsTheFieldAndTheWrappedMessage) {
 TEST_P(GalleryScreen, TheMenuPopsUpOverTheDimmedScreen) {
     show("GalleryEdit");
     MessageMenuOwner owner;
-    Menu menu(owner, stage->properties(), u"GalleryMenu", u"GalleryMenuEntry");
+    Menu menu(stage->forms(), owner, stage->properties(), u"GalleryMenu", u"GalleryMenuEntry");
     owner.menu = &menu;
     auto& button = child<ButtonWidget>(u"menu");
     button.set_button_listener(&owner);

@@ -8,8 +8,9 @@
 
 namespace parlex {
 
-// The widget of that id below `parent`, of the kind a screen needs; throws
-// vessik::NodeNotFound when there is none or it is of another kind.
+// The widget of that id below `parent`, of the kind the caller needs;
+// throws vessik::NodeNotFound when there is none or it is of another kind
+// (a child of another kind is as good as none).
 template <typename Kind>
 Kind& required_child(const Widget& parent, std::u16string_view id) {
     auto* child = dynamic_cast<Kind*>(&parent.find_required_child(id));
