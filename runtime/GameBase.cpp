@@ -166,7 +166,23 @@ bool GameBase::frame_step(bool skip) {
     return true;
 }
 
-void GameBase::compose(platform::Surface& target) { m_application.forms().paint(target); }
+void GameBase::compose(platform::Surface& target) {
+    m_application.forms().paint(target);
+    follow_native_edit();
+}
+
+// The platform's text box stands over its edit. The form may lay the edit
+// out anew after typing began (the client area shrinks for the menu bar
+// then), and the box goes with it.
+void GameBase::follow_native_edit() {
+    if (m_edit_window == platform::no_window || !m_text_edit)
+        return;
+    platform::Rect rect = m_text_edit->native_rect();
+    if (rect == m_edit_rect)
+        return;
+    m_edit_rect = rect;
+    windows().move_window(m_edit_window, rect);
+}
 
 void GameBase::force_repaint() { m_application.forms().set_needs_repaint(); }
 
@@ -256,6 +272,7 @@ void GameBase::raise_input_panel(bool raise) {
 
 void GameBase::create_native_edit() {
     platform::Rect rect = m_text_edit->native_rect();
+    m_edit_rect = rect;
     if (m_edit_window != platform::no_window) {
         windows().move_window(m_edit_window, rect);
     } else {

@@ -99,6 +99,8 @@ private:
     void on_native_edit_changed();
     void tick_forms();
     void compose(platform::Surface& target);
+    // Moves the platform's text box to where its edit stands now.
+    void follow_native_edit();
     void force_repaint();
     void create_display();
     void apply_window_placement();
@@ -112,6 +114,7 @@ private:
     std::unique_ptr<CActiveScheduler> m_scheduler;
     platform::WindowHandle m_window = platform::no_window;
     platform::WindowHandle m_edit_window = platform::no_window;
+    platform::Rect m_edit_rect{};  // where the platform's text box was put
     platform::WindowHandle m_sip_window = platform::no_window;
     platform::WindowHandle m_menu_bar = platform::no_window;
     int m_menu_bar_height = 0;

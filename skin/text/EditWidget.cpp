@@ -1,6 +1,7 @@
 #include "skin/text/EditWidget.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "graphics/Blit.h"
 #include "platform/Unicode.h"
@@ -377,6 +378,8 @@ std::uint16_t EditWidget::native_background_colour() const {
     return platform::rgb565(m_background.red, m_background.green, m_background.blue);
 }
 
-int EditWidget::native_font_height() const { return m_style.font ? m_style.font->height() : 0; }
+// The font's height is a character height, negative as the handheld gives
+// it; the box takes pixels.
+int EditWidget::native_font_height() const { return m_style.font ? std::abs(m_style.font->height()) : 0; }
 
 }  // namespace parlex

@@ -239,6 +239,7 @@ TEST_F(EditWidgetTest, TheNativeBoxTakesTheTypingAndHidingTheEditEndsIt) {
     EXPECT_FALSE(line.caret_shown()) << "the box shows its own caret";
     EXPECT_EQ(platform::NativeEditBox::text(windows, box), u"Hi");
     EXPECT_EQ(line.native_background_colour(), platform::rgb565(255, 255, 0));
+    EXPECT_GE(line.native_font_height(), 8) << "the box's letters are the edit's, in pixels";
 
     type(u"!?");
     EXPECT_EQ(line.text(), u"Hi!?") << "the box's text is copied back on every change";
