@@ -9,6 +9,8 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev libsqlite3-dev libicu-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libpugixml-dev librsvg2-bin
   fonts-dejavu-core fonts-noto-color-emoji xvfb xauth xdotool
+  libharfbuzz-dev fonts-noto-core libexpat1-dev zlib1g-dev
+  libmm-glib-dev dbus python3-dbusmock
 )
 
 missing=()
