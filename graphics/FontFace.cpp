@@ -27,6 +27,8 @@ FT_Library library() {
     return instance;
 }
 
+constexpr const char* fallback_family = "DejaVu Sans";
+
 // Asks fontconfig for the installed file nearest to the request; with a
 // code point, only a file that has it will do.
 bool match_font(const std::string& family, bool bold, bool italic, std::optional<char32_t> code_point,
@@ -40,6 +42,10 @@ bool match_font(const std::string& family, bool bold, bool italic, std::optional
     if (!pattern)
         return false;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    // A family that is not installed ("Tahoma") falls back to the face the
+    // set-up installs for it, whatever other faces the machine has, so that
+    // text measures and looks the same on every machine.
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(fallback_family));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     if (code_point) {

@@ -110,6 +110,27 @@ const std::vector<DeviceDatabase::SchemaStep>& DeviceDatabase::schema_steps() {
          "  compare_value INTEGER NOT NULL,"
          "  flags INTEGER NOT NULL"
          ");"},
+        {"modem bridge",
+         // The modem bridge's ledger of what it sends: one row per outbox
+         // message and recipient, with its tries and, once sent, the network's
+         // message reference that a status report names. The message's
+         // identifier follows it from the outbox to sent items.
+         "CREATE TABLE modem_sends ("
+         "  entry_id BLOB NOT NULL,"
+         "  address TEXT NOT NULL,"
+         "  state INTEGER NOT NULL DEFAULT 0,"
+         "  attempts INTEGER NOT NULL DEFAULT 0,"
+         "  first_try INTEGER NOT NULL DEFAULT 0,"
+         "  next_try INTEGER NOT NULL DEFAULT 0,"
+         "  reason TEXT,"
+         "  reference INTEGER,"
+         "  sent_time INTEGER,"
+         "  reported INTEGER NOT NULL DEFAULT 0,"
+         "  PRIMARY KEY (entry_id, address)"
+         ") WITHOUT ROWID;"
+         // Incoming messages are checked against the inbox by sender and time
+         // before they are stored, so that no modem delivers one twice.
+         "CREATE INDEX messages_by_sender_time ON messages(sender_address, modified);"},
     };
     return steps;
 }

@@ -167,7 +167,8 @@ Expected<void> started(bool ok) { return ok ? Expected<void>() : Failure{}; }
 
 }  // namespace
 
-Expected<void> execute(const DeviceDirectory& device, std::u16string_view device_file, std::u16string_view parameters) {
+Expected<void> execute(const DeviceDirectory& device, std::u16string_view device_file, std::u16string_view parameters,
+                       TransportKind transport) {
     std::u16string name = file_name(device_file);
     if (name == u"iexplore.exe") {
         if (trim(parameters).empty())
@@ -175,6 +176,8 @@ Expected<void> execute(const DeviceDirectory& device, std::u16string_view device
         return started(open_with_opener(web_link(parameters)));
     }
     if (name == u"tmail.exe") {
+        if (transport == TransportKind::Modem)
+            return {};
         // The messaging program sends what the program submitted: on this
         // device that is the device tool's transport, run once.
         std::string transport = sibling_program("parlex-device");

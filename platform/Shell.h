@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/DeviceTransport.h"
 #include "platform/Expected.h"
 
 namespace parlex::platform {
@@ -44,8 +45,10 @@ bool open_with_opener(const std::string& target);
 // host: the browser opens its link with the opener, a device folder or
 // document opens with the opener, the messaging program runs the device
 // transport. Fails with the reason for anything else, and without one when
-// the program did not start.
-Expected<void> execute(const DeviceDirectory& device, std::u16string_view device_file, std::u16string_view parameters);
+// the program did not start. On a device with a modem the messaging program
+// has nothing to start: the modem bridge watches the outbox itself.
+Expected<void> execute(const DeviceDirectory& device, std::u16string_view device_file, std::u16string_view parameters,
+                       TransportKind transport = TransportKind::Simulated);
 
 }  // namespace shell
 }  // namespace parlex::platform

@@ -1,5 +1,6 @@
 #include "runtime/ShellAccess.h"
 
+#include "platform/DeviceTransport.h"
 #include "platform/Platform.h"
 #include "platform/Shell.h"
 #include "runtime/File.h"
@@ -12,7 +13,9 @@ namespace parlex {
 bool execute_file(std::u16string_view file, std::u16string_view parameters) {
     std::u16string expanded = expand_path(file);
     log_stream() << "execute_file(" << expanded << "} {" << parameters << ")\n";
-    auto started = platform::shell::execute(platform::Platform::instance().device(), expanded, parameters);
+    auto& platform = platform::Platform::instance();
+    auto started = platform::shell::execute(platform.device(), expanded, parameters,
+                                            platform::read_transport_settings(platform.registry()).kind);
     if (!started)
         log_stream() << "execute_file not started: " << started.error() << "\n";
     return started.ok();

@@ -12,9 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "testkit/ChildProgram.h"
 #include "testkit/HostFiles.h"
-
-extern char** environ;
 
 namespace parlex::bench {
 
@@ -38,29 +37,9 @@ ScratchDevice::~ScratchDevice() {
 }
 
 pid_t spawn_program(const fs::path& device, std::vector<std::string> args, const std::vector<std::string>& extra_env) {
-    std::vector<std::string> env_strings = {"PARLEX_DEVICE=" + device.string(),
-                                            "XDG_RUNTIME_DIR=" + (device / "run").string()};
-    env_strings.insert(env_strings.end(), extra_env.begin(), extra_env.end());
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "PARLEX_", 7) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
-            env_strings.emplace_back(*e);
-    std::vector<char*> env;
-    for (auto& e : env_strings)
-        env.push_back(e.data());
-    env.push_back(nullptr);
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) != 0)
-        pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    std::vector<std::string> env = {"PARLEX_DEVICE=" + device.string(), "XDG_RUNTIME_DIR=" + (device / "run").string()};
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    return testkit::spawn_program(std::move(args), env);
 }
 
 bool run_program(const fs::path& device, std::vector<std::string> args) {

@@ -28,6 +28,26 @@ NewMessage DeviceNetwork::delivery_report(const std::u16string& address, std::ui
     return report;
 }
 
+NewMessage DeviceNetwork::non_delivery_report(const std::u16string& address, std::uint64_t time_utc) {
+    NewMessage report = delivery_report(address, time_utc);
+    report.subject = u"Message to " + address + u" failed";
+    report.message_class = non_delivery_report_class;
+    return report;
+}
+
+NewMessage DeviceNetwork::incoming(const Party& from, const std::u16string& text, std::uint64_t time_utc) {
+    NewMessage message;
+    message.folder = FolderKind::Inbox;
+    message.flags = 0;
+    message.status = sms_message_status;
+    message.subject = text;
+    message.modified_utc = time_utc;
+    message.sender_name = from.name;
+    message.sender_address = from.address;
+    message.message_class = sms_message_class;
+    return message;
+}
+
 std::optional<std::uint64_t> DeviceNetwork::parse_iso8601(const std::string& text) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &used) != 3 || used != 10)
@@ -59,9 +79,18 @@ std::optional<std::uint64_t> DeviceNetwork::parse_iso8601(const std::string& tex
         seconds = static_cast<std::int64_t>(std::mktime(&fields));
     } else if (text[at] == 'Z' && at + 1 == text.size()) {
         seconds = static_cast<std::int64_t>(timegm(&fields));
-    } else if ((text[at] == '+' || text[at] == '-') && text.size() == at + 6 && text[at + 3] == ':') {
-        int zone_hours = 0, zone_minutes = 0;
-        if (std::sscanf(text.c_str() + at + 1, "%2d:%2d", &zone_hours, &zone_minutes) != 2)
+    } else if (text[at] == '+' || text[at] == '-') {
+        // "+03:00", "+0300" or "+03" (as modems give it).
+        int zone_hours = 0, zone_minutes = 0, consumed = 0;
+        std::string zone = text.substr(at + 1);
+        bool read = false;
+        if (zone.size() == 5 && zone[2] == ':')
+            read = std::sscanf(zone.c_str(), "%2d:%2d%n", &zone_hours, &zone_minutes, &consumed) == 2 && consumed == 5;
+        else if (zone.size() == 4)
+            read = std::sscanf(zone.c_str(), "%2d%2d%n", &zone_hours, &zone_minutes, &consumed) == 2 && consumed == 4;
+        else if (zone.size() == 2)
+            read = std::sscanf(zone.c_str(), "%2d%n", &zone_hours, &consumed) == 1 && consumed == 2;
+        if (!read || zone.find_first_not_of("0123456789:") != std::string::npos || zone_hours > 23 || zone_minutes > 59)
             return std::nullopt;
         int sign = text[at] == '+' ? 1 : -1;
         seconds = static_cast<std::int64_t>(timegm(&fields)) - sign * (zone_hours * 3600 + zone_minutes * 60);
@@ -90,16 +119,7 @@ EntryId DeviceNetwork::deliver(const Party& from, const std::u16string& text, st
     platform::SqliteTransaction transaction(database.sqlite());
     if (!transaction.active())
         return {};
-    NewMessage message;
-    message.folder = FolderKind::Inbox;
-    message.flags = 0;
-    message.status = sms_message_status;
-    message.subject = text;
-    message.modified_utc = time_utc;
-    message.sender_name = from.name;
-    message.sender_address = from.address;
-    message.message_class = sms_message_class;
-    EntryId id = StoreWriter(database.sqlite()).add(message);
+    EntryId id = StoreWriter(database.sqlite()).add(incoming(from, text, time_utc));
     if (id.empty() || !transaction.commit())
         return {};
     return id;

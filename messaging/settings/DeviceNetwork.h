@@ -38,6 +38,10 @@ public:
     // The read delivery report, for the inbox, on a message sent to the
     // address; it names the address so that it joins that chat.
     static NewMessage delivery_report(const std::u16string& address, std::uint64_t time_utc);
+    // The same for a message the network could not deliver.
+    static NewMessage non_delivery_report(const std::u16string& address, std::uint64_t time_utc);
+    // An incoming unread message as deliver stores it.
+    static NewMessage incoming(const Party& from, const std::u16string& text, std::uint64_t time_utc);
     // "2024-05-01T12:30:00Z", "...+03:00" or a local time without zone;
     // none when the text is not such a time.
     static std::optional<std::uint64_t> parse_iso8601(const std::string& text);

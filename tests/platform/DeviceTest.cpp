@@ -220,6 +220,10 @@ TEST(ShellTest, ExecuteMapsTheDevicePrograms) {
     auto transport = shell::execute(device.platform().device(), u"\\Windows\\tmail.exe", u"-RunInBKG");
     EXPECT_FALSE(transport);
     EXPECT_NE(transport.error().find("parlex-device"), std::string::npos);
+    // A device with a modem has its bridge watching the outbox: there is
+    // nothing to start, so the missing device tool is no failure.
+    EXPECT_TRUE(shell::execute(device.platform().device(), u"\\Windows\\tmail.exe", u"-RunInBKG",
+                               platform::TransportKind::Modem));
     EXPECT_EQ(opener.lines(), "[http://example.org]\n");
 }
 

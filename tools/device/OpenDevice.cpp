@@ -1,5 +1,6 @@
 #include "tools/device/OpenDevice.h"
 
+#include "platform/DeviceTransport.h"
 #include "tools/device/DeviceTool.h"
 
 namespace parlex::device_tool {
@@ -24,6 +25,13 @@ std::optional<std::string> read_failure(platform::Platform& device) {
     if (database.read_failures() == 0)
         return std::nullopt;
     return "device.db cannot be read: " + database.read_failure();
+}
+
+std::optional<std::string> refuse_on_modem_device(platform::Platform& device, const std::string& verb) {
+    if (platform::read_transport_settings(device.registry()).kind != platform::TransportKind::Modem)
+        return std::nullopt;
+    return verb + ": this device sends and receives through its modem (parlex-device modem); the simulated "
+                  "network is off (parlex-device init --transport simulated turns it back on)";
 }
 
 }  // namespace parlex::device_tool

@@ -20,4 +20,9 @@ std::unique_ptr<platform::Platform> open_device(
 // "device.db cannot be read: REASON", or none while every read was sound.
 std::optional<std::string> read_failure(platform::Platform& device);
 
+// The simulated network's verbs run only on a device without a modem, so
+// that no message is marked sent by the simulation while a modem exists.
+// None when the device is simulated; else the refusal, for the verb to fail with.
+std::optional<std::string> refuse_on_modem_device(platform::Platform& device, const std::string& verb);
+
 }  // namespace parlex::device_tool

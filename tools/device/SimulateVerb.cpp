@@ -33,6 +33,8 @@ int run_simulate(const std::vector<std::string>& args) {
     auto device = open_device();
     if (!device)
         return 1;
+    if (auto refused = refuse_on_modem_device(*device, "simulate"))
+        return fail(*refused);
     DeviceNetwork network(*device);
     NotificationBroker broker(*device);
     stop_on_interrupt();

@@ -19,6 +19,8 @@ int run_transport(const std::vector<std::string>& args) {
     auto device = open_device();
     if (!device)
         return 1;
+    if (auto refused = refuse_on_modem_device(*device, "transport"))
+        return fail(*refused);
     DeviceNetwork network(*device);
     NotificationBroker broker(*device);
     if (!options->has("--watch")) {
