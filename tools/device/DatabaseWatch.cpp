@@ -37,7 +37,8 @@ bool DatabaseWatch::drain() {
             std::memcpy(&event, buffer + at, sizeof event);
             std::string_view name(buffer + at + sizeof event, event.len);
             name = name.substr(0, name.find('\0'));
-            if (name.starts_with("device.db"))
+            // The shared-memory index changes on every read: only writes count.
+            if (name == "device.db" || name == "device.db-wal")
                 database = true;
             at += static_cast<ssize_t>(sizeof event + event.len);
         }

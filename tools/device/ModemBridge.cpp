@@ -118,6 +118,8 @@ ModemBridge::~ModemBridge() {
         g_source_remove(m_retry_source);
     if (m_incomplete_source)
         g_source_remove(m_incomplete_source);
+    if (m_resync_source)
+        g_source_remove(m_resync_source);
     m_receiving.clear();
     release_modem();
     if (m_manager)
@@ -417,6 +419,7 @@ void ModemBridge::receive(MMSms* sms, bool incomplete) {
         // Left on the modem: the next sync tries again.
         bridge_log("a message could not be stored, it stays on the modem: " + stored.error());
         m_status = 1;
+        schedule_resync();
         return;
     }
     if (*stored == ModemExchange::Stored::New) {
@@ -439,6 +442,7 @@ void ModemBridge::report(MMSms* sms) {
     if (!stored) {
         bridge_log("a status report could not be stored, it stays on the modem: " + stored.error());
         m_status = 1;
+        schedule_resync();
         return;
     }
     switch (*stored) {
@@ -462,6 +466,7 @@ bool ModemBridge::remove_from_modem(const std::string& path) {
     Error error;
     if (!mm_modem_messaging_delete_sync(m_messaging, path.c_str(), nullptr, error.out())) {
         bridge_log("the message " + path + " could not be deleted from the modem: " + error.name());
+        schedule_resync();
         return false;
     }
     return true;
@@ -557,6 +562,22 @@ void ModemBridge::arm_retry_timer() {
         return G_SOURCE_REMOVE;
     };
     m_retry_source = g_timeout_add(wait, due, this);
+}
+
+void ModemBridge::schedule_resync() {
+    if (!m_loop || m_resync_source)
+        return;
+    auto due = [](gpointer self) -> gboolean {
+        static_cast<ModemBridge*>(self)->on_resync_due();
+        return G_SOURCE_REMOVE;
+    };
+    m_resync_source = g_timeout_add_seconds(10, due, this);
+}
+
+void ModemBridge::on_resync_due() {
+    m_resync_source = 0;
+    if (m_messaging)
+        sync_messages();
 }
 
 void ModemBridge::on_incomplete_due() {

@@ -54,6 +54,7 @@ public:
     void on_database_written();
     void on_retry_due();
     void on_incomplete_due();
+    void on_resync_due();
     void on_connection_closed();
     void stop();
 
@@ -74,6 +75,9 @@ private:
     // Sends what is due in the outbox, then sets the timer for the next try.
     void send_due();
     void arm_retry_timer();
+    // A message that could not be stored or deleted stays on the modem: the
+    // modem is read again a little later.
+    void schedule_resync();
     void arm_incomplete_timer();
     void log_state(const std::string& state);
 
@@ -97,6 +101,7 @@ private:
     std::int64_t m_outbox_changes = -1;
     unsigned m_retry_source = 0;
     unsigned m_incomplete_source = 0;
+    unsigned m_resync_source = 0;
     std::string m_state;
     int m_status = 0;
 };

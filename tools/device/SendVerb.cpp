@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "messaging/store/SmsSession.h"
+#include "platform/DeviceTransport.h"
 #include "platform/Unicode.h"
 #include "tools/device/DeviceTool.h"
 #include "tools/device/OpenDevice.h"
@@ -37,7 +38,9 @@ int run_send(const std::vector<std::string>& args) {
     SmsSession session(device->database());
     if (!session.create_and_submit(numbers, platform::widen_utf8(*text)))
         return fail("send: the message could not be created and submitted: " + device->database().sqlite().last_error());
-    std::printf("submitted to the outbox; 'parlex-device transport --once' sends it\n");
+    bool modem = platform::read_transport_settings(device->registry()).kind == platform::TransportKind::Modem;
+    std::printf("submitted to the outbox; %s sends it\n",
+                modem ? "the modem bridge (parlex-device modem)" : "'parlex-device transport --once'");
     return 0;
 }
 
