@@ -64,7 +64,9 @@ protected:
         ASSERT_EQ(tool({"init", "--transport", "modem"}), 0);
     }
     void TearDown() override {
-        stop_bridge(SIGTERM);
+        // A bridge asked to stop ends cleanly, leaking nothing.
+        if (m_bridge)
+            EXPECT_EQ(stop_bridge(SIGTERM), 0) << bridge_log();
         m_standin.reset();
         std::error_code error;
         fs::remove_all(m_root, error);
@@ -331,7 +333,7 @@ TEST_F(ModemBridgeTest, ASendThatCannotSucceedGoesBackToDraftsWithAFailedReport)
         ASSERT_EQ(inbox.size(), static_cast<std::size_t>(round));
         EXPECT_EQ(inbox.back().text, "Message to " + number + " failed");
         EXPECT_TRUE(m_standin->sent().empty());
-        stop_bridge(SIGTERM);
+        EXPECT_EQ(stop_bridge(SIGTERM), 0) << bridge_log();
     }
 }
 
