@@ -214,12 +214,13 @@ Expected<ModemExchange::Report> ModemExchange::store_report(const StatusReport& 
         return store_failure(db);
     // The reference is one byte and wraps: of the messages that carried it,
     // the newest to the same number is the one reported on.
-    SqliteStatement candidates(db, "SELECT entry_id, address, reported FROM modem_sends"
+    SqliteStatement candidates(db, "SELECT entry_id, address, reported, sent_time FROM modem_sends"
                                    " WHERE state = 1 AND (reference & 255) = ? ORDER BY sent_time DESC");
     candidates.bind(1, static_cast<std::int64_t>(report.reference & 0xFF));
     std::u16string key = chat_key(report.number);
     std::optional<std::pair<std::vector<std::uint8_t>, std::u16string>> match;
     bool reported = false;
+    std::uint64_t sent_time = 0;
     for (;;) {
         auto step = candidates.step();
         if (step == SqliteStatement::Step::Done)
@@ -231,6 +232,7 @@ Expected<ModemExchange::Report> ModemExchange::store_report(const StatusReport& 
             continue;
         match.emplace(candidates.blob(0), address);
         reported = candidates.int64(2) != 0;
+        sent_time = static_cast<std::uint64_t>(candidates.int64(3));
         break;
     }
     candidates.reset();
@@ -238,7 +240,9 @@ Expected<ModemExchange::Report> ModemExchange::store_report(const StatusReport& 
         return Report::Unmatched;
     if (reported || temporary(report.delivery_state))
         return Report::AlreadyStored;
-    std::uint64_t time = report.time_utc != 0 ? report.time_utc : now;
+    // The service centre's clock is not the phone's: a report never goes
+    // before the message it reports on.
+    std::uint64_t time = std::max(report.time_utc != 0 ? report.time_utc : now, sent_time + file_time_per_second);
     NewMessage stored = delivered(report.delivery_state) ? DeviceNetwork::delivery_report(match->second, time)
                                                          : DeviceNetwork::non_delivery_report(match->second, time);
     SqliteStatement mark(db, "UPDATE modem_sends SET reported = 1 WHERE entry_id = ? AND address = ?");

@@ -280,6 +280,13 @@ TEST_F(ModemBridgeTest, SendsToEachRecipientAndTurnsStatusReportsIntoDeliveryRep
     EXPECT_EQ(inbox[0].text, "Message to +15550012 delivered");
     EXPECT_EQ(inbox[1].text, "Message to +15550013 delivered");
     EXPECT_EQ(inbox[0].message_class, u"REPORT.IPM.SMStext.DR");
+    // Whatever the service centre's clock says, a report follows its message in the chat.
+    {
+        StoreWriter writer(database().sqlite());
+        auto sent_at = writer.list(FolderKind::Sent)[0].message.modified_utc;
+        for (auto& report : writer.list(FolderKind::Inbox))
+            EXPECT_GT(report.message.modified_utc, sent_at);
+    }
 
     // A report the network repeats, one still pending, and a failure for a
     // newer message that reused a reference: each matched to the newest.
