@@ -27,7 +27,10 @@ public:
     // The common properties and the children, then the form's own colour.
     void load(const Properties& properties, SkinElement element) override;
     // Keys and typed characters go to the active edit when it lies on this
-    // form; screens that handle keys of their own call these first.
+    // form; a key the edit leaves goes to the form's first shown, enabled
+    // button bound to it. Screens that handle keys of their own call these
+    // first. Only the top form is given keys, so buttons of forms beneath
+    // never see them.
     bool key_event(const KeyEvent& event) override;
     bool key_char(std::u16string_view text) override;
 
@@ -39,6 +42,9 @@ public:
     void end_typing();
 
 private:
+    // Offers the key to the form's first shown, enabled button bound to it;
+    // true when there was one (it is pressed going down, clicked going up).
+    bool press_bound_button(const KeyEvent& event);
     // The edit typing goes to when it lies on this form, else null.
     EditWidget* active_edit_here() const;
 

@@ -56,7 +56,7 @@ void Menu::reload_skin(Properties& properties) {
 }
 
 bool Menu::key_event(const KeyEvent& event) {
-    return close_on_back(event, [this] { forms().close_form(*this); });
+    return Form::key_event(event) || close_on_back(event, [this] { forms().close_form(*this); });
 }
 
 bool Menu::same_names(const std::vector<MenuEntry>& previous) const {
