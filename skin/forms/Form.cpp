@@ -5,6 +5,7 @@
 #include "skin/forms/FormStack.h"
 #include "skin/text/EditWidget.h"
 #include "skin/widgets/ButtonWidget.h"
+#include "skin/widgets/VlistWidget.h"
 
 namespace parlex {
 
@@ -38,6 +39,19 @@ ButtonWidget* bound_button(const Widget& widget, KeyCode key) {
     return nullptr;
 }
 
+// The first shown list below `widget` that makes its rows, in tree order.
+VlistWidget* first_list(const Widget& widget) {
+    for (Widget* child : widget.children()) {
+        if (!child->effectively_visible())
+            continue;
+        if (auto* list = dynamic_cast<VlistWidget*>(child); list && list->adapter())
+            return list;
+        if (VlistWidget* below = first_list(*child))
+            return below;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool Form::key_event(const KeyEvent& event) {
@@ -45,8 +59,13 @@ bool Form::key_event(const KeyEvent& event) {
     // never press a button of the same key while the user writes.
     if (EditWidget* edit = active_edit_here(); edit && edit->key_event(event))
         return true;
-    return press_bound_button(event);
+    if (press_bound_button(event))
+        return true;
+    VlistWidget* list = key_list();
+    return list && list->key_event(event);
 }
+
+VlistWidget* Form::key_list() const { return first_list(*this); }
 
 bool Form::press_bound_button(const KeyEvent& event) {
     if (event.key == KeyCode::None)
