@@ -26,8 +26,26 @@ struct EditState {
     int font_height = 16;
     bool multi_line = false;
     bool focused = false;
+    bool control_held = false;             // Ctrl is down: Enter is the program's, not a line break
     std::shared_ptr<TextPainter> painter;  // null: no text is shown
 };
+
+// The keys the box leaves to the program's window: moving between the rows
+// of a list and out of the box, and Ctrl with its Enter (which sends).
+bool is_program_key(const EditState& state, std::uintptr_t virtual_key) {
+    switch (virtual_key) {
+    case vk::up:
+    case vk::down:
+    case vk::page_up:
+    case vk::page_down:
+    case vk::control:
+        return true;
+    case vk::enter:
+        return state.control_held;
+    default:
+        return false;
+    }
+}
 
 int advance(EditState& state, char32_t c) {
     return state.painter ? state.painter->advance(c, state.font_height) : state.font_height / 2;
@@ -165,8 +183,8 @@ std::intptr_t edit_procedure(WindowSystem& windows, WindowHandle edit, std::uint
             state.caret -= units;
             state.text.erase(state.caret, units);
         } else if (c == 13) {
-            if (!state.multi_line)
-                return 0;
+            if (!state.multi_line || state.control_held)
+                return 0;  // Ctrl+Enter is the program's
             state.text.insert(state.caret++, 1, u'\n');
         } else if (c >= 32) {
             state.text.insert(state.caret++, 1, c);
@@ -176,7 +194,25 @@ std::intptr_t edit_procedure(WindowSystem& windows, WindowHandle edit, std::uint
         notify_change(windows, edit);
         return 0;
     }
+    case wm::key_up: {
+        // The program may end typing and with it the box: nothing of the
+        // box is touched after the key has gone on.
+        bool forward = is_program_key(state, wparam);
+        if (wparam == vk::control)
+            state.control_held = false;
+        if (forward)
+            if (WindowHandle parent = windows.parent(edit))
+                windows.send_message(parent, message, wparam, lparam);
+        return 0;
+    }
     case wm::key_down:
+        if (wparam == vk::control)
+            state.control_held = true;
+        if (is_program_key(state, wparam)) {
+            if (WindowHandle parent = windows.parent(edit))
+                windows.send_message(parent, message, wparam, lparam);
+            return 0;
+        }
         switch (wparam) {
         case vk::left: state.caret -= units_before(state.text, state.caret); break;
         case vk::right: state.caret += units_after(state.text, state.caret); break;

@@ -66,6 +66,7 @@ void ChatItem::show(const Chat& chat) {
     // A conversation just started has no message and so no day.
     set_text_by_id(u"day", chat.messages.empty() ? std::u16string() : day_text(last.content().time));
     set_text_by_id(u"unread", unread_text(chat.unread));
+    set_text_by_id(u"unread_count", number_to_text(chat.unread));
     m_unread->set_visible(chat.unread > 0);
     m_unread_exists->set_visible(chat.unread > 0);
     m_no_unread->set_visible(chat.unread == 0);

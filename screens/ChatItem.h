@@ -15,7 +15,9 @@ struct Chat;
 // "ChatItem": the chat's name ("title"), the first letter of its number's
 // label ("type"), its last message ("body") and day ("day"), and the unread
 // count ("unread", "unread_exists", "no_unread"). An "initial" child, when
-// the skin has one, shows the first letter of the name.
+// the skin has one, shows the first letter of the name. The count comes
+// twice: as "(3)" for a text "unread", and as the number alone for an
+// "unread_count" text (a badge).
 class ChatItem final : public ListItem {
 public:
     // Binds at once; throws vessik::NodeNotFoundInSkin or NodeNotFound

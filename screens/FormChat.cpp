@@ -9,6 +9,7 @@
 #include "screens/SMSItem.h"
 #include "screens/ScreenServices.h"
 #include "screens/SkinFailure.h"
+#include "skin/forms/BackKey.h"
 #include "skin/forms/FormStack.h"
 #include "skin/text/EditWidget.h"
 #include "skin/tree/RequiredChild.h"
@@ -177,6 +178,43 @@ void FormChat::clicked(ButtonWidget& button, Point) {
         m_owner.show_contacts(1);
     else if (&button == m_menu_button)
         m_menu.open(std::u16string(chat_menu), u"", true);
+}
+
+// ---- Keys ----
+
+bool FormChat::key_event(const KeyEvent& event) {
+    if (event.key == KeyCode::Ctrl)
+        m_control_held = event.down != 0;
+    EditWidget& typed = m_composer.edit();
+    if (event.down && event.key == KeyCode::Enter && m_control_held) {
+        m_composer.send();
+        return true;
+    }
+    if (event.down && event.key == KeyCode::Up && typed.active() && !typed.key_event(event)) {
+        leave_composer();
+        return true;
+    }
+    if (typed.active() && (event.key == KeyCode::Down || event.key == KeyCode::PageUp ||
+                           event.key == KeyCode::PageDown)) {
+        // The list stays where it is while the composer is typed into.
+        typed.key_event(event);
+        return true;
+    }
+    if (Form::key_event(event))
+        return true;
+    if (event.down && event.key == KeyCode::Down && !typed.active() && m_list) {
+        // Past the last message: the composer.
+        m_list->hide_highlight();
+        typed.activate();
+        return true;
+    }
+    return close_on_back(event, [this] { close_button(); });
+}
+
+void FormChat::leave_composer() {
+    m_composer.stop_typing();
+    if (m_list && m_list->count() > 0)
+        m_list->set_highlight(m_list->count() - 1);
 }
 
 void FormChat::close_button() {

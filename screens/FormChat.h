@@ -69,6 +69,10 @@ public:
     std::u16string recipients_text() const;
 
     // Form
+    // Keys move through the messages and the composer: Down past the last
+    // message types into the composer and Up leaves it, Ctrl+Enter sends,
+    // Back leaves the conversation as its close button does.
+    bool key_event(const KeyEvent& event) override;
     void tick(double elapsed_seconds) override;
     bool pointer_button(const PointerEvent& event) override;
     void pointer_move(const PointerEvent& event) override;
@@ -97,6 +101,8 @@ public:
 
 private:
     void bind(Properties& properties);
+    // Typing ends, and the highlight stands on the newest message.
+    void leave_composer();
     void fill_chat_menu(std::vector<MenuEntry>& items) const;
     void fill_message_menu(std::vector<MenuEntry>& items) const;
     bool run_command(const std::u16string& command, std::vector<MenuEntry>& items);
@@ -130,6 +136,7 @@ private:
     FormMain& m_owner;
     Chat* m_chat = nullptr;
     int m_selected = -1;
+    bool m_control_held = false;  // Ctrl is down: Enter sends
 };
 
 }  // namespace parlex

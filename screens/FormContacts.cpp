@@ -164,7 +164,40 @@ void FormContacts::clicked(ButtonWidget& button, Point) {
         take_typed_number();
 }
 
+namespace {
+
+// The character a letter or digit key types into the filter: the small
+// letter, as the filter ignores case.
+char16_t typed_character(KeyCode key) {
+    if (key >= KeyCode::A && key <= KeyCode::Z)
+        return static_cast<char16_t>(u'a' + (static_cast<int>(key) - static_cast<int>(KeyCode::A)));
+    if (key >= KeyCode::Digit0 && key <= KeyCode::Digit9)
+        return static_cast<char16_t>(u'0' + (static_cast<int>(key) - static_cast<int>(KeyCode::Digit0)));
+    return 0;
+}
+
+bool moves_in_list(KeyCode key) {
+    return key == KeyCode::Up || key == KeyCode::Down || key == KeyCode::PageUp || key == KeyCode::PageDown;
+}
+
+}  // namespace
+
 bool FormContacts::key_event(const KeyEvent& event) {
+    if (event.down && m_edit->active() && moves_in_list(event.key)) {
+        // From the filter down into the list it narrowed: typing ends, the
+        // filter stays.
+        m_edit->deactivate();
+        return m_list->key_event(event);
+    }
+    if (event.down && !m_edit->active()) {
+        if (char16_t typed = typed_character(event.key)) {
+            // A letter typed over the list starts the filter with it.
+            m_edit->set_text(filter_text() + typed);
+            m_edit->activate();
+            filter_changed();
+            return true;
+        }
+    }
     return Form::key_event(event) || close_on_back(event, [this] { close_screen(); });
 }
 

@@ -4,6 +4,8 @@
 #include "skin/file/PropertyTable.h"
 #include "skin/forms/FormStack.h"
 #include "skin/text/EditWidget.h"
+#include "skin/widgets/ButtonWidget.h"
+#include "skin/widgets/VlistWidget.h"
 
 namespace parlex {
 
@@ -20,9 +22,56 @@ EditWidget* Form::active_edit_here() const {
     return edit && edit->root() == this ? edit : nullptr;
 }
 
+namespace {
+
+// The first button below `widget`, in tree order, that is bound to the key
+// and can be pressed now: shown and enabled. Hidden subtrees are skipped.
+ButtonWidget* bound_button(const Widget& widget, KeyCode key) {
+    for (Widget* child : widget.children()) {
+        if (!child->effectively_visible())
+            continue;
+        auto* button = dynamic_cast<ButtonWidget*>(child);
+        if (button && button->bound_key() == key && button->effectively_enabled())
+            return button;
+        if (ButtonWidget* below = bound_button(*child, key))
+            return below;
+    }
+    return nullptr;
+}
+
+// The first shown list below `widget` that makes its rows, in tree order.
+VlistWidget* first_list(const Widget& widget) {
+    for (Widget* child : widget.children()) {
+        if (!child->effectively_visible())
+            continue;
+        if (auto* list = dynamic_cast<VlistWidget*>(child); list && list->adapter())
+            return list;
+        if (VlistWidget* below = first_list(*child))
+            return below;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool Form::key_event(const KeyEvent& event) {
-    EditWidget* edit = active_edit_here();
-    return edit && edit->key_event(event);
+    // Typing comes first, so that the keys an edit uses (Backspace, Enter)
+    // never press a button of the same key while the user writes.
+    if (EditWidget* edit = active_edit_here(); edit && edit->key_event(event))
+        return true;
+    if (press_bound_button(event))
+        return true;
+    VlistWidget* list = key_list();
+    return list && list->key_event(event);
+}
+
+VlistWidget* Form::key_list() const { return first_list(*this); }
+
+bool Form::press_bound_button(const KeyEvent& event) {
+    if (event.key == KeyCode::None)
+        return false;
+    ButtonWidget* button = bound_button(*this, event.key);
+    return button && button->key_event(event);
 }
 
 bool Form::key_char(std::u16string_view text) {

@@ -8,6 +8,7 @@ namespace parlex {
 
 class EditWidget;
 class FormStack;
+class VlistWidget;
 
 // One screen of the program: the root of a widget tree bound to a top-level
 // skin element, shown and hidden by the form stack. Each screen derives from
@@ -27,8 +28,15 @@ public:
     // The common properties and the children, then the form's own colour.
     void load(const Properties& properties, SkinElement element) override;
     // Keys and typed characters go to the active edit when it lies on this
-    // form; screens that handle keys of their own call these first.
+    // form; a key the edit leaves goes to the form's first shown, enabled
+    // button bound to it, then to the list keys move through (Up, Down,
+    // PageUp, PageDown, Home, End and Enter). Screens that handle keys of
+    // their own call these first. Only the top form is given keys, so
+    // buttons of forms beneath never see them.
     bool key_event(const KeyEvent& event) override;
+    // The list keys move through: the first shown list with rows of a
+    // screen, unless the screen says otherwise.
+    virtual VlistWidget* key_list() const;
     bool key_char(std::u16string_view text) override;
 
     FormStack& forms() const { return m_forms; }
@@ -39,6 +47,9 @@ public:
     void end_typing();
 
 private:
+    // Offers the key to the form's first shown, enabled button bound to it;
+    // true when there was one (it is pressed going down, clicked going up).
+    bool press_bound_button(const KeyEvent& event);
     // The edit typing goes to when it lies on this form, else null.
     EditWidget* active_edit_here() const;
 

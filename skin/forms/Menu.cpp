@@ -56,7 +56,7 @@ void Menu::reload_skin(Properties& properties) {
 }
 
 bool Menu::key_event(const KeyEvent& event) {
-    return close_on_back(event, [this] { forms().close_form(*this); });
+    return Form::key_event(event) || close_on_back(event, [this] { forms().close_form(*this); });
 }
 
 bool Menu::same_names(const std::vector<MenuEntry>& previous) const {
@@ -112,7 +112,11 @@ void Menu::open(const std::u16string& name, const std::u16string& caption, bool 
     if (m_caption_text)
         m_caption_text->set_text(m_caption);
     m_panel->set_visible(false);
+    // A new list opened by keys shows its highlight on its first entry.
+    bool by_keys = m_list->highlight_shown();
     m_list->reset(static_cast<int>(m_entries.size()));
+    if (by_keys && !m_entries.empty())
+        m_list->set_highlight(0);
     if (m_entries.empty()) {
         forms().close_form(*this);
         return;

@@ -32,7 +32,8 @@ public:
          std::u16string entry_element);
 
     void reload_skin(Properties& properties) override;
-    // Back or escape closes the menu; other keys are not handled.
+    // A key bound to one of the menu's buttons presses it; back or escape
+    // closes the menu; other keys are not handled.
     bool key_event(const KeyEvent& event) override;
     // A pick made by the stylus runs once the event has left the entry
     // widgets, as the new list may replace them.

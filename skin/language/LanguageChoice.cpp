@@ -7,6 +7,7 @@
 #include "runtime/Log.h"
 #include "runtime/RegistryAccess.h"
 #include "runtime/TextUtils.h"
+#include "skin/language/LanguageFile.h"
 
 namespace parlex {
 
@@ -59,6 +60,17 @@ std::u16string base_name(std::u16string_view path) {
     std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
     std::size_t dot = name.rfind(u'.');
     return std::u16string(dot == std::u16string_view::npos ? name : name.substr(0, dot));
+}
+
+// What the menu calls a language: the name its file gives itself, in its
+// own language ("LanguageName"), else the file's base name.
+std::u16string own_name(std::u16string_view path, std::u16string_view base) {
+    if (auto texts = read_language_file(path)) {
+        auto found = texts->find(std::u16string_view(u"LanguageName"));
+        if (found != texts->end() && !found->second.empty())
+            return found->second;
+    }
+    return std::u16string(base);
 }
 
 std::u16string language_path(std::u16string_view name) { return u"%app_path%/" + std::u16string(name) + u".lng"; }
@@ -120,7 +132,7 @@ bool on_language_menu(Properties& properties, std::u16string_view application_na
             std::u16string name = base_name(path);
             MenuEntry entry;
             entry.name = std::u16string(menu_prefix) + name;
-            entry.text = name;
+            entry.text = own_name(path, name);
             entry.checked = upper_case_copy(name) == current ? 1 : 0;
             items.push_back(std::move(entry));
         }

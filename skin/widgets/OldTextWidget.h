@@ -19,6 +19,7 @@ public:
 
     void set_text(std::u16string_view text);
     const std::u16string& caption() const { return m_text.caption; }
+    Colour colour() const { return m_text.colour; }
 
 private:
     // The caption's extent as drawn, measured once per caption.

@@ -46,6 +46,7 @@ public:
     // Lays the tokens out again for the present width and decorations.
     void layout();
 
+    Colour colour() const { return m_text.colour; }
     const std::u16string& caption() const { return m_caption; }
     const TextFlow& flow() const { return m_flow; }
     // The frame the text is laid out and drawn in.

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
+#include "graphics/Blit.h"
+#include "graphics/ClipGuard.h"
 #include "runtime/Log.h"
 #include "skin/file/Properties.h"
 #include "skin/file/PropertyTable.h"
+#include "skin/widgets/OldTextWidget.h"
+#include "skin/widgets/TextWidget.h"
 
 namespace parlex {
 
@@ -19,6 +24,19 @@ constexpr double overshoot_pull = 50;      // braking per pixel past an end
 void show_state(Widget& item, std::u16string_view id, bool shown) {
     if (Widget* child = item.find_child(id))
         child->set_visible(shown);
+}
+
+// The colour of the first text below the widget, in tree order.
+std::optional<Colour> first_text_colour(const Widget& widget) {
+    for (const Widget* child : widget.children()) {
+        if (const auto* old_text = dynamic_cast<const OldTextWidget*>(child))
+            return old_text->colour();
+        if (const auto* text = dynamic_cast<const TextWidget*>(child))
+            return text->colour();
+        if (std::optional<Colour> found = first_text_colour(*child))
+            return found;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -34,6 +52,7 @@ void VlistWidget::load(const Properties& properties, SkinElement element) {
     m_locked = properties.get_integer(element, property::locked, 0) != 0;
     m_grow = properties.get_integer(element, property::grow, 0) != 0;
     m_offset = m_scroll_border_min;
+    m_outline_width = 1 << properties.scale_shift();
 }
 
 // ---- The model ----
@@ -68,6 +87,8 @@ ListItem* VlistWidget::create_item(int index) {
 void VlistWidget::reset(int count) {
     drop_items();
     m_count = std::max(0, count);
+    if (m_highlight >= m_count)
+        m_highlight = m_count - 1;
     m_first = 0;
     m_offset = m_scroll_border_min;
     m_velocity = 0;
@@ -76,6 +97,8 @@ void VlistWidget::reset(int count) {
 
 void VlistWidget::item_inserted(int index) {
     ++m_count;
+    if (m_highlight >= index)
+        ++m_highlight;
     int created = static_cast<int>(m_items.size());
     if (index < m_first) {
         ++m_first;
@@ -100,6 +123,9 @@ void VlistWidget::item_removed(int index) {
         m_selected = -1;
     else if (m_selected > index)
         --m_selected;
+    // The highlight stays where it was: on the next row, or the last.
+    if (m_highlight > index || m_highlight >= m_count)
+        --m_highlight;
     if (index < m_first) {
         --m_first;
     } else if (index < m_first + static_cast<int>(m_items.size())) {
@@ -120,7 +146,7 @@ void VlistWidget::refresh_item(int index) {
     if (position < 0 || position >= static_cast<int>(m_items.size()))
         return;
     m_items[static_cast<std::size_t>(position)]->update_from_model(*this);
-    mark_redraw();
+    update_item_states();
 }
 
 void VlistWidget::scroll_to(int index) {
@@ -181,8 +207,146 @@ void VlistWidget::update_item_states() {
         show_state(*item, u"#vlist_pressed", pressed);
         show_state(*item, u"#vlist_selected", selected);
         show_state(*item, u"#vlist_normal", !pressed && !selected);
+        show_state(*item, u"#vlist_focus", highlight_shown() && item->index() == m_highlight);
     }
     mark_redraw();
+}
+
+// ---- Keys ----
+
+ListItem* VlistWidget::item_at(int index) const {
+    int position = index - m_first;
+    if (position < 0 || position >= static_cast<int>(m_items.size()))
+        return nullptr;
+    return m_items[static_cast<std::size_t>(position)];
+}
+
+void VlistWidget::set_highlight(int index) {
+    if (m_count == 0)
+        return;
+    m_highlight = std::clamp(index, 0, m_count - 1);
+    m_highlight_shown = true;
+    keep_in_view(m_highlight);
+    update_item_states();
+}
+
+void VlistWidget::hide_highlight() {
+    if (!m_highlight_shown)
+        return;
+    m_highlight_shown = false;
+    update_item_states();
+}
+
+void VlistWidget::keep_in_view(int index) {
+    if (index < 0 || index >= m_count || m_pressed)
+        return;
+    m_velocity = 0;
+    m_pinned_to_end = false;
+    ListItem* item = item_at(index);
+    int top = position().y;
+    int bottom = top + size().height;
+    if (item && item->position().y >= top && item->position().y + item->size().height <= bottom)
+        return;
+    bool below = item ? item->position().y + item->size().height > bottom : index >= m_first;
+    scroll_to(index);
+    if (below) {
+        // The row rests at the bottom, the rows above it filling the list.
+        ListItem* shown = item_at(index);
+        if (shown && shown->size().height < size().height) {
+            int rest = position().y + size().height - m_scroll_border_max;
+            m_offset += rest - (shown->position().y + shown->size().height);
+            fill_window();
+            double gap = top_overshoot();
+            if (gap > 0) {
+                m_offset -= gap;
+                fill_window();
+            }
+        }
+    }
+}
+
+int VlistWidget::rows_in_view() const {
+    int rows = 0;
+    for (const ListItem* item : m_items)
+        if (item->position().y >= position().y &&
+            item->position().y + item->size().height <= position().y + size().height)
+            ++rows;
+    return std::max(1, rows);
+}
+
+int VlistWidget::highlight_target(KeyCode key) const {
+    int last = m_count - 1;
+    bool navigation = key == KeyCode::Up || key == KeyCode::Down || key == KeyCode::PageUp ||
+                      key == KeyCode::PageDown || key == KeyCode::Home || key == KeyCode::End;
+    if (!navigation)
+        return -1;
+    if (m_highlight < 0 || m_highlight > last) {
+        // The first key lands on the first row in view going down, the
+        // last going up.
+        int first_in_view = m_first;
+        for (const ListItem* item : m_items)
+            if (item->position().y >= position().y) {
+                first_in_view = item->index();
+                break;
+            }
+        bool upward = key == KeyCode::Up || key == KeyCode::PageUp || key == KeyCode::End;
+        if (key == KeyCode::End)
+            return last;
+        if (key == KeyCode::Home)
+            return 0;
+        if (upward)
+            return std::min(last, first_in_view + rows_in_view() - 1);
+        return std::min(last, first_in_view);
+    }
+    switch (key) {
+    case KeyCode::Up: return m_highlight - 1;
+    case KeyCode::Down: return m_highlight + 1 > last ? -1 : m_highlight + 1;
+    case KeyCode::PageUp: return std::max(0, m_highlight - std::max(1, rows_in_view() - 1));
+    case KeyCode::PageDown: return std::min(last, m_highlight + std::max(1, rows_in_view() - 1));
+    case KeyCode::Home: return 0;
+    default: return last;
+    }
+}
+
+bool VlistWidget::key_event(const KeyEvent& event) {
+    if (!event.down || !m_adapter || m_count == 0)
+        return false;
+    if (event.key == KeyCode::Enter) {
+        if (!highlight_shown())
+            return false;
+        // The screen may replace the rows or the whole list: nothing of
+        // the list is touched after the click.
+        m_adapter->item_clicked(*this, m_highlight);
+        return true;
+    }
+    int target = highlight_target(event.key);
+    if (target < 0)
+        return false;
+    // A key after a tap first shows where the highlight is.
+    if (!m_highlight_shown && m_highlight >= 0 && m_highlight < m_count &&
+        (event.key == KeyCode::Up || event.key == KeyCode::Down))
+        target = m_highlight;
+    set_highlight(target);
+    return true;
+}
+
+void VlistWidget::draw(Canvas& target, Point origin) {
+    ClipWidget::draw(target, origin);
+    ListItem* row = highlight_shown() ? item_at(m_highlight) : nullptr;
+    if (!row || row->find_child(u"#vlist_focus"))
+        return;
+    ClipGuard clip(target, Rect{origin.x, origin.y, size().width, size().height});
+    if (clip.empty())
+        return;
+    Point shift = clip.shift();
+    int x = origin.x + shift.x + row->position().x - position().x;
+    int y = origin.y + shift.y + row->position().y - position().y;
+    int w = row->size().width;
+    int h = row->size().height;
+    int t = std::min({m_outline_width, w / 2, h / 2});
+    Colour c = first_text_colour(*row).value_or(Colour{});
+    for (Rect edge : {Rect{x, y, w, t}, Rect{x, y + h - t, w, t}, Rect{x, y, t, h}, Rect{x + w - t, y, t, h}})
+        fill_canvas_with_colour(target, edge, c.red, c.green, c.blue);
 }
 
 // ---- The window of created items ----
@@ -391,6 +555,8 @@ bool VlistWidget::pointer_button(const PointerEvent& event) {
         }
         for (ListItem* item : m_items) {
             if (item->hit_test(point)) {
+                m_highlight = item->index();
+                m_highlight_shown = false;
                 m_pressed = item;
                 item->pointer_button(event);
                 break;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "graphics/DrawText.h"
 #include "skin/widgets/ClipWidget.h"
 #include "skin/widgets/DragTracker.h"
 #include "skin/widgets/ListAdapter.h"
@@ -27,6 +28,14 @@ public:
     void measure_vertical(MeasurePair& pair) override;
     void pointer_move(const PointerEvent& event) override;
     bool pointer_button(const PointerEvent& event) override;
+    // Draws the rows, then the plain outline of the highlighted row when
+    // its element has no "#vlist_focus" look of its own.
+    void draw(Canvas& target, Point origin) override;
+    // Up and Down move the highlight a row, PageUp and PageDown a list's
+    // height, Home and End to the ends, and Enter runs the highlighted row
+    // as a tap would. A key that moves nothing (Down on the last row) is
+    // left to the form, which may move on to the next part of the screen.
+    bool key_event(const KeyEvent& event) override;
 
     // The model changes a screen reports.
     void reset(int count);
@@ -54,6 +63,18 @@ public:
     int selected() const { return m_selected; }
     void set_selected(int index);
 
+    // The highlight marks the row keys act on. A tap moves it to the
+    // tapped row but hides it until the next key, as desktop toolkits hide
+    // focus rings from the mouse; -1 when no row has it.
+    int highlighted() const { return m_highlight; }
+    bool highlight_shown() const { return m_highlight_shown && m_highlight >= 0; }
+    // Puts the highlight on the row, shown, and scrolls it into view.
+    void set_highlight(int index);
+    void hide_highlight();
+    // Scrolls the least that shows the whole row (at the top when it is
+    // taller than the list).
+    void keep_in_view(int index);
+
     // The created items in index order, and the index of the first.
     const std::vector<ListItem*>& items() const { return m_items; }
     int first_index() const { return m_first; }
@@ -79,6 +100,11 @@ private:
     void fill_window();
     void place_items();
     void update_item_states();
+    // The highlight's next row for a navigation key; -1 for other keys.
+    int highlight_target(KeyCode key) const;
+    // How many whole rows the list shows, at least one.
+    int rows_in_view() const;
+    ListItem* item_at(int index) const;
     void end_press(const PointerEvent* release);
     void drag(int dy);
     void rest_at_end();
@@ -88,6 +114,9 @@ private:
     std::vector<ListItem*> m_items;  // created items, in index order; owned as children
     int m_first = 0;                 // index of the first created item
     int m_selected = -1;
+    int m_highlight = -1;            // the row keys act on
+    bool m_highlight_shown = false;  // drawn: a key moved it since the last tap
+    int m_outline_width = 1;         // in pixels, doubled on dense screens
     ListItem* m_pressed = nullptr;
     double m_offset = 0;             // top of the first created item below the list's top
     double m_velocity = 0;           // pixels per second; positive moves the content down

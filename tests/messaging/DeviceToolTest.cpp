@@ -194,7 +194,13 @@ TEST_F(DeviceToolTest, DemoHistoryExportsAndListsWhatItHolds) {
 
 TEST_F(DeviceToolTest, ASentMessageIsRead) {
     ASSERT_EQ(run({"init"}).status, 0);
-    ASSERT_EQ(run({"send", "--to", "+15550001", "--text", "hello"}).status, 0);
+    ToolRun sent_now = run({"send", "--to", "+15550001", "--text", "hello"});
+    ASSERT_EQ(sent_now.status, 0);
+    EXPECT_EQ(sent_now.out.substr(0, sent_now.out.find('\n')), "1 part, 7-bit") << "the parts and the encoding it goes as";
+    ToolRun long_one = run({"send", "--to", "+15550001", "--text", std::string(159, 'a') + "€"});
+    EXPECT_EQ(long_one.out.substr(0, long_one.out.find('\n')), "2 parts, 7-bit");
+    ToolRun unicode = run({"send", "--to", "+15550001", "--text", "Привет"});
+    EXPECT_EQ(unicode.out.substr(0, unicode.out.find('\n')), "1 part, UCS-2");
     ASSERT_EQ(run({"transport", "--once"}).status, 0);
     ToolRun sent = run({"list", "sent"});
     EXPECT_NE(sent.out.find("\tread\tto +15550001\thello\n"), std::string::npos) << sent.out;

@@ -196,7 +196,7 @@ TEST_F(FormMainTest, BackClosesTheScreensItOpens) {
         SCOPED_TRACE(c.name);
         c.open();
         ASSERT_EQ(world.forms().top(), &c.screen());
-        EXPECT_FALSE(c.screen().key_event(KeyEvent{KeyCode::Enter, 1})) << "other keys are left alone";
+        EXPECT_FALSE(c.screen().key_event(KeyEvent{KeyCode::Tab, 1})) << "keys bound to nothing are left alone";
         EXPECT_TRUE(c.screen().key_event(KeyEvent{KeyCode::Backspace, 1}));
         EXPECT_EQ(world.forms().top(), main.get());
         EXPECT_TRUE(c.screen().key_event(KeyEvent{KeyCode::Backspace, 0})) << "the release is taken too";

@@ -93,12 +93,12 @@ TEST_P(ProgramScenario, TheStartShowsTheSplashThenTheChatsMostRecentFirst) {
     struct Row {
         const char16_t* title;
         const char16_t* day;
-        const char16_t* unread;  // null: no count shown
+        const char16_t* unread;  // the badge's number; null: no count shown
     };
     const Row rows[] = {
-        {u"+79165551234", u"25.12", u"(2)"},
+        {u"+79165551234", u"25.12", u"2"},
         {u"Alice Morgan", u"05.03", nullptr},
-        {u"Bob", u"01.02", u"(12)"},
+        {u"Bob", u"01.02", u"12"},
         {u"MyBank", u"20.01", nullptr},
     };
     for (int i = 0; i < 4; ++i) {
@@ -108,8 +108,9 @@ TEST_P(ProgramScenario, TheStartShowsTheSplashThenTheChatsMostRecentFirst) {
         EXPECT_EQ(row_shows(i, u"unread"), rows[i].unread != nullptr);
         EXPECT_EQ(row_shows(i, u"unread_exists"), rows[i].unread != nullptr);
         EXPECT_EQ(row_shows(i, u"no_unread"), rows[i].unread == nullptr);
-        if (rows[i].unread)
-            EXPECT_EQ(row_text(i, u"unread"), rows[i].unread);
+        if (rows[i].unread) {
+            EXPECT_EQ(row_text(i, u"unread_count"), rows[i].unread) << "the badge shows the number alone";
+        }
     }
     EXPECT_EQ(row_text(1, u"body"), u"Yes! 12:30 at the usual place?");
     EXPECT_EQ(row_text(1, u"type"), u"m") << "Alice's number is her mobile";
@@ -152,7 +153,7 @@ TEST_P(ProgramScenario, AMessageWhileTheUserLooksAtTheListRaisesNoAlert) {
     EXPECT_EQ(stage->forms().top(), main());
     ASSERT_EQ(list().count(), 5);
     EXPECT_EQ(row_text(0, u"title"), u"+15550001111");
-    EXPECT_EQ(row_text(0, u"unread"), u"(1)");
+    EXPECT_EQ(row_text(0, u"unread_count"), u"1");
 }
 
 TEST_P(ProgramScenario, TurningTheScreenKeepsTheListUsable) {

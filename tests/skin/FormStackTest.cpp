@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "graphics/FadeMode.h"
@@ -12,6 +13,7 @@
 #include "skin/file/Properties.h"
 #include "skin/forms/Form.h"
 #include "skin/forms/FormStack.h"
+#include "skin/widgets/ButtonWidget.h"
 #include "tests/graphics/TestDevice.h"
 #include "tests/skin/CompiledSkin.h"
 #include "tests/skin/TestWidgets.h"
@@ -58,6 +60,30 @@ private:
     const char16_t* m_element;
     const char16_t* m_area;
     std::uint8_t m_red, m_green, m_blue;
+};
+
+// A screen whose buttons are bound to keys: it writes down each click by
+// the button's id, and each key that reached its own code after them.
+class KeyScreen final : public Form, public ButtonListener {
+public:
+    explicit KeyScreen(FormStack& forms) : Form(forms) { reload_skin(const_cast<Properties&>(forms_skin())); }
+
+    void reload_skin(Properties& properties) override {
+        bind_required(properties, u"FormKeys");
+        for (const char16_t* id : {u"soft", u"hidden", u"off", u"inner"})
+            button(id).set_button_listener(this);
+    }
+    ButtonWidget& button(std::u16string_view id) { return dynamic_cast<ButtonWidget&>(find_required_child(id)); }
+    bool key_event(const KeyEvent& event) override {
+        if (Form::key_event(event))
+            return true;
+        own_keys.push_back(event.key);
+        return true;
+    }
+    void clicked(ButtonWidget& clicked_button, Point) override { clicks.push_back(clicked_button.id()); }
+
+    std::vector<std::u16string> clicks;
+    std::vector<KeyCode> own_keys;
 };
 
 // A transition that moves the form in from the right edge and out again:
@@ -269,6 +295,37 @@ TEST_F(FormStackTest, KeysAndCharactersReachOnlyTheTopFormUnlessPreviewed) {
     windows.input_key(wm::key_down, platform::vk::enter, false);
     frame();
     EXPECT_EQ(popup.keys.size(), 4u) << "a key the controller consumed never reaches the form";
+}
+
+TEST_F(FormStackTest, AKeyPressesTheTopFormsShownEnabledBoundButtonBeforeTheFormsOwnCode) {
+    KeyScreen beneath{stack};
+    KeyScreen top{stack};
+    top.button(u"hidden").set_visible(false);
+    top.button(u"off").set_enabled(false);
+    top.find_required_child(u"panel").set_visible(false);
+    stack.show_form(beneath, false);
+    stack.show_form(top, true);
+    struct Case {
+        KeyCode key;
+        const char16_t* click;  // the button that clicks, or null when the form's own code gets the key
+    };
+    for (Case c : {Case{KeyCode::SoftRight, u"soft"}, Case{KeyCode::SoftLeft, nullptr}, Case{KeyCode::Enter, nullptr},
+                   Case{KeyCode::Tab, nullptr}}) {
+        SCOPED_TRACE(std::string(key_name(c.key)));
+        top.clicks.clear();
+        top.own_keys.clear();
+        stack.dispatch_key(KeyEvent{c.key, 1, 1});
+        EXPECT_TRUE(top.clicks.empty()) << "a bound button clicks on the release, not the press";
+        stack.dispatch_key(KeyEvent{c.key, 0, 1});
+        if (c.click) {
+            EXPECT_EQ(top.clicks, std::vector<std::u16string>{c.click});
+            EXPECT_TRUE(top.own_keys.empty()) << "a key a button took never reaches the form's own code";
+        } else {
+            EXPECT_TRUE(top.clicks.empty()) << "hidden and disabled buttons are not pressed";
+            EXPECT_EQ(top.own_keys, (std::vector<KeyCode>{c.key, c.key}));
+        }
+        EXPECT_TRUE(beneath.clicks.empty()) << "the forms beneath the top never see keys";
+    }
 }
 
 TEST_F(FormStackTest, APressCapturedByAFormIsCancelledWhenTheFormCloses) {

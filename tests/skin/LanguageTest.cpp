@@ -185,7 +185,7 @@ TEST_F(LanguageTest, PatternsIgnoreCase) {
 }
 
 TEST_F(LanguageTest, MenuListsSortedChecksCurrentAndSwitches) {
-    write("russian.lng", "Cancel=Otmena");
+    write("russian.lng", "LanguageName=Russkij\nCancel=Otmena");
     write("english.lng", "Cancel=Cancel");
     ASSERT_TRUE(select_language(properties, u"Parlex", japanese));  // english, the fallback
 
@@ -193,9 +193,10 @@ TEST_F(LanguageTest, MenuListsSortedChecksCurrentAndSwitches) {
     EXPECT_FALSE(on_language_menu(properties, u"Parlex", u"Language", items, u"MenuElement"));
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].name, u"Language#english");
-    EXPECT_EQ(items[0].text, u"english");
+    EXPECT_EQ(items[0].text, u"english") << "a file without its own name goes by its base name";
     EXPECT_EQ(items[0].checked, 1);
     EXPECT_EQ(items[1].name, u"Language#russian");
+    EXPECT_EQ(items[1].text, u"Russkij") << "a language goes by the name its file gives itself";
     EXPECT_EQ(items[1].checked, 0);
     EXPECT_EQ(items[2].name, u"Cancel");
     EXPECT_EQ(items[2].style, u"MenuElement");

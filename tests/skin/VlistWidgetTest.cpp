@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "graphics/Canvas.h"
 #include "platform/Surface.h"
 #include "skin/widgets/VlistWidget.h"
@@ -133,6 +135,63 @@ TEST(VlistWidget, TapClicksOnceAndRowsShowTheirState) {
     EXPECT_EQ(list.adapter.clicks, (std::vector<int>{1}));
     EXPECT_TRUE(shown(1, u"#vlist_normal"));
     EXPECT_FALSE(shown(1, u"#vlist_pressed"));
+}
+
+// Keys move the highlight: from nowhere onto the first row in view, a row
+// at a time, a list's height, to the ends, always kept in view; a move past
+// an end is left to the form.
+TEST(VlistWidget, KeysMoveTheHighlightAndKeepItInView) {
+    ListFixture list(50);
+    struct Step {
+        KeyCode key;
+        bool taken;
+        int highlighted;
+    };
+    // Four whole rows fit the list: a page moves three.
+    const Step steps[] = {
+        {KeyCode::Up, true, 3},        {KeyCode::Home, true, 0},  {KeyCode::Up, false, 0},
+        {KeyCode::Down, true, 1},      {KeyCode::PageDown, true, 4}, {KeyCode::PageDown, true, 7},
+        {KeyCode::End, true, 49},      {KeyCode::Down, false, 49},   {KeyCode::PageUp, true, 46},
+        {KeyCode::Left, false, 46},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(key_name(step.key)));
+        EXPECT_EQ(list.list->key_event(KeyEvent{step.key, 1, 1}), step.taken);
+        EXPECT_EQ(list.list->highlighted(), step.highlighted);
+        EXPECT_TRUE(list.list->highlight_shown());
+        ListItem* row = nullptr;
+        for (ListItem* item : list.list->items())
+            if (item->index() == step.highlighted)
+                row = item;
+        ASSERT_NE(row, nullptr) << "the highlighted row is made";
+        EXPECT_GE(row->position().y, 0) << "and in view";
+        EXPECT_LE(row->position().y + 20, 100);
+    }
+    EXPECT_TRUE(list.list->key_event(KeyEvent{KeyCode::Enter, 1, 1}));
+    EXPECT_EQ(list.adapter.clicks, (std::vector<int>{46})) << "Enter runs the row as a tap";
+}
+
+TEST(VlistWidget, ATapMovesTheHighlightThereHiddenUntilTheNextKey) {
+    ListFixture list(10);
+    list.list->set_highlight(3);
+    list.press(30, 0);  // row 1
+    list.release(30, 20);
+    EXPECT_EQ(list.list->highlighted(), 1);
+    EXPECT_FALSE(list.list->highlight_shown());
+    EXPECT_FALSE(list.list->key_event(KeyEvent{KeyCode::Enter, 1, 1})) << "a hidden highlight runs nothing";
+    EXPECT_TRUE(list.list->key_event(KeyEvent{KeyCode::Down, 1, 1}));
+    EXPECT_EQ(list.list->highlighted(), 1) << "the first key shows where it is";
+    EXPECT_TRUE(list.list->highlight_shown());
+
+    // A row without a focus look of its own gets an outline in its text
+    // colour (black here), its inside untouched.
+    platform::Surface surface = platform::Surface::create_memory(100, 100);
+    Canvas canvas = Canvas::over(surface);
+    list.root.draw(canvas, Point{0, 0});
+    EXPECT_EQ(surface.pixel(50, 25), 0) << "the row's top edge";
+    EXPECT_EQ(surface.pixel(0, 35), 0) << "its left edge";
+    EXPECT_EQ(surface.pixel(50, 35), 0xFFFF) << "its inside";
+    EXPECT_EQ(surface.pixel(50, 15), 0xFFFF) << "the row above";
 }
 
 // Drag, fling, coast, brake; past the top end: resistance and spring-back.

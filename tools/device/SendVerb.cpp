@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "messaging/store/SmsParts.h"
 #include "messaging/store/SmsSession.h"
 #include "platform/DeviceTransport.h"
 #include "platform/Unicode.h"
@@ -35,9 +36,13 @@ int run_send(const std::vector<std::string>& args) {
     auto device = open_device();
     if (!device)
         return 1;
+    std::u16string body = platform::widen_utf8(*text);
+    SmsParts parts = count_sms_parts(body);
     SmsSession session(device->database());
-    if (!session.create_and_submit(numbers, platform::widen_utf8(*text)))
+    if (!session.create_and_submit(numbers, body))
         return fail("send: the message could not be created and submitted: " + device->database().sqlite().last_error());
+    std::printf("%d %s, %s\n", parts.parts, parts.parts == 1 ? "part" : "parts",
+                std::string(encoding_name(parts.encoding)).c_str());
     bool modem = platform::read_transport_settings(device->registry()).kind == platform::TransportKind::Modem;
     std::printf("submitted to the outbox; %s sends it\n",
                 modem ? "the modem bridge (parlex-device modem)" : "'parlex-device transport --once'");
@@ -47,7 +52,8 @@ int run_send(const std::vector<std::string>& args) {
 Verb send_verb({"send", "submit a message as the program's composer does",
                 "usage: parlex-device send --to NUMBER[,NUMBER...] --text TEXT\n"
                 "Creates the message in drafts for the recipients and submits it to the outbox,\n"
-                "exactly as the program's composer does. The transport sends it.\n",
+                "exactly as the program's composer does, and prints the parts and the encoding it\n"
+                "goes as (\"2 parts, 7-bit\", \"1 part, UCS-2\"). The transport sends it.\n",
                 run_send});
 
 }  // namespace
