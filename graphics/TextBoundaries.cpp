@@ -13,6 +13,9 @@ struct BreakIteratorCloser {
     void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
 };
 using BreakIterator = std::unique_ptr<UBreakIterator, BreakIteratorCloser>;
+struct BidiCloser {
+    void operator()(UBiDi* bidi) const { ubidi_close(bidi); }
+};
 
 // Opening an iterator loads the rules; each thread keeps one of each kind
 // and only hands it new text.
@@ -52,9 +55,39 @@ void mark_boundaries(UBreakIteratorType type, std::u16string_view text, std::vec
 }  // namespace
 
 TextDirection paragraph_direction(std::u16string_view text) {
+    return strong_direction(text).value_or(TextDirection::left_to_right);
+}
+
+std::optional<TextDirection> strong_direction(std::u16string_view text) {
     UBiDiDirection direction =
         ubidi_getBaseDirection(reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()));
+    if (direction == UBIDI_NEUTRAL)
+        return std::nullopt;
     return direction == UBIDI_RTL ? TextDirection::right_to_left : TextDirection::left_to_right;
+}
+
+std::vector<std::uint8_t> bidi_levels(std::u16string_view text, TextDirection direction) {
+    UBiDiLevel base = direction == TextDirection::right_to_left ? 1 : 0;
+    std::vector<std::uint8_t> levels(text.size(), base);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_open());
+    if (!bidi || text.empty())
+        return levels;
+    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), base,
+                  nullptr, &status);
+    const UBiDiLevel* found = U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
+    if (found && U_SUCCESS(status))
+        levels.assign(found, found + text.size());
+    return levels;
+}
+
+std::vector<int> visual_order_of(const std::vector<std::uint8_t>& levels) {
+    std::vector<int> order(levels.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    if (!levels.empty())
+        ubidi_reorderVisual(levels.data(), static_cast<int32_t>(levels.size()), order.data());
+    return order;
 }
 
 void grapheme_starts(std::u16string_view text, std::vector<std::uint8_t>& starts) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,15 @@ enum class TextDirection : std::uint8_t { left_to_right, right_to_left };
 // The direction of a paragraph: that of its first strong character (a
 // letter of a script written one way), left to right when it has none.
 TextDirection paragraph_direction(std::u16string_view text);
+// The direction of the text's first strong character; none without one.
+std::optional<TextDirection> strong_direction(std::u16string_view text);
+
+// The bidi embedding level of each code unit of a paragraph read in the
+// direction (even: left to right).
+std::vector<std::uint8_t> bidi_levels(std::u16string_view text, TextDirection direction);
+// The indices of items at these levels in the order the bidi algorithm
+// shows them from the left.
+std::vector<int> visual_order_of(const std::vector<std::uint8_t>& levels);
 
 // Marks, for each code unit of the text, whether a grapheme cluster (what a
 // reader takes for one character: a base with its marks, a conjunct, an
