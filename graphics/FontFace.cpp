@@ -11,6 +11,8 @@
 #include <hb-ft.h>
 #include <hb.h>
 
+#include <unicode/uscript.h>
+
 #include "platform/Unicode.h"
 
 namespace parlex {
@@ -29,8 +31,36 @@ FT_Library library() {
     return instance;
 }
 
+// A language written in the code point's script, so that fontconfig
+// prefers a face made for that script over one that merely has the code
+// point; null for scripts of many languages or none.
+const char* language_of_script(char32_t code_point) {
+    struct ScriptLanguage {
+        UScriptCode script;
+        const char* language;
+    };
+    static constexpr ScriptLanguage table[] = {
+        {USCRIPT_ARABIC, "ar"},     {USCRIPT_HEBREW, "he"},   {USCRIPT_DEVANAGARI, "hi"}, {USCRIPT_BENGALI, "bn"},
+        {USCRIPT_TAMIL, "ta"},      {USCRIPT_TELUGU, "te"},   {USCRIPT_KANNADA, "kn"},    {USCRIPT_MALAYALAM, "ml"},
+        {USCRIPT_GUJARATI, "gu"},   {USCRIPT_GURMUKHI, "pa"}, {USCRIPT_ORIYA, "or"},      {USCRIPT_SINHALA, "si"},
+        {USCRIPT_THAI, "th"},       {USCRIPT_LAO, "lo"},      {USCRIPT_KHMER, "km"},      {USCRIPT_MYANMAR, "my"},
+        {USCRIPT_GEORGIAN, "ka"},   {USCRIPT_ARMENIAN, "hy"}, {USCRIPT_ETHIOPIC, "am"},   {USCRIPT_TIBETAN, "bo"},
+        {USCRIPT_HANGUL, "ko"},     {USCRIPT_HIRAGANA, "ja"}, {USCRIPT_KATAKANA, "ja"},   {USCRIPT_HAN, "zh-cn"},
+        {USCRIPT_SYRIAC, "syr"},    {USCRIPT_THAANA, "dv"},
+    };
+    UErrorCode status = U_ZERO_ERROR;
+    UScriptCode script = uscript_getScript(static_cast<UChar32>(code_point), &status);
+    if (U_FAILURE(status))
+        return nullptr;
+    for (const ScriptLanguage& entry : table)
+        if (entry.script == script)
+            return entry.language;
+    return nullptr;
+}
+
 // Asks fontconfig for the installed file nearest to the request; with a
-// code point, only a file that has it will do.
+// code point, only a file that has it will do, one made for the code
+// point's script first.
 bool match_font(const std::string& family, bool bold, bool italic, std::optional<char32_t> code_point,
                 bool colour, std::string& file, int& index) {
     static std::mutex mutex;
@@ -49,6 +79,8 @@ bool match_font(const std::string& family, bool bold, bool italic, std::optional
         FcCharSetAddChar(wanted, *code_point);
         FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
         FcCharSetDestroy(wanted);
+        if (const char* language = colour ? nullptr : language_of_script(*code_point))
+            FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
         if (colour)
             FcPatternAddBool(pattern, FC_COLOR, FcTrue);
     } else {

@@ -431,6 +431,9 @@ void TextFlow::layout_right_aligned(const TextFrame& frame, int y) {
         int tail = 0;
         while (tail < length && width_of(cut_token.positions, length - tail - 1, tail + 1) <= tail_room)
             ++tail;
+        // The tail starts where a cluster does: its other units take no room.
+        while (tail > 0 && width_of(cut_token.positions, length - tail, 1) == 0)
+            --tail;
         if (tail > 0) {
             TextPiece piece = make_piece(cut, length - tail, tail);
             place(piece, piece.width + cut_token.trailing_width());
