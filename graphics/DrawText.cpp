@@ -46,20 +46,21 @@ bool ensure_scratch(Size box) {
     return static_cast<Pixel>((dr << 11) | (dg << 5) | db);
 }
 
-// Blends a glyph's coverage over the scratch pixels inside the box.
-void blend_glyph(platform::Surface& scratch, const Glyph& glyph, int x, int y, Size box, Pixel colour) {
+// Blends a coverage mask with its top-left corner at (x, y) over the
+// scratch pixels inside the box.
+void blend_coverage(platform::Surface& scratch, const std::uint8_t* mask, int width, int height, int x, int y,
+                    Size box, Pixel colour) {
     int x0 = std::max(x, 0);
     int y0 = std::max(y, 0);
-    int x1 = std::min(x + glyph.width, box.width);
-    int y1 = std::min(y + glyph.height, box.height);
+    int x1 = std::min(x + width, box.width);
+    int y1 = std::min(y + height, box.height);
     if (x1 <= x0)
         return;
     auto red = static_cast<std::int16_t>(colour >> 11);
     auto green = static_cast<std::int16_t>((colour >> 5) & 0x3F);
     auto blue = static_cast<std::int16_t>(colour & 0x1F);
     for (int row = y0; row < y1; ++row) {
-        const std::uint8_t* coverage =
-            glyph.coverage.data() + static_cast<std::ptrdiff_t>(row - y) * glyph.width + (x0 - x);
+        const std::uint8_t* coverage = mask + static_cast<std::ptrdiff_t>(row - y) * width + (x0 - x);
         Pixel* out = scratch.row(row) + x0;
         int count = x1 - x0;
         for (int i = 0; i < count; ++i)
@@ -97,15 +98,6 @@ void blend_colour_glyph(platform::Surface& scratch, const Glyph& glyph, int x, i
     }
 }
 
-void fill_scratch(platform::Surface& scratch, int x, int y, int width, int height, Size box, Pixel colour) {
-    int x0 = std::max(x, 0);
-    int y0 = std::max(y, 0);
-    int x1 = std::min(x + width, box.width);
-    int y1 = std::min(y + height, box.height);
-    for (int row = y0; row < y1; ++row)
-        std::fill(scratch.row(row) + x0, scratch.row(row) + std::max(x0, x1), colour);
-}
-
 // Coverage of composed text is kept for boxes up to this many ink pixels;
 // larger blocks of text are rare and drawn glyph by glyph each time.
 constexpr long long rendered_ink_limit = 64 * 1024;
@@ -119,82 +111,69 @@ Rect union_rect(Rect a, Rect b) {
     return Rect{x0, y0, std::max(a.right(), b.right()) - x0, std::max(a.bottom(), b.bottom()) - y0};
 }
 
+// Calls the visitor with each glyph of the laid-out text that has ink, at
+// its top-left corner in box coordinates, and then with each line's
+// underline as a rectangle (glyph null).
+template <typename Visit>
+void visit_ink(FontRep& font, const TextBlock& block, Visit&& visit) {
+    int ascent = font.ascent();
+    const FontFace* face = font.active_face();
+    bool underline = font.description().underline && face;
+    for (const TextLine& line : block.lines) {
+        int baseline = line.y + ascent;
+        const ShapedText& shaped = font.shape(line.text, line.direction);
+        for (const ShapedGlyph& placed : shaped.glyphs)
+            if (const Glyph* glyph = font.glyph(placed))
+                visit(glyph, Rect{line.x + placed.x + glyph->left, baseline - placed.rise - glyph->top, glyph->width,
+                                  glyph->height});
+        if (underline)
+            visit(nullptr, Rect{line.x, baseline + face->underline_offset(), line.width, face->underline_thickness()});
+    }
+}
+
 // The extent of the ink of the laid-out text in box coordinates, cut to the
 // box: only pixels under a glyph or an underline can change.
 Rect ink_extent(FontRep& font, const TextBlock& block, Size box) {
-    int ascent = font.ascent();
-    const FontFace* face = font.active_face();
-    bool underline = font.description().underline && face;
     Rect ink{};
-    for (const TextLine& line : block.lines) {
-        int pen = line.x;
-        int baseline = line.y + ascent;
-        for (std::size_t i = 0; i < line.text.size();) {
-            std::size_t units = 1;
-            char32_t character = FontRep::character_at(line.text, i, units);
-            if (const Glyph* glyph = font.glyph(character); glyph && glyph->width > 0)
-                ink = union_rect(ink, Rect{pen + glyph->left, baseline - glyph->top, glyph->width, glyph->height});
-            pen += font.character_width(character);
-            i += units;
-        }
-        if (underline)
-            ink = union_rect(ink, Rect{line.x, baseline + face->underline_offset(), line.width,
-                                       face->underline_thickness()});
-    }
+    visit_ink(font, block, [&](const Glyph*, Rect at) { ink = union_rect(ink, at); });
     return intersect(ink, Rect{0, 0, box.width, box.height});
 }
 
-// Composes the coverage of every glyph and underline into one mask over the
-// ink. Blending the mask once gives exactly what blending glyph after glyph
-// gives as long as no pixel is touched by two glyphs (an underline simply
-// paints over what is under it); when two glyphs share a pixel, or a glyph
-// is in colour, this returns false and the text is drawn glyph by glyph.
-bool compose_coverage(FontRep& font, const TextBlock& block, Rect ink, std::vector<std::uint8_t>& coverage) {
-    coverage.assign(static_cast<std::size_t>(ink.width) * static_cast<std::size_t>(ink.height), 0);
-    int ascent = font.ascent();
-    const FontFace* face = font.active_face();
-    bool underline = font.description().underline && face;
-    for (const TextLine& line : block.lines) {
-        int pen = line.x;
-        int baseline = line.y + ascent;
-        for (std::size_t i = 0; i < line.text.size();) {
-            std::size_t units = 1;
-            char32_t character = FontRep::character_at(line.text, i, units);
-            i += units;
-            const Glyph* glyph = font.glyph(character);
-            if (glyph && glyph->coloured())
-                return false;
-            if (glyph && glyph->width > 0) {
-                int gx = pen + glyph->left;
-                int gy = baseline - glyph->top;
-                Rect part = intersect(Rect{gx, gy, glyph->width, glyph->height}, ink);
-                for (int y = part.y; y < part.bottom(); ++y) {
-                    const std::uint8_t* from =
-                        glyph->coverage.data() + static_cast<std::ptrdiff_t>(y - gy) * glyph->width + (part.x - gx);
-                    std::uint8_t* to = coverage.data() + static_cast<std::ptrdiff_t>(y - ink.y) * ink.width +
-                                       (part.x - ink.x);
-                    for (int x = 0; x < part.width; ++x) {
-                        if (from[x] == 0)
-                            continue;
-                        if (to[x] != 0)
-                            return false;
-                        to[x] = from[x];
-                    }
+// Composes the coverage of every glyph and underline into masks over the
+// ink: a glyph goes into the mask after the last one holding any pixel it
+// touches, so pixels shared by glyphs are blended in the glyphs' order.
+// Colour glyphs are kept aside to be laid over the masks.
+void compose(FontRep& font, const TextBlock& block, RenderedText& composed) {
+    const Rect& ink = composed.ink;
+    std::size_t area = static_cast<std::size_t>(ink.width) * static_cast<std::size_t>(ink.height);
+    composed.layers.clear();
+    composed.colour_glyphs.clear();
+    std::vector<std::uint8_t> depth(area, 0);  // how many masks hold something at each pixel
+    visit_ink(font, block, [&](const Glyph* glyph, Rect at) {
+        if (glyph && glyph->coloured()) {
+            composed.colour_glyphs.push_back(PlacedGlyph{glyph, Point{at.x, at.y}});
+            return;
+        }
+        Rect part = intersect(at, ink);
+        auto coverage = [&](int x, int y) -> std::uint8_t {
+            return glyph ? glyph->coverage[static_cast<std::size_t>(y - at.y) * glyph->width + (x - at.x)] : 255;
+        };
+        auto pixel = [&](int x, int y) { return static_cast<std::size_t>(y - ink.y) * ink.width + (x - ink.x); };
+        std::uint8_t layer = 0;
+        for (int y = part.y; y < part.bottom(); ++y)
+            for (int x = part.x; x < part.right(); ++x)
+                if (coverage(x, y) != 0)
+                    layer = std::max(layer, depth[pixel(x, y)]);
+        if (layer >= composed.layers.size())
+            composed.layers.emplace_back(area, 0);
+        std::vector<std::uint8_t>& mask = composed.layers[layer];
+        for (int y = part.y; y < part.bottom(); ++y)
+            for (int x = part.x; x < part.right(); ++x)
+                if (std::uint8_t value = coverage(x, y); value != 0) {
+                    mask[pixel(x, y)] = value;
+                    depth[pixel(x, y)] = static_cast<std::uint8_t>(layer + 1);
                 }
-            }
-            pen += font.character_width(character);
-        }
-        if (underline) {
-            Rect part = intersect(
-                Rect{line.x, baseline + face->underline_offset(), line.width, face->underline_thickness()}, ink);
-            for (int y = part.y; y < part.bottom(); ++y) {
-                std::uint8_t* to =
-                    coverage.data() + static_cast<std::ptrdiff_t>(y - ink.y) * ink.width + (part.x - ink.x);
-                std::fill(to, to + part.width, std::uint8_t{255});
-            }
-        }
-    }
-    return true;
+    });
 }
 
 }  // namespace
@@ -217,35 +196,32 @@ __attribute__((target_clones("avx2", "default"))) void blend_marked_row(Pixel* o
 
 namespace {
 
-// Blends composed coverage, kept from an earlier drawing of the same text,
-// over the target within the clip.
+// Blends composed coverage of one mask over the target within the clip.
 void blend_rendered(const RenderedText& rendered, platform::Surface& surface, Point ink_origin, Rect clip,
                     Pixel ink_colour) {
     const Rect& ink = rendered.ink;
     Rect drawn = intersect(Rect{ink_origin.x, ink_origin.y, ink.width, ink.height}, clip);
     if (drawn.empty())
         return;
+    const std::vector<std::uint8_t>& coverage = rendered.layers.front();
     for (int y = drawn.y; y < drawn.bottom(); ++y)
         blend_marked_row(surface.row(y) + drawn.x,
-                         rendered.coverage.data() + static_cast<std::ptrdiff_t>(y - ink_origin.y) * ink.width +
+                         coverage.data() + static_cast<std::ptrdiff_t>(y - ink_origin.y) * ink.width +
                              (drawn.x - ink_origin.x),
                          drawn.width, ink_colour);
 }
 
-// Draws the laid-out text glyph by glyph (colour glyphs, overlapping ones,
-// or too much text to keep): the ink's extent is copied into the scratch
-// surface, the glyphs and underlines are blended there, and the result is
-// copied back within the clip, marking what the text changed.
-void draw_glyphs(FontRep& font, const TextBlock& block, Rect ink, platform::Surface& surface, Rect box_rect,
-                 Rect clip, Pixel ink_colour) {
+// Draws composed text of several masks or with colour glyphs: the ink's
+// extent is copied into the scratch surface, the masks and then the colour
+// glyphs are blended there, and the result is copied back within the clip,
+// marking what the text changed.
+void draw_layers(const RenderedText& rendered, platform::Surface& surface, Rect box_rect, Rect clip,
+                 Pixel ink_colour) {
     Size box{box_rect.width, box_rect.height};
+    const Rect& ink = rendered.ink;
     if (!ensure_scratch(box))
         return;
     platform::Surface& scratch = scratch_surface();
-    int ascent = font.ascent();
-    const FontFace* face = font.active_face();
-    bool underline = font.description().underline && face;
-
     // The marking copy writes every pixel outside the ink back as it was; so
     // both copies cover just the ink's extent.
     Rect under = intersect(Rect{box_rect.x + ink.x, box_rect.y + ink.y, ink.width, ink.height},
@@ -254,27 +230,10 @@ void draw_glyphs(FontRep& font, const TextBlock& block, Rect ink, platform::Surf
         return;
     blit(scratch, under.x - box_rect.x, under.y - box_rect.y, under.width, under.height, surface, under.x, under.y,
          Rect{0, 0, box.width, box.height}, OpaqueCopyMode::shared());
-
-    for (const TextLine& line : block.lines) {
-        int pen = line.x;
-        int baseline = line.y + ascent;
-        for (std::size_t i = 0; i < line.text.size();) {
-            std::size_t units = 1;
-            char32_t character = FontRep::character_at(line.text, i, units);
-            if (const Glyph* glyph = font.glyph(character); glyph && glyph->width > 0) {
-                if (glyph->coloured())
-                    blend_colour_glyph(scratch, *glyph, pen + glyph->left, baseline - glyph->top, box);
-                else
-                    blend_glyph(scratch, *glyph, pen + glyph->left, baseline - glyph->top, box, ink_colour);
-            }
-            pen += font.character_width(character);
-            i += units;
-        }
-        if (underline)
-            fill_scratch(scratch, line.x, baseline + face->underline_offset(), line.width, face->underline_thickness(),
-                         box, ink_colour);
-    }
-
+    for (const std::vector<std::uint8_t>& layer : rendered.layers)
+        blend_coverage(scratch, layer.data(), ink.width, ink.height, ink.x, ink.y, box, ink_colour);
+    for (const PlacedGlyph& placed : rendered.colour_glyphs)
+        blend_colour_glyph(scratch, *placed.glyph, placed.at.x, placed.at.y, box);
     static const MarkingMode marking;
     blit(surface, under.x, under.y, under.width, under.height, scratch, under.x - box_rect.x, under.y - box_rect.y,
          clip, marking);
@@ -294,22 +253,17 @@ Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view
 
     std::size_t hash = std::hash<std::u16string_view>{}(text);
     const RenderedText* rendered = font.rendered_text(text, hash, box, flags);
-    TextBlock block;
-    // Only pixels under the ink can change (box coordinates).
-    Rect ink{};
-    if (rendered) {
-        ink = rendered->ink;
-    } else {
-        block = layout_text(font, text, box, flags);
-        ink = ink_extent(font, block, box);
-        if (static_cast<long long>(ink.width) * ink.height <= rendered_ink_limit) {
-            RenderedText composed{std::u16string(text), box, flags, hash, block.bounds, ink, {}};
-            if (compose_coverage(font, block, ink, composed.coverage)) {
-                RenderedText& slot = font.next_rendered_text();
-                slot = std::move(composed);
-                rendered = &slot;
-            }
-        }
+    // Text too large to keep is composed for this drawing only.
+    RenderedText passing;
+    if (!rendered) {
+        TextBlock block = layout_text(font, text, box, flags);
+        Rect ink = ink_extent(font, block, box);
+        bool keep = static_cast<long long>(ink.width) * ink.height <= rendered_ink_limit;
+        RenderedText& composed = keep ? font.next_rendered_text() : passing;
+        composed = RenderedText{keep ? std::u16string(text) : std::u16string(), box, flags, hash, block.bounds,
+                                ink, {}, {}};
+        compose(font, block, composed);
+        rendered = &composed;
     }
     Pixel ink_colour = platform::rgb565(colour.red, colour.green, colour.blue);
     Rect box_rect{target.x + text_box.position.x, target.y + text_box.position.y, box.width, box.height};
@@ -319,12 +273,12 @@ Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view
                     text_box.clip->height};
     // The clip lies inside the target's area and so inside the surface.
     clip = intersect(clip, target.area());
-    if (rendered) {
+    const Rect& ink = rendered->ink;
+    if (rendered->layers.size() == 1 && rendered->colour_glyphs.empty())
         blend_rendered(*rendered, *target.surface, Point{box_rect.x + ink.x, box_rect.y + ink.y}, clip, ink_colour);
-        return rendered->bounds;
-    }
-    draw_glyphs(font, block, ink, *target.surface, box_rect, clip, ink_colour);
-    return block.bounds;
+    else if (!ink.empty())
+        draw_layers(*rendered, *target.surface, box_rect, clip, ink_colour);
+    return rendered->bounds;
 }
 
 }  // namespace parlex

@@ -8,6 +8,10 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
+
+#include <unicode/uscript.h>
 
 #include "platform/Unicode.h"
 
@@ -27,10 +31,38 @@ FT_Library library() {
     return instance;
 }
 
+// A language written in the code point's script, so that fontconfig
+// prefers a face made for that script over one that merely has the code
+// point; null for scripts of many languages or none.
+const char* language_of_script(char32_t code_point) {
+    struct ScriptLanguage {
+        UScriptCode script;
+        const char* language;
+    };
+    static constexpr ScriptLanguage table[] = {
+        {USCRIPT_ARABIC, "ar"},     {USCRIPT_HEBREW, "he"},   {USCRIPT_DEVANAGARI, "hi"}, {USCRIPT_BENGALI, "bn"},
+        {USCRIPT_TAMIL, "ta"},      {USCRIPT_TELUGU, "te"},   {USCRIPT_KANNADA, "kn"},    {USCRIPT_MALAYALAM, "ml"},
+        {USCRIPT_GUJARATI, "gu"},   {USCRIPT_GURMUKHI, "pa"}, {USCRIPT_ORIYA, "or"},      {USCRIPT_SINHALA, "si"},
+        {USCRIPT_THAI, "th"},       {USCRIPT_LAO, "lo"},      {USCRIPT_KHMER, "km"},      {USCRIPT_MYANMAR, "my"},
+        {USCRIPT_GEORGIAN, "ka"},   {USCRIPT_ARMENIAN, "hy"}, {USCRIPT_ETHIOPIC, "am"},   {USCRIPT_TIBETAN, "bo"},
+        {USCRIPT_HANGUL, "ko"},     {USCRIPT_HIRAGANA, "ja"}, {USCRIPT_KATAKANA, "ja"},   {USCRIPT_HAN, "zh-cn"},
+        {USCRIPT_SYRIAC, "syr"},    {USCRIPT_THAANA, "dv"},
+    };
+    UErrorCode status = U_ZERO_ERROR;
+    UScriptCode script = uscript_getScript(static_cast<UChar32>(code_point), &status);
+    if (U_FAILURE(status))
+        return nullptr;
+    for (const ScriptLanguage& entry : table)
+        if (entry.script == script)
+            return entry.language;
+    return nullptr;
+}
+
 constexpr const char* fallback_family = "DejaVu Sans";
 
 // Asks fontconfig for the installed file nearest to the request; with a
-// code point, only a file that has it will do.
+// code point, only a file that has it will do, one made for the code
+// point's script first.
 bool match_font(const std::string& family, bool bold, bool italic, std::optional<char32_t> code_point,
                 bool colour, std::string& file, int& index) {
     static std::mutex mutex;
@@ -42,10 +74,6 @@ bool match_font(const std::string& family, bool bold, bool italic, std::optional
     if (!pattern)
         return false;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    // A family that is not installed ("Tahoma") falls back to the face the
-    // set-up installs for it, whatever other faces the machine has, so that
-    // text measures and looks the same on every machine.
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(fallback_family));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     if (code_point) {
@@ -53,9 +81,16 @@ bool match_font(const std::string& family, bool bold, bool italic, std::optional
         FcCharSetAddChar(wanted, *code_point);
         FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
         FcCharSetDestroy(wanted);
+        if (const char* language = colour ? nullptr : language_of_script(*code_point))
+            FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
         if (colour)
             FcPatternAddBool(pattern, FC_COLOR, FcTrue);
     } else {
+        // A family that is not installed ("Tahoma") falls back to the face
+        // the set-up installs for it, whatever other faces the machine has,
+        // so that text measures and looks the same on every machine. (A face
+        // for a missing code point is chosen by its script instead.)
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(fallback_family));
         FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     }
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -140,7 +175,12 @@ int pixels_up(FT_Pos value) { return static_cast<int>((value + 63) >> 6); }
 
 struct FontFace::Handle {
     FT_Face face = nullptr;
+    // Holds a reference of its own to the face, so the order of release
+    // does not matter; released first all the same.
+    hb_font_t* shaper = nullptr;
     ~Handle() {
+        if (shaper)
+            hb_font_destroy(shaper);
         if (face)
             FT_Done_Face(face);
     }
@@ -200,6 +240,8 @@ std::unique_ptr<FontFace> FontFace::open_file(const std::string& file, int index
         double scale = result->m_bitmap_scale;
         result->m_ascent = static_cast<int>(std::ceil(face->size->metrics.ascender / 64.0 * scale));
         result->m_descent = static_cast<int>(std::ceil(-face->size->metrics.descender / 64.0 * scale));
+        if (!result->make_shaper(pixel_height))
+            return nullptr;
         return result;
     }
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_height)) != 0)
@@ -211,27 +253,39 @@ std::unique_ptr<FontFace> FontFace::open_file(const std::string& file, int index
         result->m_underline_offset = std::max(1, pixels_up(-FT_MulFix(face->underline_position, scale)));
         result->m_underline_thickness = std::max(1, static_cast<int>(FT_MulFix(face->underline_thickness, scale) >> 6));
     }
+    if (!result->make_shaper(pixel_height))
+        return nullptr;
     return result;
 }
 
-bool FontFace::has_glyph(char32_t code_point) const { return FT_Get_Char_Index(m_handle->face, code_point) != 0; }
-
-int FontFace::advance(char32_t character) const {
+bool FontFace::make_shaper(int pixel_height) {
     FT_Face face = m_handle->face;
-    FT_Int32 flags = m_colour_bitmaps ? FT_LOAD_COLOR : FT_LOAD_DEFAULT;
-    if (FT_Load_Char(face, character, flags) != 0)
-        return 0;
-    if (m_colour_bitmaps)
-        return static_cast<int>(std::lround(face->glyph->advance.x / 64.0 * m_bitmap_scale));
-    return static_cast<int>((face->glyph->advance.x + 32) >> 6);
+    if (m_colour_bitmaps) {
+        // Fixed-size bitmaps are scaled to the pixel height, so their
+        // positions come from the face's own metrics at that em.
+        hb_face_t* tables = hb_ft_face_create_referenced(face);
+        m_handle->shaper = hb_font_create(tables);
+        hb_face_destroy(tables);
+        int scale = pixel_height * 64;
+        hb_font_set_scale(m_handle->shaper, scale, scale);
+    } else {
+        // The advances FreeType hints are the ones the glyphs are drawn with.
+        m_handle->shaper = hb_ft_font_create_referenced(face);
+        hb_ft_font_set_load_flags(m_handle->shaper, FT_LOAD_DEFAULT);
+    }
+    return m_handle->shaper != nullptr;
 }
 
-Glyph FontFace::render(char32_t character) const {
+hb_font_t* FontFace::shaper() const { return m_handle->shaper; }
+
+bool FontFace::has_glyph(char32_t code_point) const { return FT_Get_Char_Index(m_handle->face, code_point) != 0; }
+
+Glyph FontFace::render(std::uint32_t glyph_id) const {
     if (m_colour_bitmaps || FT_HAS_COLOR(m_handle->face))
-        return render_colour(character);
+        return render_colour(glyph_id);
     Glyph glyph;
     FT_Face face = m_handle->face;
-    if (FT_Load_Char(face, character, FT_LOAD_RENDER) != 0)
+    if (FT_Load_Glyph(face, glyph_id, FT_LOAD_RENDER) != 0)
         return glyph;
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0)
@@ -248,10 +302,10 @@ Glyph FontFace::render(char32_t character) const {
     return glyph;
 }
 
-Glyph FontFace::render_colour(char32_t character) const {
+Glyph FontFace::render_colour(std::uint32_t glyph_id) const {
     Glyph glyph;
     FT_Face face = m_handle->face;
-    if (FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_COLOR) != 0)
+    if (FT_Load_Glyph(face, glyph_id, FT_LOAD_RENDER | FT_LOAD_COLOR) != 0)
         return glyph;
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     if (bitmap.width == 0 || bitmap.rows == 0 || bitmap.pitch <= 0)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct hb_font_t;
+
 namespace parlex {
 
 // One rendered glyph, placed relative to the pen on the baseline: 8-bit
@@ -55,15 +57,19 @@ public:
     int underline_offset() const { return m_underline_offset; }
     int underline_thickness() const { return m_underline_thickness; }
 
-    // The advance of one character in whole pixels.
-    int advance(char32_t character) const;
-    // Renders one character anti-aliased, or in colour from a colour face.
-    Glyph render(char32_t character) const;
+    // True for a face of colour glyphs (the emoji face).
+    bool coloured() const { return m_colour_bitmaps; }
+    // The HarfBuzz font over this face at its size, positions in 1/64
+    // pixel; advances are the hinted ones the face draws with.
+    hb_font_t* shaper() const;
+    // Renders one glyph by its index anti-aliased, or in colour from a colour face.
+    Glyph render(std::uint32_t glyph_id) const;
 
 private:
     FontFace() = default;
     static std::unique_ptr<FontFace> open_file(const std::string& file, int index, int pixel_height);
-    Glyph render_colour(char32_t character) const;
+    Glyph render_colour(std::uint32_t glyph_id) const;
+    bool make_shaper(int pixel_height);
 
     struct Handle;
     std::unique_ptr<Handle> m_handle;

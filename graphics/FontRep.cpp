@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "graphics/TextLayout.h"
+#include "graphics/TextShaper.h"
 #include "platform/Unicode.h"
 #include "runtime/Log.h"
 #include "runtime/ScreenInfo.h"
@@ -12,18 +13,7 @@ namespace parlex {
 
 namespace {
 
-constexpr std::size_t scratch_reserve = 100;
 constexpr std::size_t face_name_limit = 31;
-
-// Control characters take no room and draw nothing; a surrogate half has
-// no glyph of its own; joiners and variation selectors only tell how the
-// code points around them are shown, and are not drawn themselves (a
-// joined emoji sequence shows as its parts).
-bool has_no_glyph(char32_t character) {
-    return character < 0x20 || (character >= 0xD800 && character <= 0xDFFF) || character == 0x200C ||
-           character == 0x200D || (character >= 0xFE00 && character <= 0xFE0F) ||
-           (character >= 0xE0100 && character <= 0xE01EF);
-}
 
 // The face used when a font could not be created, as the platform's device
 // context falls back to its default font.
@@ -37,10 +27,6 @@ const FontFace* default_face() {
 int FontRep::font_height(const FontDesc& description) { return -(description.size * description.scale * 96 / 72); }
 
 FontRep::FontRep(FontDesc description) : m_description(std::move(description)) {
-    m_missing.reserve(scratch_reserve);
-    m_missing_index.reserve(scratch_reserve);
-    m_extents.reserve(scratch_reserve);
-    m_widths_scratch.reserve(scratch_reserve);
     if (m_description.size == 0)
         return;
     SecondsStopwatch stopwatch;
@@ -60,27 +46,17 @@ FontRep::FontRep(FontDesc description) : m_description(std::move(description)) {
 
 FontRep::~FontRep() = default;
 
-int FontRep::cached_width(char32_t character) const {
-    if (character < direct_limit)
-        return m_direct_widths[character];
-    auto hit = m_widths.find(character);
-    return hit == m_widths.end() ? -1 : hit->second;
-}
-
-void FontRep::store_width(char32_t character, int width) {
-    if (character < direct_limit)
-        m_direct_widths[character] = width;
-    else
-        m_widths[character] = width;
-}
-
 void FontRep::clear_glyph_cache() {
     // Remembered drawings were composed from the glyphs, so they go too.
     for (RenderedText& rendered : m_rendered)
         rendered = RenderedText{};
     m_next_rendered = 0;
     m_glyphs.clear();
-    std::fill(m_direct_glyphs.begin(), m_direct_glyphs.end(), nullptr);
+    std::fill(m_active_glyphs.begin(), m_active_glyphs.end(), nullptr);
+    for (ShapedSlot& slot : m_shaped)
+        slot = ShapedSlot{};
+    m_shaped_index.clear();
+    m_next_shaped = 0;
 }
 
 const RenderedText* FontRep::rendered_text(std::u16string_view text, std::size_t hash, Size box,
@@ -121,7 +97,7 @@ const FontFace* FontRep::keep_fallback(std::unique_ptr<FontFace> face, char32_t 
 const FontFace* FontRep::face_for(char32_t character) {
     const FontFace* face = active_face();
     char32_t code_point = character & ~emoji_variant;
-    if (!face || code_point < 0x80)
+    if (!face || (code_point < 0x80 && !(character & emoji_variant)))
         return face;
     bool emoji = (character & emoji_variant) || platform::shows_as_emoji(code_point);
     if (!emoji && face->has_glyph(code_point))
@@ -141,18 +117,23 @@ const FontFace* FontRep::face_for(char32_t character) {
     return found ? found : face;
 }
 
-void FontRep::query_widths() {
-    // One rasteriser call for the whole string of missing characters, as
-    // the platform answers cumulative extents for a string.
-    ++m_width_queries;
-    m_extents.clear();
-    int total = 0;
-    for (char32_t character : m_missing) {
-        if (!has_no_glyph(character & ~emoji_variant))
-            if (const FontFace* face = face_for(character))
-                total += face->advance(character & ~emoji_variant);
-        m_extents.push_back(total);
-    }
+const ShapedText& FontRep::shape(std::u16string_view text) { return shape(text, paragraph_direction(text)); }
+
+const ShapedText& FontRep::shape(std::u16string_view text, TextDirection direction) {
+    m_key_scratch.assign(1, direction == TextDirection::right_to_left ? u'r' : u'l');
+    m_key_scratch.append(text);
+    if (auto hit = m_shaped_index.find(m_key_scratch); hit != m_shaped_index.end())
+        return m_shaped[hit->second].shaped;
+    ++m_texts_shaped;
+    std::size_t index = m_next_shaped;
+    m_next_shaped = (m_next_shaped + 1) % m_shaped.size();
+    ShapedSlot& slot = m_shaped[index];
+    if (!slot.key.empty())
+        m_shaped_index.erase(slot.key);
+    slot.shaped = shape_text(*this, text, direction);
+    slot.key = m_key_scratch;
+    m_shaped_index.emplace(slot.key, index);
+    return slot.shaped;
 }
 
 Size FontRep::measure_characters(std::u16string_view text, int max_width, int& fit_count, int& descent,
@@ -162,47 +143,13 @@ Size FontRep::measure_characters(std::u16string_view text, int max_width, int& f
     fit_count = 0;
     if (text.empty())
         return Size{0, 0};
-    // A surrogate pair is one character: its first unit takes the whole
-    // width and the second none, so no fit or break falls between them.
-    m_missing.clear();
-    m_missing_index.clear();
-    m_widths_scratch.resize(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t units = 1;
-        char32_t character = character_at(text, i, units);
-        if (units == 2)
-            m_widths_scratch[i + 1] = 0;
-        int width = cached_width(character);
-        if (width >= 0) {
-            m_widths_scratch[i] = width;
-        } else {
-            if (m_missing.find(character) == std::u32string::npos) {
-                m_missing.push_back(character);
-                m_missing_index.push_back(static_cast<int>(i));
-            }
-            m_widths_scratch[i] = -1;  // filled from the cache below
-        }
-        i += units;
-    }
-    if (!m_missing.empty()) {
-        query_widths();
-        int previous = 0;
-        for (std::size_t k = 0; k < m_missing.size(); ++k) {
-            store_width(m_missing[k], m_extents[k] - previous);
-            previous = m_extents[k];
-        }
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            std::size_t units = 1;
-            if (m_widths_scratch[i] < 0)
-                m_widths_scratch[i] = cached_width(character_at(text, i, units));
-        }
-    }
+    const ShapedText& shaped = shape(text);
     int total = 0;
     bool limited = max_width > 0;
     fit_count = static_cast<int>(text.size());
     bool exceeded = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        total += m_widths_scratch[i];
+        total += shaped.advances[i];
         positions[i] = total;
         if (limited && !exceeded && total > max_width) {
             exceeded = true;
@@ -213,39 +160,28 @@ Size FontRep::measure_characters(std::u16string_view text, int max_width, int& f
 }
 
 int FontRep::character_width(char32_t character) {
-    if (int width = cached_width(character); width >= 0)
-        return width;
-    if (character & emoji_variant) {
-        char32_t code_point = character & ~emoji_variant;
-        std::u16string text;
-        if (code_point > 0xFFFF) {
-            text.push_back(static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10)));
-            text.push_back(static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF)));
-        } else {
-            text.push_back(static_cast<char16_t>(code_point));
-        }
+    bool direct = character < direct_limit;
+    if (direct && m_direct_widths[character] >= 0)
+        return m_direct_widths[character];
+    if (!direct)
+        if (auto hit = m_widths.find(character); hit != m_widths.end())
+            return hit->second;
+    char32_t code_point = character & ~emoji_variant;
+    std::u16string text;
+    if (code_point > 0xFFFF) {
+        text.push_back(static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10)));
+        text.push_back(static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF)));
+    } else {
+        text.push_back(static_cast<char16_t>(code_point));
+    }
+    if (character & emoji_variant)
         text.push_back(u'\uFE0F');
-        int fit = 0;
-        int descent = 0;
-        std::vector<int> positions;
-        measure_characters(text, 0, fit, descent, positions);
-        return positions[text.size() - 1];
-    }
-    if (character > 0xFFFF) {
-        char16_t pair[2] = {static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10)),
-                            static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF))};
-        int fit = 0;
-        int descent = 0;
-        std::vector<int> positions;
-        measure_characters(std::u16string_view(pair, 2), 0, fit, descent, positions);
-        return positions[1];
-    }
-    char16_t unit = static_cast<char16_t>(character);
-    int fit = 0;
-    int descent = 0;
-    std::vector<int> positions;
-    measure_characters(std::u16string_view(&unit, 1), 0, fit, descent, positions);
-    return positions[0];
+    int width = shape(text, TextDirection::left_to_right).width;
+    if (direct)
+        m_direct_widths[character] = width;
+    else
+        m_widths[character] = width;
+    return width;
 }
 
 Size FontRep::measure_line(std::u16string_view text) {
@@ -255,23 +191,26 @@ Size FontRep::measure_line(std::u16string_view text) {
     return Size{block.bounds.right(), block.bounds.height};
 }
 
-const Glyph* FontRep::glyph(char32_t character) {
-    if (has_no_glyph(character & ~emoji_variant))
-        return nullptr;
-    if (character < direct_limit && m_direct_glyphs[character])
-        return m_direct_glyphs[character];
-    auto hit = m_glyphs.find(character);
-    if (hit != m_glyphs.end())
-        return &hit->second;
-    const FontFace* face = face_for(character);
+const Glyph* FontRep::glyph(const ShapedGlyph& shaped) {
+    const FontFace* face = shaped.face;
     if (!face)
         return nullptr;
-    ++m_glyphs_rendered;
-    // Map nodes never move, so the direct table may point into the map.
-    const Glyph* rendered = &m_glyphs.emplace(character, face->render(character & ~emoji_variant)).first->second;
-    if (character < direct_limit)
-        m_direct_glyphs[character] = rendered;
-    return rendered;
+    bool active = face == active_face() && shaped.id < 0x10000;
+    if (active && shaped.id < m_active_glyphs.size() && m_active_glyphs[shaped.id])
+        return m_active_glyphs[shaped.id]->width > 0 ? m_active_glyphs[shaped.id] : nullptr;
+    GlyphKey key{face, shaped.id};
+    auto hit = m_glyphs.find(key);
+    if (hit == m_glyphs.end()) {
+        ++m_glyphs_rendered;
+        hit = m_glyphs.emplace(key, face->render(shaped.id)).first;
+    }
+    const Glyph* rendered = &hit->second;
+    if (active) {
+        if (shaped.id >= m_active_glyphs.size())
+            m_active_glyphs.resize(shaped.id + 1, nullptr);
+        m_active_glyphs[shaped.id] = rendered;
+    }
+    return rendered->width > 0 ? rendered : nullptr;
 }
 
 }  // namespace parlex

@@ -16,6 +16,7 @@ struct Measurer {
     int fit = 0;
     int descent = 0;
     int dots = -1;  // the width of the ellipsis once a line has needed it
+    std::vector<std::uint8_t> breaks;
 
     int width(std::u16string_view text) { return font.measure_characters(text, 0, fit, descent, positions).width; }
 
@@ -30,8 +31,9 @@ struct Measurer {
     }
 };
 
-// Splits one paragraph at spaces so that each line fits the width where it can;
-// a single word wider than the box keeps a line of its own.
+// Splits one paragraph where the line-break rules allow, so that each line
+// fits the width where it can; a piece that cannot be broken and is wider
+// than the box keeps a line of its own. Spaces at a line's end hang past it.
 void break_words(Measurer& measure, std::u16string_view paragraph, int box_width, std::vector<std::u16string>& lines) {
     if (paragraph.empty()) {
         lines.emplace_back();
@@ -39,28 +41,34 @@ void break_words(Measurer& measure, std::u16string_view paragraph, int box_width
     }
     measure.width(paragraph);
     const std::vector<int>& positions = measure.positions;
+    std::vector<std::uint8_t>& breaks = measure.breaks;
+    line_break_opportunities(paragraph, breaks);
     std::size_t line_start = 0;
     while (line_start < paragraph.size()) {
         int base = line_start > 0 ? positions[line_start - 1] : 0;
         std::size_t last_break = std::u16string_view::npos;
         std::size_t end = line_start;
-        while (end < paragraph.size() && positions[end] - base <= box_width) {
-            if (paragraph[end] == u' ')
-                last_break = end;
+        while (end < paragraph.size() && (positions[end] - base <= box_width || paragraph[end] == u' ')) {
             ++end;
+            if (breaks[end])
+                last_break = end;
         }
         if (end >= paragraph.size()) {
             lines.emplace_back(paragraph.substr(line_start));
             break;
         }
-        if (last_break == std::u16string_view::npos || last_break <= line_start) {
-            // No space to break at inside the box: the line runs to the next space.
-            std::size_t space = paragraph.find(u' ', end);
-            end = space == std::u16string_view::npos ? paragraph.size() : space;
+        if (last_break == std::u16string_view::npos) {
+            // Nowhere to break inside the box: the line runs to the next place it may.
+            end = line_start + 1;
+            while (end < paragraph.size() && !breaks[end])
+                ++end;
         } else {
             end = last_break;
         }
-        lines.emplace_back(paragraph.substr(line_start, end - line_start));
+        std::size_t stop = end;
+        while (stop > line_start && paragraph[stop - 1] == u' ')
+            --stop;
+        lines.emplace_back(paragraph.substr(line_start, stop - line_start));
         line_start = end;
         while (line_start < paragraph.size() && paragraph[line_start] == u' ')
             ++line_start;
@@ -98,8 +106,10 @@ TextBlock layout_text(FontRep& font, std::u16string_view text, Size box, unsigne
         return block;
     Measurer measure{font, {}, 0, 0};
     std::vector<std::u16string> raw;
+    std::vector<TextDirection> directions;  // of each raw line's paragraph
     if (flags & text_single_line) {
         raw.emplace_back(text);
+        directions.push_back(paragraph_direction(text));
     } else {
         std::size_t start = 0;
         while (start <= text.size()) {
@@ -111,6 +121,7 @@ TextBlock layout_text(FontRep& font, std::u16string_view text, Size box, unsigne
                 break_words(measure, paragraph, box.width, raw);
             else
                 raw.emplace_back(paragraph);
+            directions.resize(raw.size(), paragraph_direction(paragraph));
             if (end == std::u16string_view::npos)
                 break;
             start = end + 1;
@@ -123,6 +134,7 @@ TextBlock layout_text(FontRep& font, std::u16string_view text, Size box, unsigne
     block.lines.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
         TextLine line;
+        line.direction = directions[i];
         line.width = measure.width(raw[i]);
         if (cut && line.width > box.width) {
             line.text = cut_with_ellipsis(measure, raw[i], box.width, line.width);
@@ -145,7 +157,9 @@ TextBlock layout_text(FontRep& font, std::u16string_view text, Size box, unsigne
         top = (box.height - total_height) / 2;
     int left = box.width;
     for (TextLine& line : block.lines) {
-        if (flags & text_right)
+        bool from_right = line.direction == TextDirection::right_to_left;
+        bool right = (flags & text_centre) == 0 && ((flags & text_right) != 0) != from_right;
+        if (right)
             line.x = box.width - line.width;
         else if (flags & text_centre)
             line.x = (box.width - line.width) / 2;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/Canvas.h"
+#include "graphics/TextBoundaries.h"
 
 namespace parlex {
 
@@ -28,12 +29,13 @@ inline constexpr unsigned text_word_ellipsis = 0x40000;
 unsigned horizontal_alignment_flag(int index);
 unsigned vertical_alignment_flag(int index);
 
-// One laid-out line, positioned inside the box: y is its top.
+// One laid-out line in logical order, positioned inside the box: y is its top.
 struct TextLine {
     std::u16string text;
     int x = 0;
     int y = 0;
     int width = 0;
+    TextDirection direction = TextDirection::left_to_right;  // of its paragraph
 };
 
 struct TextBlock {
@@ -44,10 +46,13 @@ struct TextBlock {
 };
 
 // Lays text out in a box: lines break at line ends (unless single-line)
-// and, with the word-break flag, between words where a line gets too wide;
-// lines are aligned inside the box, and a line too wide for the box is cut
-// and ended with "..." when an ellipsis flag is given. Ampersands are
-// always shown as they stand: message text is never a menu label.
+// and, with the word-break flag, where the line-break rules allow once a
+// line gets too wide; lines are aligned inside the box, and a line too
+// wide for the box is cut between grapheme clusters and ended with "..."
+// when an ellipsis flag is given. A right-to-left paragraph (by its first
+// strong character) is read from the right: left and right alignment swap
+// for its lines, so its start stays in view. Ampersands are always shown as
+// they stand: message text is never a menu label.
 TextBlock layout_text(FontRep& font, std::u16string_view text, Size box, unsigned flags);
 
 }  // namespace parlex

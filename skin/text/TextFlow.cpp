@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "graphics/TextBoundaries.h"
 #include "graphics/TextLayout.h"
 #include "platform/Unicode.h"
 #include "skin/file/PropertyTable.h"
@@ -165,6 +166,17 @@ int TextFlow::fitting_characters(const TextToken& token, int first, int room) co
     for (std::size_t c = static_cast<std::size_t>(first); c < token.positions.size(); ++c, ++count)
         if (token.positions[c] - before > room)
             break;
+    // Where the word does not end here, it ends the line where the
+    // line-break rules allow (after a hyphen, between Thai words), if they
+    // allow it anywhere in what fits; the cut is between clusters anyway.
+    int length = static_cast<int>(token.word.size());
+    if (count > 0 && first + count < length) {
+        std::vector<std::uint8_t> breaks;
+        line_break_opportunities(token.word, breaks);
+        for (int end = first + count; end > first; --end)
+            if (breaks[static_cast<std::size_t>(end)])
+                return end - first;
+    }
     return count;
 }
 
@@ -193,6 +205,59 @@ void TextFlow::layout(const TextFrame& frame) {
     m_text_height = 0;
     for (const TextLineRecord& line : m_lines)
         m_text_height += line.height;
+    set_line_directions();
+}
+
+void TextFlow::set_line_directions() {
+    // The direction of the paragraph each token is in: a paragraph ends
+    // after a token with line feeds.
+    std::vector<TextDirection> directions(m_tokens.size(), TextDirection::left_to_right);
+    for (std::size_t first = 0; first < m_tokens.size();) {
+        std::size_t last = first;
+        while (last + 1 < m_tokens.size() && m_tokens[last].trailing_line_feeds == 0)
+            ++last;
+        std::optional<TextDirection> found;
+        for (std::size_t t = first; t <= last && !found; ++t)
+            found = strong_direction(m_tokens[t].word);
+        std::fill(directions.begin() + static_cast<std::ptrdiff_t>(first),
+                  directions.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                  found.value_or(TextDirection::left_to_right));
+        first = last + 1;
+    }
+    for (TextLineRecord& line : m_lines)
+        if (line.piece_count > 0)
+            line.direction =
+                directions[static_cast<std::size_t>(m_pieces[static_cast<std::size_t>(line.first_piece)].token)];
+}
+
+std::vector<int> TextFlow::visual_order(const TextLineRecord& line) const {
+    // Item 2k is piece k, item 2k + 1 the spaces after it.
+    int items = 2 * line.piece_count;
+    std::vector<int> order(static_cast<std::size_t>(items));
+    for (int i = 0; i < items; ++i)
+        order[static_cast<std::size_t>(i)] = i;
+    bool mixed = line.direction == TextDirection::right_to_left;
+    for (int k = 0; k < line.piece_count && !mixed; ++k)
+        mixed = strong_direction(piece_text(m_pieces[static_cast<std::size_t>(line.first_piece + k)])) ==
+                TextDirection::right_to_left;
+    if (!mixed)
+        return order;
+    // The line's words joined by spaces: each word takes the level of its
+    // first character and each gap that of its space, and the bidi
+    // algorithm orders them.
+    std::u16string text;
+    std::vector<std::uint8_t> item_levels;
+    std::vector<std::size_t> starts;
+    for (int k = 0; k < line.piece_count; ++k) {
+        starts.push_back(text.size());
+        text.append(piece_text(m_pieces[static_cast<std::size_t>(line.first_piece + k)]));
+        starts.push_back(text.size());
+        text.push_back(u' ');
+    }
+    std::vector<std::uint8_t> levels = bidi_levels(text, line.direction);
+    for (std::size_t start : starts)
+        item_levels.push_back(levels[start]);
+    return visual_order_of(item_levels);
 }
 
 void TextFlow::add_to_line(OpenLine& open, const TextPiece& piece) {
@@ -366,6 +431,9 @@ void TextFlow::layout_right_aligned(const TextFrame& frame, int y) {
         int tail = 0;
         while (tail < length && width_of(cut_token.positions, length - tail - 1, tail + 1) <= tail_room)
             ++tail;
+        // The tail starts where a cluster does: its other units take no room.
+        while (tail > 0 && width_of(cut_token.positions, length - tail, 1) == 0)
+            --tail;
         if (tail > 0) {
             TextPiece piece = make_piece(cut, length - tail, tail);
             place(piece, piece.width + cut_token.trailing_width());
@@ -485,9 +553,13 @@ std::u16string_view TextFlow::piece_text(const TextPiece& piece) const {
 int TextFlow::line_start(const TextLineRecord& line, int top, const TextFrame& frame) const {
     int taken = frame.decorations.room_taken(top);
     int x = 0;
-    if (frame.horizontal_alignment == align_center)
+    // A right-to-left line starts at the right where others start at the left.
+    int alignment = frame.horizontal_alignment;
+    if (line.direction == TextDirection::right_to_left && alignment != align_center)
+        alignment = alignment == align_right ? align_left : align_right;
+    if (alignment == align_center)
         x = (frame.width - taken - line.width) / 2;
-    else if (frame.horizontal_alignment == align_right)
+    else if (alignment == align_right)
         x = frame.width - taken - line.width;
     if (top < frame.decorations.left.height)
         x += frame.decorations.left.width;
@@ -527,27 +599,34 @@ void TextFlow::draw(Canvas& target, Point origin, const TextFrame& frame, int sc
 }
 
 std::vector<int> TextFlow::piece_positions(const TextLineRecord& line, int top, const TextFrame& frame) const {
-    std::vector<int> xs;
-    xs.reserve(static_cast<std::size_t>(line.piece_count));
+    std::vector<int> xs(static_cast<std::size_t>(line.piece_count));
     int x = line_start(line, top, frame);
     int gaps = line.piece_count - 1;
     // Justified lines spread the spare room over the gaps, differing by at
     // most a pixel. The spaces after the last word are not counted, so that
-    // word ends at the right edge on a wrapped line too.
+    // word ends at the edge of a wrapped line too.
     int extra = 0;
     if (frame.horizontal_alignment == align_justify && gaps > 0) {
         const TextPiece& last = m_pieces[static_cast<std::size_t>(line.first_piece + gaps)];
         int trailing = last.ends_token ? m_tokens[static_cast<std::size_t>(last.token)].trailing_width() : 0;
         extra = std::max(0, frame.width - (line.width - trailing) - frame.decorations.room_taken(top));
     }
-    for (int k = 0; k < line.piece_count; ++k) {
+    // Pieces and the spaces after them go from the left in visual order.
+    std::vector<int> order = visual_order(line);
+    int placed = 0;
+    for (int item : order) {
+        int k = item / 2;
         const TextPiece& piece = m_pieces[static_cast<std::size_t>(line.first_piece + k)];
-        xs.push_back(x);
+        if (item % 2 == 1) {
+            if (piece.ends_token && !piece.ellipsis)
+                x += m_tokens[static_cast<std::size_t>(piece.token)].trailing_width();
+            continue;
+        }
+        xs[static_cast<std::size_t>(k)] = x;
         x += piece.width;
-        if (piece.ends_token && !piece.ellipsis)
-            x += m_tokens[static_cast<std::size_t>(piece.token)].trailing_width();
-        if (extra > 0 && k < gaps)
-            x += ((k + 1) * extra) / gaps - (k * extra) / gaps;
+        if (extra > 0 && placed < gaps)
+            x += ((placed + 1) * extra) / gaps - (placed * extra) / gaps;
+        ++placed;
     }
     return xs;
 }

@@ -8,6 +8,7 @@
 #include "graphics/Canvas.h"
 #include "graphics/DrawText.h"
 #include "graphics/FontRep.h"
+#include "graphics/TextBoundaries.h"
 
 namespace parlex {
 
@@ -47,6 +48,10 @@ struct TextLineRecord {
     int width = 0;
     int height = 0;
     int descent = 0;
+    // Of the line's paragraph, by its first strong character: a
+    // right-to-left line is aligned from the right and its pieces placed
+    // in the bidi algorithm's visual order.
+    TextDirection direction = TextDirection::left_to_right;
 };
 
 // The preferred sizes of a text's two top-corner decorations.
@@ -148,6 +153,10 @@ public:
 
 private:
     void add_token(TextToken token);
+    // Gives each line its paragraph's direction.
+    void set_line_directions();
+    // The pieces of the line from left to right as read in its direction.
+    std::vector<int> visual_order(const TextLineRecord& line) const;
     void measure(TextToken& token) const;
     void compute_natural_width(bool wrap);
     void layout_wrapped(const TextFrame& frame, int y);

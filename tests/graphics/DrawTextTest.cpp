@@ -130,7 +130,7 @@ TEST_F(DrawTextTest, TheClipLimitsWhatIsWritten) {
     EXPECT_LE(ink.right(), 35);
 }
 
-// Text drawn plainly: each glyph blended on its own over a copy of the
+// Text drawn plainly: each shaped glyph blended on its own over a copy of the
 // target, the underline painted after the glyphs of its line, and then every
 // pixel of the box that changed written back with the solid bit.
 void reference_draw_text(FontRep& font, platform::Surface& surface, Colour colour, std::u16string_view text,
@@ -161,15 +161,13 @@ void reference_draw_text(FontRep& font, platform::Surface& surface, Colour colou
     };
     const FontFace* face = font.active_face();
     for (const TextLine& line : block.lines) {
-        int pen = line.x;
         int baseline = line.y + font.ascent();
-        for (char16_t character : line.text) {
-            if (const Glyph* glyph = font.glyph(character))
+        for (const ShapedGlyph& placed : font.shape(line.text, line.direction).glyphs) {
+            if (const Glyph* glyph = font.glyph(placed))
                 for (int y = 0; y < glyph->height; ++y)
                     for (int x = 0; x < glyph->width; ++x)
-                        blend(pen + glyph->left + x, baseline - glyph->top + y,
+                        blend(line.x + placed.x + glyph->left + x, baseline - placed.rise - glyph->top + y,
                               glyph->coverage[static_cast<std::size_t>(y * glyph->width + x)]);
-            pen += font.character_width(character);
         }
         if (font.description().underline && face)
             for (int y = 0; y < face->underline_thickness(); ++y)

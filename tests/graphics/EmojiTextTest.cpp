@@ -91,15 +91,15 @@ TEST_F(EmojiTextTest, EmojiAreDrawnInColourWithinTheirMeasuredCells) {
             }
 }
 
-TEST_F(EmojiTextTest, JoinersAndVariationSelectorsTakeNoRoomAndPartsStayWhole) {
+TEST_F(EmojiTextTest, EmojiSequencesTakeTheRoomOfOneEmoji) {
     struct Case {
         std::u16string_view text;
-        std::u16string_view parts;  // emoji as wide as the text's parts
+        std::u16string_view parts;  // emoji as wide as the text
     };
     const Case cases[] = {
         {u"\u2764\uFE0F", u"\U0001F600"},  // a heart shown as emoji is as wide as any emoji
-        {u"\U0001F468\u200D\U0001F469\u200D\U0001F467", u"\U0001F468\U0001F469\U0001F467"},  // family
-        {u"\U0001F44D\U0001F3FD", u"\U0001F600\U0001F600"},  // thumbs up with a skin tone
+        {u"\U0001F468\u200D\U0001F469\u200D\U0001F467", u"\U0001F600"},  // a family is one emoji
+        {u"\U0001F44D\U0001F3FD", u"\U0001F600"},  // thumbs up with a skin tone
     };
     for (const Case& c : cases) {
         EXPECT_EQ(m_font.measure_line(c.text).width, m_font.measure_line(c.parts).width) << c.text.size();

@@ -44,23 +44,28 @@ TEST(FontRepTest, AMissingFaceFallsBackToAnInstalledOne) {
     EXPECT_EQ(unsized.descent(), 0);
 }
 
-TEST(FontRepTest, CachedCharactersNeedNoRasteriserCall) {
+TEST(FontRepTest, TextAlreadyShapedIsNotShapedAgain) {
     test::device();
     FontRep font(FontDesc{10, 1, false, false, false, u"Tahoma"});
     int fit = 0;
     int descent = 0;
     std::vector<int> positions;
     font.measure_characters(u"cab", 0, fit, descent, positions);
-    EXPECT_EQ(font.width_queries(), 1);
+    EXPECT_EQ(font.texts_shaped(), 1);
     std::vector<int> cab = positions;
-    font.measure_characters(u"abc", 0, fit, descent, positions);
-    EXPECT_EQ(font.width_queries(), 1);
-    // The widths are per character: "abc" sums the same widths in another order.
-    EXPECT_EQ(positions[2], cab[2]);
+    font.measure_characters(u"cab", 0, fit, descent, positions);
+    font.measure_line(u"cab");
+    EXPECT_EQ(font.texts_shaped(), 1);
+    EXPECT_EQ(positions, cab);
     font.measure_characters(u"abcd", 0, fit, descent, positions);
-    EXPECT_EQ(font.width_queries(), 2);
-    font.measure_line(u"dab");
-    EXPECT_EQ(font.width_queries(), 2);
+    EXPECT_EQ(font.texts_shaped(), 2);
+}
+
+TEST(FontRepTest, ThePairsTheFaceKernsComeCloser) {
+    test::device();
+    FontRep font(FontDesc{24, 1, false, false, false, u"DejaVu Sans"});
+    EXPECT_LT(font.measure_line(u"AV").width, font.character_width(u'A') + font.character_width(u'V'));
+    EXPECT_EQ(font.measure_line(u"HH").width, 2 * font.character_width(u'H'));
 }
 
 TEST(FontRepTest, FitCountAndPositions) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "graphics/TextBoundaries.h"
 #include "skin/text/TextFlow.h"
 #include "tests/graphics/TestDevice.h"
 
@@ -260,6 +262,66 @@ TEST(TextFlow, RunsKeepTheirColoursAndTheSpaceBetweenThem) {
     EXPECT_EQ(flow.tokens()[0].trailing_spaces, 1);
     EXPECT_EQ(flow.tokens()[1].colour.blue, 255);
     EXPECT_EQ(flow.tokens()[1].value, 7);
+}
+
+}  // namespace
+}  // namespace parlex
+
+namespace parlex {
+namespace {
+
+// The pieces of the line from the left, by their text.
+std::vector<std::u16string> from_the_left(const TextFlow& flow, const TextLineRecord& line, const TextFrame& frame) {
+    std::vector<int> xs = flow.piece_positions(line, 0, frame);
+    std::vector<int> order(xs.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = static_cast<int>(k);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return xs[static_cast<std::size_t>(a)] < xs[static_cast<std::size_t>(b)]; });
+    std::vector<std::u16string> texts;
+    for (int k : order)
+        texts.emplace_back(flow.piece_text(flow.pieces()[static_cast<std::size_t>(line.first_piece + k)]));
+    return texts;
+}
+
+TEST(TextFlow, ARightToLeftParagraphIsReadFromTheRightWithItsLatinWordsInOrder) {
+    const TextFrame frame{400, 200, align_left, align_top, true, {}};
+    TextFlow flow = laid_out(u"\u05E9\u05DC\u05D5\u05DD \u05D1-12:30 Cafe Noir \u05DC\u05D9\u05D3\nhello \u05E9\u05DC\u05D5\u05DD world", frame);
+    ASSERT_EQ(flow.lines().size(), 2u);
+    const TextLineRecord& hebrew = flow.lines()[0];
+    EXPECT_EQ(hebrew.direction, TextDirection::right_to_left);
+    EXPECT_EQ(from_the_left(flow, hebrew, frame),
+              (std::vector<std::u16string>{u"\u05DC\u05D9\u05D3", u"Cafe", u"Noir", u"\u05D1-12:30", u"\u05E9\u05DC\u05D5\u05DD"}));
+    EXPECT_EQ(flow.line_start(hebrew, 0, frame), frame.width - hebrew.width) << "a left-aligned frame starts it at the right";
+    std::vector<int> xs = flow.piece_positions(hebrew, 0, frame);
+    EXPECT_EQ(xs[3] - (xs[2] + width(u"Cafe")), space()) << "a space between the Latin words";
+    const TextLineRecord& english = flow.lines()[1];
+    EXPECT_EQ(english.direction, TextDirection::left_to_right);
+    EXPECT_EQ(flow.line_start(english, 0, frame), 0);
+    EXPECT_EQ(from_the_left(flow, english, frame),
+              (std::vector<std::u16string>{u"hello", u"\u05E9\u05DC\u05D5\u05DD", u"world"}));
+}
+
+TEST(TextFlow, WrappingNeverSplitsAClusterAtAnyWidth) {
+    const std::u16string texts[] = {
+        u"\u0645\u0631\u062D\u0628\u0627\u0645\u0631\u062D\u0628\u0627\u064B\u0643\u064A\u0641\u062D\u0627\u0644\u0643\u061F",
+        u"\u0928\u092E\u0938\u094D\u0924\u0947\u0928\u092E\u0938\u094D\u0924\u0947\u0915\u094D\u0937\u093F",
+        u"\U0001F468\u200D\U0001F469\u200D\U0001F467\U0001F1FA\U0001F1E6\U0001F44D\U0001F3FD1\uFE0F\u20E3e\u0301\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35",
+    };
+    int em = width(u"n");
+    for (const std::u16string& text : texts) {
+        std::vector<std::uint8_t> starts;
+        grapheme_starts(text, starts);
+        const std::vector<int> advances = font()->shape(text).advances;
+        for (int chars = 1; chars <= 60; ++chars) {
+            TextFlow flow = laid_out(text, TextFrame{chars * em, 2000, align_left, align_top, true, {}});
+            for (const TextPiece& piece : flow.pieces())
+                for (int edge : {piece.first, piece.first + piece.count})
+                    if (edge > 0 && edge < static_cast<int>(text.size())) {
+                        EXPECT_TRUE(starts[static_cast<std::size_t>(edge)]) << chars << " chars, at " << edge;
+                        EXPECT_GT(advances[static_cast<std::size_t>(edge)], 0) << chars << " chars, at " << edge;
+                    }
+        }
+    }
 }
 
 }  // namespace
