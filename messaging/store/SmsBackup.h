@@ -15,21 +15,27 @@ namespace parlex {
 // The XML of Android's "SMS Backup & Restore": "sms" elements with
 // address, date (milliseconds since 1970, UTC), type (1 received, 2 sent,
 // 3 draft, 4 outbox, 5 failed, 6 queued), body, read and contact_name.
-// "mms" elements are skipped and counted.
+// "mms" elements are skipped and counted. Call records and whatever else a
+// converter puts beside the messages are skipped and counted too.
 class SmsBackup {
 public:
     struct ImportCounts {
-        int messages = 0;      // stored by this import
-        int duplicates = 0;    // already in the store, so left out
+        int messages = 0;            // stored by this import
+        int duplicates = 0;          // already in the store, so left out
         int skipped_mms = 0;
+        int skipped_calls = 0;       // "call" records
+        int skipped_elements = 0;    // elements the store has no place for
+        int skipped_attributes = 0;  // attributes of messages the store has no place for
     };
     // Told how many of the file's messages have been dealt with so far, of
     // how many; answering false stops the import, which then stores
     // nothing.
     using Progress = std::function<bool(std::size_t done, std::size_t total)>;
 
-    // Reads the whole file before writing anything, and writes it in one
-    // transaction: a file with any defect imports nothing. The error names
+    // Reads the file as a stream (a compressed ".xml.gz" through zlib),
+    // storing each message as its element ends, all in one transaction: a
+    // file with any defect imports nothing, and memory stays flat however
+    // large the file. The error names
     // the file, the line and the reason. A message the store already holds
     // (same folder, address, time to the millisecond and text) is counted
     // as a duplicate and not stored again, so importing a backup twice
