@@ -110,6 +110,34 @@ const std::vector<DeviceDatabase::SchemaStep>& DeviceDatabase::schema_steps() {
          "  compare_value INTEGER NOT NULL,"
          "  flags INTEGER NOT NULL"
          ");"},
+        {"search index of message texts",
+         // The texts of the messages without their combining marks
+         // (search_text), by message row; the tokenizer folds case and
+         // takes the marks off Latin letters too.
+         "CREATE VIRTUAL TABLE message_search USING fts5(text, tokenize='unicode61 remove_diacritics 2');"
+         // A store older than the index holds rows up to unindexed_to that
+         // are indexed in batches afterwards, with progress; the batches
+         // have come as far as indexed_to. A row in that gap is the
+         // batches' to index, any other the triggers'. Both are 0 once the
+         // index is whole.
+         "CREATE TABLE message_search_build ("
+         "  unindexed_to INTEGER NOT NULL,"
+         "  indexed_to INTEGER NOT NULL"
+         ");"
+         "INSERT INTO message_search_build SELECT coalesce(max(id), 0), 0 FROM messages;"
+         "CREATE TRIGGER message_search_added AFTER INSERT ON messages WHEN NEW.subject IS NOT NULL AND"
+         " (SELECT NEW.id > unindexed_to OR NEW.id <= indexed_to FROM message_search_build) BEGIN"
+         "  INSERT INTO message_search (rowid, text) VALUES (NEW.id, search_text(NEW.subject));"
+         " END;"
+         "CREATE TRIGGER message_search_removed AFTER DELETE ON messages BEGIN"
+         "  DELETE FROM message_search WHERE rowid = OLD.id;"
+         " END;"
+         "CREATE TRIGGER message_search_changed AFTER UPDATE OF subject ON messages BEGIN"
+         "  DELETE FROM message_search WHERE rowid = OLD.id;"
+         "  INSERT INTO message_search (rowid, text) SELECT NEW.id, search_text(NEW.subject)"
+         "   WHERE NEW.subject IS NOT NULL AND"
+         "   (SELECT NEW.id > unindexed_to OR NEW.id <= indexed_to FROM message_search_build);"
+         " END;"},
     };
     return steps;
 }

@@ -1,0 +1,135 @@
+#include "messaging/store/MessageSearch.h"
+
+#include "messaging/store/PropertyTags.h"
+#include "messaging/store/SearchQuery.h"
+#include "messaging/store/StoreWriter.h"
+#include "platform/CheckedRow.h"
+#include "platform/Sqlite.h"
+
+namespace parlex {
+
+using platform::Expected;
+using platform::Failure;
+using platform::SqliteStatement;
+
+namespace {
+
+// Older messages indexed per transaction while the index is built.
+constexpr int build_batch = 2000;
+
+struct BuildState {
+    std::int64_t unindexed_to = 0;
+    std::int64_t indexed_to = 0;
+};
+
+std::optional<BuildState> build_state(platform::SqliteDatabase& db) {
+    SqliteStatement query(db, "SELECT unindexed_to, indexed_to FROM message_search_build");
+    if (query.step() != SqliteStatement::Step::Row)
+        return std::nullopt;
+    BuildState state{query.int64(0), query.int64(1)};
+    query.reset();
+    return state;
+}
+
+}  // namespace
+
+MessageSearch::MessageSearch(platform::SqliteDatabase& db) : m_db(db) {}
+
+std::size_t MessageSearch::unindexed() {
+    auto state = build_state(m_db);
+    if (!state || state->unindexed_to == 0)
+        return 0;
+    SqliteStatement count(m_db, "SELECT count(*) FROM messages WHERE id > ? AND id <= ?");
+    count.bind(1, state->indexed_to).bind(2, state->unindexed_to);
+    std::size_t rows = count.step() == SqliteStatement::Step::Row ? static_cast<std::size_t>(count.int64(0)) : 0;
+    count.reset();
+    return rows;
+}
+
+Expected<void> MessageSearch::build_index(const Progress& progress) {
+    const std::size_t total = unindexed();
+    std::size_t done = 0;
+    for (;;) {
+        if (progress && !progress(done, total))
+            return Failure{"the search index is not built yet: interrupted"};
+        platform::SqliteTransaction transaction(m_db);
+        if (!transaction.active())
+            return Failure{"the store is busy: " + m_db.last_error()};
+        auto state = build_state(m_db);
+        if (!state)
+            return Failure{"the search index is missing: " + m_db.last_error()};
+        if (state->unindexed_to == 0)
+            return {};
+        SqliteStatement batch_end(m_db,
+                                  "SELECT max(id), count(*) FROM (SELECT id FROM messages WHERE id > ? AND id <= ?"
+                                  " ORDER BY id LIMIT ?)");
+        batch_end.bind(1, state->indexed_to).bind(2, state->unindexed_to).bind(3, build_batch);
+        bool row = batch_end.step() == SqliteStatement::Step::Row;
+        bool finished = !row || batch_end.is_null(0);
+        std::int64_t last = finished ? 0 : batch_end.int64(0);
+        std::size_t rows = finished ? 0 : static_cast<std::size_t>(batch_end.int64(1));
+        batch_end.reset();
+        if (finished) {
+            if (!m_db.exec("UPDATE message_search_build SET unindexed_to = 0, indexed_to = 0") || !transaction.commit())
+                return Failure{"the search index could not be written: " + m_db.last_error()};
+            if (progress)
+                progress(total, total);
+            return {};
+        }
+        SqliteStatement index(m_db,
+                              "INSERT INTO message_search (rowid, text) SELECT id, search_text(subject) FROM messages"
+                              " WHERE id > ? AND id <= ? AND subject IS NOT NULL");
+        index.bind(1, state->indexed_to).bind(2, last);
+        SqliteStatement advance(m_db, "UPDATE message_search_build SET indexed_to = ?");
+        advance.bind(1, last);
+        if (!index.run() || !advance.run() || !transaction.commit())
+            return Failure{"the search index could not be written: " + m_db.last_error()};
+        done += rows;
+    }
+}
+
+Expected<std::vector<SearchHit>> MessageSearch::find(std::u16string_view typed, const Options& options) {
+    std::vector<SearchHit> hits;
+    SearchQuery query(typed);
+    if (query.empty() || options.limit == 0)
+        return hits;
+    const bool filtered = static_cast<bool>(options.in_chat);
+    SqliteStatement match(m_db,
+                          "SELECT m.entry_id, f.kind, m.flags, m.modified, m.subject, m.sender_address,"
+                          " (SELECT address FROM recipients r WHERE r.message_id = m.id ORDER BY position LIMIT 1)"
+                          " FROM message_search s JOIN messages m ON m.id = s.rowid"
+                          " JOIN folders f ON f.id = m.folder_id"
+                          " WHERE message_search MATCH ? AND f.store_id = ?"
+                          " ORDER BY m.modified DESC, m.id DESC LIMIT ?");
+    match.bind(1, std::u16string_view(query.expression())).bind(2, StoreWriter(m_db).sms_store());
+    // Filtered by chat here, the rows are read until enough are found.
+    match.bind(3, filtered ? std::int64_t{-1} : static_cast<std::int64_t>(options.limit));
+    SqliteStatement::Step step = SqliteStatement::Step::Row;
+    while (hits.size() < options.limit && (step = match.step()) == SqliteStatement::Step::Row) {
+        platform::CheckedRow row(match);
+        SearchHit hit;
+        auto bytes = row.blob(0, 1, EntryId::max_stored_length);
+        hit.folder = static_cast<FolderKind>(row.integer(1));
+        hit.flags = static_cast<std::uint32_t>(row.integer(2));
+        hit.modified_utc = static_cast<std::uint64_t>(row.integer(3));
+        hit.text = row.optional_text(4).value_or(u"");
+        bool from_me = (hit.flags & message_flag::from_me) != 0;
+        hit.number = row.optional_text(from_me ? 6 : 5).value_or(u"");
+        if (!row.sound()) {
+            match.reset();
+            return Failure{"the message store is damaged: a message row breaks the schema"};
+        }
+        if (filtered && !options.in_chat(hit.number))
+            continue;
+        hit.id = EntryId(bytes);
+        hit.excerpt = SearchExcerpt::of(hit.text, query);
+        hits.push_back(std::move(hit));
+    }
+    bool failed = hits.size() < options.limit && step == SqliteStatement::Step::Error;
+    match.reset();
+    if (failed)
+        return Failure{"the search failed: " + m_db.last_error()};
+    return hits;
+}
+
+}  // namespace parlex
