@@ -119,14 +119,20 @@ const std::vector<DeviceDatabase::SchemaStep>& DeviceDatabase::schema_steps() {
          // are indexed in batches afterwards, with progress; the batches
          // have come as far as indexed_to. A row in that gap is the
          // batches' to index, any other the triggers'. Both are 0 once the
-         // index is whole.
+         // index is whole. A writer that adds many rows in one transaction
+         // (an import) holds the triggers off its rows from held_from on
+         // and indexes them in one statement before it commits: the index
+         // writes out each statement's words apart, which for one row at a
+         // time costs several times the row.
          "CREATE TABLE message_search_build ("
          "  unindexed_to INTEGER NOT NULL,"
-         "  indexed_to INTEGER NOT NULL"
+         "  indexed_to INTEGER NOT NULL,"
+         "  held_from INTEGER NOT NULL DEFAULT 0"
          ");"
-         "INSERT INTO message_search_build SELECT coalesce(max(id), 0), 0 FROM messages;"
+         "INSERT INTO message_search_build (unindexed_to, indexed_to) SELECT coalesce(max(id), 0), 0 FROM messages;"
          "CREATE TRIGGER message_search_added AFTER INSERT ON messages WHEN NEW.subject IS NOT NULL AND"
-         " (SELECT NEW.id > unindexed_to OR NEW.id <= indexed_to FROM message_search_build) BEGIN"
+         " (SELECT (NEW.id > unindexed_to OR NEW.id <= indexed_to) AND (held_from = 0 OR NEW.id < held_from)"
+         "   FROM message_search_build) BEGIN"
          "  INSERT INTO message_search (rowid, text) VALUES (NEW.id, search_text(NEW.subject));"
          " END;"
          "CREATE TRIGGER message_search_removed AFTER DELETE ON messages BEGIN"
@@ -136,7 +142,8 @@ const std::vector<DeviceDatabase::SchemaStep>& DeviceDatabase::schema_steps() {
          "  DELETE FROM message_search WHERE rowid = OLD.id;"
          "  INSERT INTO message_search (rowid, text) SELECT NEW.id, search_text(NEW.subject)"
          "   WHERE NEW.subject IS NOT NULL AND"
-         "   (SELECT NEW.id > unindexed_to OR NEW.id <= indexed_to FROM message_search_build);"
+         "   (SELECT (NEW.id > unindexed_to OR NEW.id <= indexed_to) AND (held_from = 0 OR NEW.id < held_from)"
+         "   FROM message_search_build);"
          " END;"},
     };
     return steps;

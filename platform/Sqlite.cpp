@@ -46,7 +46,10 @@ Expected<void> SqliteDatabase::open(const std::string& host_path, Mode mode) {
     // The search index's triggers call it on every connection that writes messages.
     sqlite3_create_function_v2(m_db, "search_text", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                nullptr, &search_text_function, nullptr, nullptr, nullptr);
-    auto configured = exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    // The page cache holds the pages a search or a long chat reads again and
+    // again (16 MiB at most, a store of some hundred thousand messages).
+    auto configured =
+        exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-16384;");
     if (!configured)
         close();
     return configured;

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "messaging/store/PropertyTags.h"
+#include "messaging/store/SearchIndexHold.h"
 #include "messaging/store/SmsBackup.h"
 #include "platform/Platform.h"
 #include "platform/Sqlite.h"
@@ -97,7 +98,8 @@ void BM_ImportSmall(benchmark::State& s) { import(s, small_messages); }
 void BM_ImportLarge(benchmark::State& s) { import(s, large_messages); }
 
 // The peer: the same rows with their recipients, already in memory, in one
-// transaction with statements prepared once.
+// transaction with statements prepared once, the search index kept as the
+// import keeps it.
 void BM_SqliteInsertLarge(benchmark::State& state) {
     auto device = fresh_device("insert-large");
     auto& db = device->database().sqlite();
@@ -124,6 +126,12 @@ void BM_SqliteInsertLarge(benchmark::State& state) {
         double start = thread_seconds();
         {
             platform::SqliteTransaction transaction(db);
+            // The search index takes the rows in one statement, as the import gives them.
+            auto hold = SearchIndexHold::begin(db);
+            if (!hold) {
+                state.SkipWithError("the peer could not hold the search index");
+                return;
+            }
             platform::SqliteStatement insert(
                 db,
                 "INSERT INTO messages (entry_id, folder_id, flags, status, subject, modified, sender_name,"
@@ -152,7 +160,7 @@ void BM_SqliteInsertLarge(benchmark::State& state) {
                     return;
                 }
             }
-            if (!transaction.commit()) {
+            if (!hold->finish() || !transaction.commit()) {
                 state.SkipWithError("the peer's commit failed");
                 return;
             }

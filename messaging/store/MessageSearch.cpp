@@ -1,6 +1,8 @@
 #include "messaging/store/MessageSearch.h"
 
-#include "messaging/store/PropertyTags.h"
+#include <algorithm>
+#include <array>
+
 #include "messaging/store/SearchQuery.h"
 #include "messaging/store/StoreWriter.h"
 #include "platform/CheckedRow.h"
@@ -88,47 +90,99 @@ Expected<void> MessageSearch::build_index(const Progress& progress) {
     }
 }
 
+namespace {
+
+// The other side of a message: its sender, or the first of its recipients
+// when the user sent it (flag 32).
+#define OTHER_SIDE                                                                                      \
+    "CASE WHEN m.flags & 32 THEN (SELECT address FROM recipients r WHERE r.message_id = m.id"          \
+    " ORDER BY position LIMIT 1) ELSE m.sender_address END"
+
+// Every match with what orders it. The newest are picked here rather than
+// by an ORDER BY: the sort would hold every match to keep a few.
+constexpr const char* match_sql =
+    "SELECT m.id, m.modified, m.folder_id FROM message_search s JOIN messages m ON m.id = s.rowid"
+    " WHERE message_search MATCH ?";
+// The same with each match's other side, for keeping to one chat.
+constexpr const char* match_with_number_sql =
+    "SELECT m.id, m.modified, m.folder_id, " OTHER_SIDE " FROM message_search s JOIN messages m ON m.id = s.rowid"
+    " WHERE message_search MATCH ?";
+constexpr const char* hit_sql =
+    "SELECT m.entry_id, f.kind, m.flags, m.modified, m.subject, " OTHER_SIDE
+    " FROM messages m JOIN folders f ON f.id = m.folder_id WHERE m.id = ?";
+
+#undef OTHER_SIDE
+
+}  // namespace
+
 Expected<std::vector<SearchHit>> MessageSearch::find(std::u16string_view typed, const Options& options) {
     std::vector<SearchHit> hits;
     SearchQuery query(typed);
     if (query.empty() || options.limit == 0)
         return hits;
     const bool filtered = static_cast<bool>(options.in_chat);
-    SqliteStatement match(m_db,
-                          "SELECT m.entry_id, f.kind, m.flags, m.modified, m.subject, m.sender_address,"
-                          " (SELECT address FROM recipients r WHERE r.message_id = m.id ORDER BY position LIMIT 1)"
-                          " FROM message_search s JOIN messages m ON m.id = s.rowid"
-                          " JOIN folders f ON f.id = m.folder_id"
-                          " WHERE message_search MATCH ? AND f.store_id = ?"
-                          " ORDER BY m.modified DESC, m.id DESC LIMIT ?");
-    match.bind(1, std::u16string_view(query.expression())).bind(2, StoreWriter(m_db).sms_store());
-    // Filtered by chat here, the rows are read until enough are found.
-    match.bind(3, filtered ? std::int64_t{-1} : static_cast<std::int64_t>(options.limit));
-    SqliteStatement::Step step = SqliteStatement::Step::Row;
-    while (hits.size() < options.limit && (step = match.step()) == SqliteStatement::Step::Row) {
-        platform::CheckedRow row(match);
+    StoreWriter store(m_db);
+    std::array<std::int64_t, folder_count> folders{};
+    for (FolderKind kind : all_folders)
+        folders[folder_index(kind)] = store.folder_id(kind);
+    // The newest matches so far, the oldest of them on top.
+    struct Match {
+        std::int64_t modified;
+        std::int64_t id;
+        bool operator<(const Match& other) const {
+            return modified != other.modified ? modified > other.modified : id > other.id;
+        }
+    };
+    std::vector<Match> newest;
+    {
+        SqliteStatement match(m_db, filtered ? match_with_number_sql : match_sql);
+        match.bind(1, std::u16string_view(query.expression()));
+        SqliteStatement::Step step;
+        while ((step = match.step()) == SqliteStatement::Step::Row) {
+            Match found{match.int64(1), match.int64(0)};
+            if (newest.size() == options.limit && !(found < newest.front()))
+                continue;
+            if (std::find(folders.begin(), folders.end(), match.int64(2)) == folders.end())
+                continue;
+            if (filtered && !options.in_chat(match.text(3)))
+                continue;
+            newest.push_back(found);
+            std::push_heap(newest.begin(), newest.end());
+            if (newest.size() > options.limit) {
+                std::pop_heap(newest.begin(), newest.end());
+                newest.pop_back();
+            }
+        }
+        match.reset();
+        if (step == SqliteStatement::Step::Error)
+            return Failure{"the search failed: " + m_db.last_error()};
+    }
+    std::sort_heap(newest.begin(), newest.end());
+    std::vector<std::int64_t> rows;
+    for (auto& found : newest)
+        rows.push_back(found.id);
+    SqliteStatement read(m_db, hit_sql);
+    for (std::int64_t id : rows) {
+        read.bind(1, id);
+        if (read.step() != SqliteStatement::Step::Row) {
+            read.reset();
+            return Failure{"the search failed: " + m_db.last_error()};
+        }
+        platform::CheckedRow row(read);
         SearchHit hit;
-        auto bytes = row.blob(0, 1, EntryId::max_stored_length);
+        hit.id = EntryId(row.blob(0, 1, EntryId::max_stored_length));
         hit.folder = static_cast<FolderKind>(row.integer(1));
         hit.flags = static_cast<std::uint32_t>(row.integer(2));
         hit.modified_utc = static_cast<std::uint64_t>(row.integer(3));
         hit.text = row.optional_text(4).value_or(u"");
-        bool from_me = (hit.flags & message_flag::from_me) != 0;
-        hit.number = row.optional_text(from_me ? 6 : 5).value_or(u"");
-        if (!row.sound()) {
-            match.reset();
+        hit.number = row.optional_text(5).value_or(u"");
+        bool sound = row.sound();
+        read.reset();
+        if (!sound)
             return Failure{"the message store is damaged: a message row breaks the schema"};
-        }
-        if (filtered && !options.in_chat(hit.number))
-            continue;
-        hit.id = EntryId(bytes);
         hit.excerpt = SearchExcerpt::of(hit.text, query);
         hits.push_back(std::move(hit));
     }
-    bool failed = hits.size() < options.limit && step == SqliteStatement::Step::Error;
-    match.reset();
-    if (failed)
-        return Failure{"the search failed: " + m_db.last_error()};
     return hits;
 }
 

@@ -4,6 +4,7 @@
 
 #include "messaging/store/BackupImport.h"
 #include "messaging/store/BackupReader.h"
+#include "messaging/store/SearchIndexHold.h"
 #include "messaging/store/PropertyTags.h"
 #include "messaging/store/StoreWriter.h"
 #include "platform/HostFile.h"
@@ -25,6 +26,9 @@ Expected<SmsBackup::ImportCounts> SmsBackup::import_file(platform::SqliteDatabas
     platform::SqliteTransaction transaction(db);
     if (!transaction.active())
         return Failure{path + ": the store is busy: " + db.last_error()};
+    auto hold = SearchIndexHold::begin(db);
+    if (!hold)
+        return Failure{path + ": " + hold.error()};
     BackupImport import(db, *total, progress);
     if (!import.keep_going())
         return Failure{path + ": interrupted"};
@@ -33,6 +37,8 @@ Expected<SmsBackup::ImportCounts> SmsBackup::import_file(platform::SqliteDatabas
         return Failure{path + ": interrupted"};
     if (!read)
         return Failure{read.error()};
+    if (auto indexed = hold->finish(); !indexed)
+        return Failure{path + ": " + indexed.error()};
     // The last chance to stop: after the commit the messages are stored.
     if (!import.keep_going())
         return Failure{path + ": interrupted"};

@@ -135,9 +135,10 @@ TEST_F(MessageSearchTest, TheIndexKeepsInStepWithEveryWriter) {
     std::string backup = (m_root / "in.xml").string();
     std::ofstream(backup) << "<smses><sms address=\"5\" date=\"7\" type=\"1\" body=\"imported words\" /></smses>";
     ASSERT_TRUE(SmsBackup::import_file(db(), backup));
+    receive(u"+15550005", u"later words", at(12));
     expect_index_in_step();
-    EXPECT_EQ(found(u"words"), (std::vector<std::u16string>{u"submitted words", u"sent words", u"second words",
-                                                            u"imported words"}));
+    EXPECT_EQ(found(u"words"), (std::vector<std::u16string>{u"submitted words", u"later words", u"sent words",
+                                                            u"second words", u"imported words"}));
     ASSERT_TRUE(db().exec("DELETE FROM messages"));
     expect_index_in_step();
     EXPECT_EQ(found(u"words"), std::vector<std::u16string>{});
