@@ -145,6 +145,35 @@ const std::vector<DeviceDatabase::SchemaStep>& DeviceDatabase::schema_steps() {
          "   (SELECT (NEW.id > unindexed_to OR NEW.id <= indexed_to) AND (held_from = 0 OR NEW.id < held_from)"
          "   FROM message_search_build);"
          " END;"},
+        {"multimedia messages from backups",
+         // What a backup's "mms" element holds beyond its message row, so
+         // that an export gives it back unchanged: its other attributes
+         // (as the markup they were written in), its addresses in order,
+         // and its parts with their bytes. A part's name is data: nothing
+         // is ever written under it.
+         "CREATE TABLE mms_records ("
+         "  message_id INTEGER PRIMARY KEY REFERENCES messages(id) ON DELETE CASCADE,"
+         "  attributes TEXT NOT NULL"
+         ");"
+         "CREATE TABLE mms_addresses ("
+         "  message_id INTEGER NOT NULL REFERENCES messages(id) ON DELETE CASCADE,"
+         "  position INTEGER NOT NULL,"
+         "  type INTEGER NOT NULL,"
+         "  address TEXT NOT NULL,"
+         "  attributes TEXT NOT NULL,"
+         "  PRIMARY KEY (message_id, position)"
+         ") WITHOUT ROWID;"
+         "CREATE TABLE message_parts ("
+         "  id INTEGER PRIMARY KEY,"
+         "  message_id INTEGER NOT NULL REFERENCES messages(id) ON DELETE CASCADE,"
+         "  position INTEGER NOT NULL,"
+         "  content_type TEXT NOT NULL,"
+         "  name TEXT NOT NULL,"
+         "  size INTEGER NOT NULL,"
+         "  attributes TEXT NOT NULL,"
+         "  data BLOB"
+         ");"
+         "CREATE INDEX message_parts_by_message ON message_parts(message_id, position);"},
     };
     return steps;
 }

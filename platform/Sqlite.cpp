@@ -235,4 +235,24 @@ bool SqliteTransaction::commit() {
     return ok;
 }
 
+SqliteBlobReader::SqliteBlobReader(SqliteDatabase& db, const char* table, const char* column, std::int64_t row) {
+    if (sqlite3_blob_open(db.handle(), "main", table, column, row, 0, &m_blob) != SQLITE_OK) {
+        sqlite3_blob_close(m_blob);
+        m_blob = nullptr;
+        db.set_last_error_from_handle();
+    }
+}
+
+SqliteBlobReader::~SqliteBlobReader() {
+    if (m_blob)
+        sqlite3_blob_close(m_blob);
+}
+
+std::int64_t SqliteBlobReader::size() const { return m_blob ? sqlite3_blob_bytes(m_blob) : 0; }
+
+bool SqliteBlobReader::read(std::int64_t offset, std::span<std::uint8_t> into) {
+    return m_blob && offset >= 0 && offset + static_cast<std::int64_t>(into.size()) <= size() &&
+           sqlite3_blob_read(m_blob, into.data(), static_cast<int>(into.size()), static_cast<int>(offset)) == SQLITE_OK;
+}
+
 }  // namespace parlex::platform

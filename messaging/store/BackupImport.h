@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "messaging/store/BackupReader.h"
+#include "messaging/store/MmsImport.h"
 #include "messaging/store/SmsBackup.h"
 #include "messaging/store/StoreWriter.h"
 
@@ -37,6 +38,8 @@ private:
     enum class Record { None, Sms, Mms, Other };
 
     platform::Expected<void> store_sms();
+    platform::Expected<void> store_mms();
+    platform::Expected<void> inner_started(std::string_view name, const BackupAttributes& attributes, int depth);
     platform::Expected<void> record_done();
 
     platform::SqliteDatabase& m_db;
@@ -47,6 +50,8 @@ private:
     SmsBackup::ImportCounts m_counts;
     Record m_record = Record::None;
     std::optional<NewMessage> m_sms;
+    MmsImport m_mms;
+    std::string m_container;  // the record's element that holds the one being read ("parts", "addrs")
     std::size_t m_done = 0;
     bool m_interrupted = false;
 };

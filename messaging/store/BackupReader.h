@@ -19,6 +19,12 @@ public:
     const char* find(std::string_view name) const;
     // How many of the element's attributes are none of the known names.
     int unknown(std::initializer_list<std::string_view> known) const;
+    // Calls visit(name, value) for every attribute, in the element's order.
+    template <typename Visit>
+    void each(Visit&& visit) const {
+        for (const char** pair = m_pairs; *pair; pair += 2)
+            visit(std::string_view(pair[0]), std::string_view(pair[1]));
+    }
 
 private:
     const char** m_pairs;  // name, value, name, value, ..., null

@@ -148,10 +148,16 @@ TEST_F(MessageSearchTest, AStoreOlderThanTheIndexIsIndexedOnceWithProgress) {
     // "Message 0 in conversation 0" to "Message 2499 in conversation 0".
     ASSERT_TRUE(StoreWriter(db()).seed(1, 2500, at(0)));
     // The store as it was before the index: the upgrade makes an empty index.
+    const auto& schema = platform::DeviceDatabase::schema_steps();
+    auto search_step = std::find_if(schema.begin(), schema.end(), [](auto& step) {
+        return std::string_view(step.description) == "search index of message texts";
+    });
+    ASSERT_NE(search_step, schema.end());
     ASSERT_TRUE(db().exec("DROP TABLE message_search; DROP TABLE message_search_build;"
                           " DROP TRIGGER message_search_added; DROP TRIGGER message_search_removed;"
-                          " DROP TRIGGER message_search_changed;"));
-    std::string older = "PRAGMA user_version=" + std::to_string(platform::DeviceDatabase::current_version() - 1);
+                          " DROP TRIGGER message_search_changed;"
+                          " DROP TABLE mms_records; DROP TABLE mms_addresses; DROP TABLE message_parts;"));
+    std::string older = "PRAGMA user_version=" + std::to_string(search_step - schema.begin());
     ASSERT_TRUE(db().exec(older.c_str()));
     reopen();
     MessageSearch search(db());
