@@ -131,6 +131,70 @@ const std::vector<DeviceDatabase::SchemaStep>& DeviceDatabase::schema_steps() {
          // Incoming messages are checked against the inbox by sender and time
          // before they are stored, so that no modem delivers one twice.
          "CREATE INDEX messages_by_sender_time ON messages(sender_address, modified);"},
+        {"search index of message texts",
+         // The texts of the messages without their combining marks
+         // (search_text), by message row; the tokenizer folds case and
+         // takes the marks off Latin letters too.
+         "CREATE VIRTUAL TABLE message_search USING fts5(text, tokenize='unicode61 remove_diacritics 2');"
+         // A store older than the index holds rows up to unindexed_to that
+         // are indexed in batches afterwards, with progress; the batches
+         // have come as far as indexed_to. A row in that gap is the
+         // batches' to index, any other the triggers'. Both are 0 once the
+         // index is whole. A writer that adds many rows in one transaction
+         // (an import) holds the triggers off its rows from held_from on
+         // and indexes them in one statement before it commits: the index
+         // writes out each statement's words apart, which for one row at a
+         // time costs several times the row.
+         "CREATE TABLE message_search_build ("
+         "  unindexed_to INTEGER NOT NULL,"
+         "  indexed_to INTEGER NOT NULL,"
+         "  held_from INTEGER NOT NULL DEFAULT 0"
+         ");"
+         "INSERT INTO message_search_build (unindexed_to, indexed_to) SELECT coalesce(max(id), 0), 0 FROM messages;"
+         "CREATE TRIGGER message_search_added AFTER INSERT ON messages WHEN NEW.subject IS NOT NULL AND"
+         " (SELECT (NEW.id > unindexed_to OR NEW.id <= indexed_to) AND (held_from = 0 OR NEW.id < held_from)"
+         "   FROM message_search_build) BEGIN"
+         "  INSERT INTO message_search (rowid, text) VALUES (NEW.id, search_text(NEW.subject));"
+         " END;"
+         "CREATE TRIGGER message_search_removed AFTER DELETE ON messages BEGIN"
+         "  DELETE FROM message_search WHERE rowid = OLD.id;"
+         " END;"
+         "CREATE TRIGGER message_search_changed AFTER UPDATE OF subject ON messages BEGIN"
+         "  DELETE FROM message_search WHERE rowid = OLD.id;"
+         "  INSERT INTO message_search (rowid, text) SELECT NEW.id, search_text(NEW.subject)"
+         "   WHERE NEW.subject IS NOT NULL AND"
+         "   (SELECT (NEW.id > unindexed_to OR NEW.id <= indexed_to) AND (held_from = 0 OR NEW.id < held_from)"
+         "   FROM message_search_build);"
+         " END;"},
+        {"multimedia messages from backups",
+         // What a backup's "mms" element holds beyond its message row, so
+         // that an export gives it back unchanged: its other attributes
+         // (as the markup they were written in), its addresses in order,
+         // and its parts with their bytes. A part's name is data: nothing
+         // is ever written under it.
+         "CREATE TABLE mms_records ("
+         "  message_id INTEGER PRIMARY KEY REFERENCES messages(id) ON DELETE CASCADE,"
+         "  attributes TEXT NOT NULL"
+         ");"
+         "CREATE TABLE mms_addresses ("
+         "  message_id INTEGER NOT NULL REFERENCES messages(id) ON DELETE CASCADE,"
+         "  position INTEGER NOT NULL,"
+         "  type INTEGER NOT NULL,"
+         "  address TEXT NOT NULL,"
+         "  attributes TEXT NOT NULL,"
+         "  PRIMARY KEY (message_id, position)"
+         ") WITHOUT ROWID;"
+         "CREATE TABLE message_parts ("
+         "  id INTEGER PRIMARY KEY,"
+         "  message_id INTEGER NOT NULL REFERENCES messages(id) ON DELETE CASCADE,"
+         "  position INTEGER NOT NULL,"
+         "  content_type TEXT NOT NULL,"
+         "  name TEXT NOT NULL,"
+         "  size INTEGER NOT NULL,"
+         "  attributes TEXT NOT NULL,"
+         "  data BLOB"
+         ");"
+         "CREATE INDEX message_parts_by_message ON message_parts(message_id, position);"},
     };
     return steps;
 }

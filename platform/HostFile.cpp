@@ -115,6 +115,13 @@ Expected<std::string> HostFile::read_all(const std::filesystem::path& path, std:
     return bytes;
 }
 
+Expected<int> HostFile::open_outside(const std::filesystem::path& path) {
+    auto opened = open_regular(path, O_RDONLY, 0);
+    if (!opened)
+        return Failure::on_file(path, "cannot be read", opened.error());
+    return opened;
+}
+
 Expected<std::size_t> HostFile::write_all(const std::filesystem::path& path, std::string_view bytes) {
     constexpr const char* what = "cannot be written";
     Descriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};

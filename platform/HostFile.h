@@ -51,6 +51,10 @@ public:
     // without the sharing rule, as any other program would read them.
     static Expected<std::string> read_all(const std::filesystem::path& path,
                                           std::uint64_t max_size = UINT64_MAX);
+    // An outside file opened for reading in pieces (a backup too large to
+    // hold), with read_all's checks and reasons; the descriptor is the
+    // caller's to close.
+    static Expected<int> open_outside(const std::filesystem::path& path);
     // Creates or truncates the file and writes the bytes; the count
     // written, or "PATH: cannot be written: " and the system's reason (no
     // space left, is a directory).

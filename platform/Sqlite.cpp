@@ -1,5 +1,7 @@
 #include "platform/Sqlite.h"
 
+#include "platform/Unicode.h"
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -12,6 +14,18 @@ namespace {
 // How long a statement waits for another process's write to finish before
 // it is reported as failed.
 constexpr int busy_timeout_ms = 10000;
+
+// search_text(text): the text as the search index holds it (without_marks).
+void search_text_function(sqlite3_context* context, int, sqlite3_value** values) {
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const void* text = sqlite3_value_text16(values[0]);
+    auto size = static_cast<std::size_t>(sqlite3_value_bytes16(values[0])) / sizeof(char16_t);
+    std::u16string bare = without_marks(std::u16string_view(static_cast<const char16_t*>(text), size));
+    sqlite3_result_text16(context, bare.data(), static_cast<int>(bare.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+}
 
 }  // namespace
 
@@ -29,7 +43,13 @@ Expected<void> SqliteDatabase::open(const std::string& host_path, Mode mode) {
     }
     sqlite3_busy_timeout(m_db, busy_timeout_ms);
     sqlite3_extended_result_codes(m_db, 1);
-    auto configured = exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    // The search index's triggers call it on every connection that writes messages.
+    sqlite3_create_function_v2(m_db, "search_text", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               nullptr, &search_text_function, nullptr, nullptr, nullptr);
+    // The page cache holds the pages a search or a long chat reads again and
+    // again (16 MiB at most, a store of some hundred thousand messages).
+    auto configured =
+        exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-16384;");
     if (!configured)
         close();
     return configured;
@@ -213,6 +233,26 @@ bool SqliteTransaction::commit() {
     bool ok = commit.run();
     m_active = !ok;
     return ok;
+}
+
+SqliteBlobReader::SqliteBlobReader(SqliteDatabase& db, const char* table, const char* column, std::int64_t row) {
+    if (sqlite3_blob_open(db.handle(), "main", table, column, row, 0, &m_blob) != SQLITE_OK) {
+        sqlite3_blob_close(m_blob);
+        m_blob = nullptr;
+        db.set_last_error_from_handle();
+    }
+}
+
+SqliteBlobReader::~SqliteBlobReader() {
+    if (m_blob)
+        sqlite3_blob_close(m_blob);
+}
+
+std::int64_t SqliteBlobReader::size() const { return m_blob ? sqlite3_blob_bytes(m_blob) : 0; }
+
+bool SqliteBlobReader::read(std::int64_t offset, std::span<std::uint8_t> into) {
+    return m_blob && offset >= 0 && offset + static_cast<std::int64_t>(into.size()) <= size() &&
+           sqlite3_blob_read(m_blob, into.data(), static_cast<int>(into.size()), static_cast<int>(offset)) == SQLITE_OK;
 }
 
 }  // namespace parlex::platform

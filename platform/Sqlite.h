@@ -12,6 +12,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_blob;
 
 namespace parlex::platform {
 
@@ -97,6 +98,24 @@ public:
 private:
     SqliteDatabase& m_db;
     sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Reads a BLOB value in pieces (a media part of megabytes) without
+// loading it whole.
+class SqliteBlobReader {
+public:
+    SqliteBlobReader(SqliteDatabase& db, const char* table, const char* column, std::int64_t row);
+    ~SqliteBlobReader();
+    SqliteBlobReader(const SqliteBlobReader&) = delete;
+    SqliteBlobReader& operator=(const SqliteBlobReader&) = delete;
+
+    bool valid() const { return m_blob != nullptr; }
+    std::int64_t size() const;
+    // Fills the span from the offset; false past the end or on a failure.
+    bool read(std::int64_t offset, std::span<std::uint8_t> into);
+
+private:
+    sqlite3_blob* m_blob = nullptr;
 };
 
 // BEGIN ... COMMIT around reads that must see one state of the database.

@@ -4,6 +4,7 @@
 #include <unicode/udat.h>
 #include <unicode/ucal.h>
 #include <unicode/uloc.h>
+#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
@@ -197,6 +198,41 @@ std::u16string to_lower(std::u16string_view text) { return case_map(text, false)
 std::u16string to_upper(std::u16string_view text) { return case_map(text, true); }
 
 bool is_white_space(char16_t c) { return u_isspace(c); }
+
+std::u16string without_marks(std::u16string_view text) {
+    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
+        return std::u16string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* decompose = unorm2_getNFDInstance(&status);
+    const UNormalizer2* compose = unorm2_getNFCInstance(&status);
+    if (U_FAILURE(status))
+        return std::u16string(text);
+    auto normalized = [&](const UNormalizer2* form, std::u16string_view in) {
+        std::u16string out(in.size() * 2 + 8, u'\0');
+        UErrorCode error = U_ZERO_ERROR;
+        int32_t length = unorm2_normalize(form, reinterpret_cast<const UChar*>(in.data()),
+                                          static_cast<int32_t>(in.size()), reinterpret_cast<UChar*>(out.data()),
+                                          static_cast<int32_t>(out.size()), &error);
+        if (error == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(static_cast<std::size_t>(length));
+            error = U_ZERO_ERROR;
+            length = unorm2_normalize(form, reinterpret_cast<const UChar*>(in.data()), static_cast<int32_t>(in.size()),
+                                      reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &error);
+        }
+        out.resize(U_SUCCESS(error) ? static_cast<std::size_t>(length) : 0);
+        return U_SUCCESS(error) ? out : std::u16string(in);
+    };
+    std::u16string parts = normalized(decompose, text);
+    std::u16string bare;
+    bare.reserve(parts.size());
+    for (std::size_t i = 0; i < parts.size();) {
+        CodePoint c = code_point_at(parts, i);
+        if (u_charType(static_cast<UChar32>(c.value)) != U_NON_SPACING_MARK)
+            bare.append(parts, i, c.units);
+        i += c.units;
+    }
+    return normalized(compose, bare);
+}
 
 bool is_emoji(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI); }
 

@@ -37,6 +37,11 @@ inline CodePoint code_point_at(std::u16string_view text, std::size_t i) {
 std::u16string to_lower(std::u16string_view text);
 std::u16string to_upper(std::u16string_view text);
 bool is_white_space(char16_t c);
+// The text with the combining marks of every script taken off its letters
+// ("ё" becomes "е", "é" becomes "e"), in composed form: what the search
+// index holds of a message and what a query is matched in. Text without
+// any letter outside ASCII comes back as it is, cheaply.
+std::u16string without_marks(std::u16string_view text);
 // Code points that can be shown as emoji (with U+FE0F after them), and
 // those shown as emoji without it (the smileys, not the digits or the heart).
 bool is_emoji(char32_t c);

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/import/SyntheticBackup.h"
 #include "bench/support/BenchRunner.h"
 
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include "messaging/store/PropertyTags.h"
+#include "messaging/store/SearchIndexHold.h"
 #include "messaging/store/SmsBackup.h"
 #include "platform/Platform.h"
 #include "platform/Sqlite.h"
@@ -29,7 +31,6 @@ namespace {
 
 constexpr int small_messages = 10000;
 constexpr int large_messages = 100000;
-constexpr int chats = 1000;
 
 std::filesystem::path temp_root() {
     static std::filesystem::path root =
@@ -37,46 +38,10 @@ std::filesystem::path temp_root() {
     return root;
 }
 
-// One message of the synthetic history, as both the file and the peer hold it.
-struct Row {
-    bool received = true;
-    std::string address;
-    std::int64_t date_ms = 0;
-    std::string body;
-};
-
-Row row(int i) {
-    Row r;
-    r.received = (i / chats) % 2 == 0;
-    r.address = "+1555" + std::to_string(1000000 + i % chats);
-    r.date_ms = 1600000000000LL + static_cast<std::int64_t>(i) * 60000;
-    r.body = "Message " + std::to_string(i) + " in conversation " + std::to_string(i % chats) + " & more";
-    return r;
-}
-
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        out += c == '&' ? std::string("&amp;") : std::string(1, c);
-    return out;
-}
-
 // A backup of the messages, with every attribute the phone writes.
 std::string backup_file(int messages) {
     auto path = temp_root() / ("backup-" + std::to_string(messages) + ".xml");
-    if (std::filesystem::exists(path))
-        return path.string();
-    std::filesystem::create_directories(temp_root());
-    std::ofstream out(path, std::ios::binary);
-    out << "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>\n<smses count=\"" << messages << "\">\n";
-    for (int i = 0; i < messages; ++i) {
-        Row r = row(i);
-        out << "  <sms protocol=\"0\" address=\"" << r.address << "\" date=\"" << r.date_ms << "\" type=\""
-            << (r.received ? 1 : 2) << "\" subject=\"null\" body=\"" << escaped(r.body)
-            << "\" toa=\"null\" sc_toa=\"null\" service_center=\"null\" read=\"1\" status=\"-1\" locked=\"0\""
-               " date_sent=\"0\" readable_date=\"Sep 13, 2020 12:26:40 PM\" contact_name=\"(Unknown)\" />\n";
-    }
-    out << "</smses>\n";
+    write_backup(path, messages);
     return path.string();
 }
 
@@ -133,7 +98,8 @@ void BM_ImportSmall(benchmark::State& s) { import(s, small_messages); }
 void BM_ImportLarge(benchmark::State& s) { import(s, large_messages); }
 
 // The peer: the same rows with their recipients, already in memory, in one
-// transaction with statements prepared once.
+// transaction with statements prepared once, the search index kept as the
+// import keeps it.
 void BM_SqliteInsertLarge(benchmark::State& state) {
     auto device = fresh_device("insert-large");
     auto& db = device->database().sqlite();
@@ -146,7 +112,7 @@ void BM_SqliteInsertLarge(benchmark::State& state) {
     };
     std::vector<Prepared> rows;
     for (int i = 0; i < large_messages; ++i) {
-        Row r = row(i);
+        BackupRow r = backup_row(i);
         std::vector<std::uint8_t> id(12, 0);
         id[4] = 2;
         for (int b = 0; b < 7; ++b)
@@ -160,6 +126,12 @@ void BM_SqliteInsertLarge(benchmark::State& state) {
         double start = thread_seconds();
         {
             platform::SqliteTransaction transaction(db);
+            // The search index takes the rows in one statement, as the import gives them.
+            auto hold = SearchIndexHold::begin(db);
+            if (!hold) {
+                state.SkipWithError("the peer could not hold the search index");
+                return;
+            }
             platform::SqliteStatement insert(
                 db,
                 "INSERT INTO messages (entry_id, folder_id, flags, status, subject, modified, sender_name,"
@@ -188,7 +160,7 @@ void BM_SqliteInsertLarge(benchmark::State& state) {
                     return;
                 }
             }
-            if (!transaction.commit()) {
+            if (!hold->finish() || !transaction.commit()) {
                 state.SkipWithError("the peer's commit failed");
                 return;
             }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,16 @@ bool run_program(const fs::path& device, std::vector<std::string> args) {
     pid_t pid = spawn_program(device, std::move(args));
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double run_program_peak_bytes(const fs::path& device, std::vector<std::string> args) {
+    pid_t pid = spawn_program(device, std::move(args));
+    int status = 0;
+    rusage usage{};
+    if (pid <= 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 0;
+    // Linux counts the peak in kilobytes.
+    return static_cast<double>(usage.ru_maxrss) * 1024.0;
 }
 
 bool stop_program(pid_t program) {

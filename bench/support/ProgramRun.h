@@ -31,6 +31,9 @@ pid_t spawn_program(const std::filesystem::path& device, std::vector<std::string
                     const std::vector<std::string>& extra_env = {});
 // Runs a program to its end; true when it exited with status 0.
 bool run_program(const std::filesystem::path& device, std::vector<std::string> args);
+// Runs a program to its end and gives the most memory it held resident at
+// any time, in bytes; 0 when it did not exit with status 0.
+double run_program_peak_bytes(const std::filesystem::path& device, std::vector<std::string> args);
 // Asks a started program to end and waits for it; true when it was still
 // running until then (it did not end on its own).
 bool stop_program(pid_t program);

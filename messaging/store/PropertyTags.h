@@ -33,4 +33,6 @@ inline constexpr std::uint32_t sms_message_status = 0x00040000;
 inline constexpr char16_t delivery_report_class[] = u"REPORT.IPM.SMStext.DR";
 inline constexpr char16_t non_delivery_report_class[] = u"REPORT.IPM.SMStext.NDR";
 inline constexpr char16_t sms_message_class[] = u"IPM.SMStext";
+// A multimedia message from a backup; its parts are in message_parts.
+inline constexpr char16_t mms_message_class[] = u"IPM.MMS";
 }  // namespace parlex

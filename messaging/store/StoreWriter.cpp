@@ -212,6 +212,7 @@ EntryId StoreWriter::add(const NewMessage& message) {
     if (!insert.run())
         return {};
     std::int64_t row = m_db.last_insert_rowid();
+    m_last_row = row;
     SqliteStatement& recipient =
         prepared(m_insert_recipient,
                  "INSERT INTO recipients (message_id, position, recipient_type, address_type,"

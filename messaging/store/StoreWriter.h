@@ -65,6 +65,8 @@ public:
     // statements are prepared once per writer, so that an import of many
     // messages costs little more than the rows it inserts.
     EntryId add(const NewMessage& message);
+    // The row of the message the last add inserted, for rows that refer to it.
+    std::int64_t last_row() const { return m_last_row; }
     // The message's copy in another folder under a new identifier, as the
     // transport moves a sent message from the outbox; the original goes.
     EntryId move_as_copy(const EntryId& id, FolderKind to);
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<platform::SqliteStatement> m_next_entry;
     std::unique_ptr<platform::SqliteStatement> m_insert_message;
     std::unique_ptr<platform::SqliteStatement> m_insert_recipient;
+    std::int64_t m_last_row = 0;
 };
 
 }  // namespace parlex

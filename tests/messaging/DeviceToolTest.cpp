@@ -206,6 +206,25 @@ TEST_F(DeviceToolTest, ASentMessageIsRead) {
     EXPECT_NE(sent.out.find("\tread\tto +15550001\thello\n"), std::string::npos) << sent.out;
 }
 
+TEST_F(DeviceToolTest, SearchPrintsTheMatchesOfTheSentAndReceived) {
+    ASSERT_EQ(run({"init"}).status, 0);
+    ASSERT_EQ(run({"deliver", "--from", "+15550001", "--text", "Ещё в кафе?", "--time", "2024-05-01T09:00:00Z"}).status, 0);
+    ASSERT_EQ(run({"deliver", "--from", "+15550002", "--text", "еще нет", "--time", "2024-05-01T10:00:00Z"}).status, 0);
+    ASSERT_EQ(run({"send", "--to", "+15550001", "--text", "Да, ещё там"}).status, 0);
+    ToolRun all = run({"search", "еще"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 3) << all.out;
+    ToolRun one = run({"search", "ЕЩЕ", "ка", "--chat", "+15550001"});
+    EXPECT_NE(one.out.find("\t2024-05-01T09:00:00Z\tfrom +15550001\t[Ещё] в [кафе]?\n"), std::string::npos)
+        << one.out;
+    EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 1) << one.out;
+    ToolRun json = run({"search", "нет", "--json"});
+    EXPECT_NE(json.out.find("\"text\": \"еще нет\", \"excerpt\": \"еще нет\", \"matches\": [[4,3]]"),
+              std::string::npos)
+        << json.out;
+    EXPECT_EQ(run({"search", "\"*"}).out, "");
+}
+
 TEST_F(DeviceToolTest, ImportShowsProgressOnATerminal) {
     ASSERT_EQ(run({"init"}).status, 0);
     auto backup = m_root / "backup.xml";

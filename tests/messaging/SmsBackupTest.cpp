@@ -2,8 +2,11 @@
 
 #include <fstream>
 
+#include <zlib.h>
+
 #include "messaging/model/ChatModel.h"
 #include "messaging/store/SmsBackup.h"
+#include "platform/HostFile.h"
 #include "runtime/File.h"
 
 namespace parlex::testing {
@@ -179,6 +182,51 @@ TEST_F(SmsBackupTest, StoppedImportStoresNothing) {
     ASSERT_TRUE(whole) << whole.error();
     EXPECT_EQ(last_done, 1000u);
     EXPECT_EQ(stored(), 1000u);
+}
+
+TEST_F(SmsBackupTest, CallsAndUnknownElementsAndAttributesAreSkippedAndCounted) {
+    const std::string others =
+        "  <call number=\"+15550001\" duration=\"12\" date=\"1714550400000\" type=\"1\" />\n"
+        "  <call number=\"+15550002\" duration=\"0\" date=\"1714550400001\" type=\"3\" />\n"
+        "  <note text=\"kept by another converter\"><inner /></note>\n"
+        "  <sms address=\"5\" date=\"7\" type=\"1\" body=\"b\" sim_slot=\"1\" color=\"red\"><extra /></sms>\n";
+    auto counts = SmsBackup::import_file(db(), write("others.xml", good + others));
+    ASSERT_TRUE(counts) << counts.error();
+    EXPECT_EQ(counts->messages, 3);
+    EXPECT_EQ(counts->skipped_mms, 1);
+    EXPECT_EQ(counts->skipped_calls, 2);
+    EXPECT_EQ(counts->skipped_elements, 2);  // the note and the element inside an sms
+    EXPECT_EQ(counts->skipped_attributes, 2);
+    EXPECT_EQ(stored(), 3u);
+}
+
+TEST_F(SmsBackupTest, ACompressedBackupImportsAsThePlainOne) {
+    auto plain = write("plain.xml", good);
+    auto text = platform::HostFile::read_all(plain);
+    ASSERT_TRUE(text);
+    auto packed = (m_root / "packed.xml.gz").string();
+    gzFile out = gzopen(packed.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(gzwrite(out, text->data(), static_cast<unsigned>(text->size())), static_cast<int>(text->size()));
+    ASSERT_EQ(gzclose(out), Z_OK);
+
+    auto counts = SmsBackup::import_file(db(), packed);
+    ASSERT_TRUE(counts) << counts.error();
+    EXPECT_EQ(counts->messages, 2);
+    EXPECT_EQ(StoreWriter(db()).list(FolderKind::Inbox).at(0).message.subject, u"Привет & \U0001F600");
+
+    // A compressed file cut short fails as a file that cannot be read, and
+    // imports nothing.
+    auto bytes = platform::HostFile::read_all(packed);
+    ASSERT_TRUE(bytes);
+    auto cut = (m_root / "cut.xml.gz").string();
+    ASSERT_TRUE(platform::HostFile::write_all(cut, std::string_view(*bytes).substr(0, bytes->size() - 12)));
+    platform::SqliteStatement clear(db(), "DELETE FROM messages");
+    ASSERT_TRUE(clear.run());
+    auto refused = SmsBackup::import_file(db(), cut);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().rfind(cut + ": cannot be read: ", 0), 0u) << refused.error();
+    EXPECT_EQ(stored(), 0u);
 }
 
 TEST_F(SmsBackupTest, FileErrorsNameTheFileAndTheReason) {

@@ -17,6 +17,29 @@ namespace {
 // The exit status of a verb stopped by the user, as a shell reports SIGINT.
 constexpr int exit_interrupted = 130;
 
+// "16 messages imported (3 mms with 4 attachments), 2 messages already in
+// the store skipped, 0 mms skipped", and what else was skipped when there
+// was any.
+std::string import_summary(const SmsBackup::ImportCounts& counts) {
+    std::string line = counted(counts.messages, "message", "messages") + " imported";
+    if (counts.mms > 0)
+        line += " (" + counted(counts.mms, "mms", "mms") + " with " +
+                counted(counts.attachments, "attachment", "attachments") + ")";
+    line += ", " +
+                       counted(counts.duplicates, "message", "messages") + " already in the store skipped, " +
+                       counted(counts.skipped_mms, "mms", "mms") + " skipped";
+    const std::pair<int, std::string> others[] = {
+        {counts.skipped_calls, counted(counts.skipped_calls, "call record", "call records")},
+        {counts.skipped_elements, counted(counts.skipped_elements, "unknown element", "unknown elements")},
+        {counts.skipped_attributes, counted(counts.skipped_attributes, "unknown attribute", "unknown attributes")},
+    };
+    for (auto& [count, text] : others) {
+        if (count > 0)
+            line += ", " + text + " skipped";
+    }
+    return line;
+}
+
 int run_import(const std::vector<std::string>& args) {
     if (args.size() != 1)
         return fail("import: say the backup file (see parlex-device import --help)");
@@ -40,10 +63,7 @@ int run_import(const std::vector<std::string>& args) {
     if (!counts)
         return fail("import: " + counts.error() + "; nothing imported");
     NotificationBroker(*device).publish_unread_count();
-    std::printf("%s imported, %s already in the store skipped, %s skipped\n",
-                counted(counts->messages, "message", "messages").c_str(),
-                counted(counts->duplicates, "message", "messages").c_str(),
-                counted(counts->skipped_mms, "mms", "mms").c_str());
+    std::printf("%s\n", import_summary(*counts).c_str());
     return 0;
 }
 
@@ -71,6 +91,9 @@ int run_export(const std::vector<std::string>& args) {
     std::string summary = counted(counts->messages, "message", "messages") + " exported as " +
                           counted(counts->elements, "sms element", "sms elements") + " (one per recipient), " +
                           counted(counts->skipped_reports, "delivery report", "delivery reports") + " left out";
+    if (counts->mms > 0)
+        summary += "; " + counted(counts->mms, "mms", "mms") + " with " +
+                   counted(counts->attachments, "attachment", "attachments");
     if (counts->skipped_without_recipient > 0)
         summary += ", " + counted(counts->skipped_without_recipient, "message", "messages") +
                    " without a recipient left out";
@@ -79,19 +102,24 @@ int run_export(const std::vector<std::string>& args) {
 }
 
 Verb import_verb({"import", "import an SMS Backup & Restore XML file",
-                  "usage: parlex-device import FILE.xml\n"
-                  "Adds the \"sms\" elements of an Android \"SMS Backup & Restore\" file to the store\n"
-                  "(\"mms\" elements are skipped and counted). A file with a malformed record\n"
-                  "imports nothing; the error names the file, the line and the reason. Messages\n"
-                  "the store already holds (same folder, number, time and text) are skipped, so\n"
-                  "importing a file twice adds nothing the second time. On a terminal a progress\n"
-                  "line shows how far it has come; an interrupt stops it with nothing imported.\n",
+                  "usage: parlex-device import FILE.xml|FILE.xml.gz\n"
+                  "Adds the \"sms\" and \"mms\" elements of an Android \"SMS Backup & Restore\" file to\n"
+                  "the store, reading it as a stream (a gzip-compressed file as it is). An mms is\n"
+                  "one message: its text parts joined, its addresses and its media parts (type,\n"
+                  "name and bytes) kept as they were; one without any address is skipped. Call\n"
+                  "records and anything else the store has no place for are skipped and counted\n"
+                  "in the summary. A malformed file imports nothing; the error names the file,\n"
+                  "the line and the reason. Messages the store already holds (same folder,\n"
+                  "number, time and text) are skipped, so importing a file twice adds nothing the\n"
+                  "second time. On a terminal a progress line shows how far it has come; an\n"
+                  "interrupt stops it with nothing imported.\n",
                   run_import});
 Verb export_verb({"export", "export the store as SMS Backup & Restore XML",
                   "usage: parlex-device export FILE.xml\n"
                   "Writes every stored message in the XML of Android's \"SMS Backup & Restore\":\n"
                   "one \"sms\" element per message, and per recipient of a message sent to several\n"
-                  "people. A number that belongs to a contact gets the contact's name. Delivery\n"
+                  "people; an imported mms as the \"mms\" element it came in, with its parts and\n"
+                  "addresses. A number that belongs to a contact gets the contact's name. Delivery\n"
                   "reports have no place in the format and are left out.\n",
                   run_export});
 

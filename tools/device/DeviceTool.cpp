@@ -62,6 +62,33 @@ std::string escaped(const std::u16string& text, Backslash backslash) {
     return line;
 }
 
+std::string json_string(const std::u16string& text) {
+    std::string in = platform::utf16_to_utf8(text);
+    std::string out = "\"";
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(in[i]);
+        unsigned control = c < 0x20 || c == 0x7F ? c : 0;
+        if (c == 0xC2 && i + 1 < in.size() && static_cast<unsigned char>(in[i + 1]) <= 0x9F)
+            control = static_cast<unsigned char>(in[++i]);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (control || c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", control);
+                out += escaped;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
 bool wants_help(const std::vector<std::string>& args) {
     for (auto& arg : args) {
         if (is_help_word(arg))

@@ -39,6 +39,10 @@ std::string counted(long long count, const char* one, const char* many);
 enum class Backslash { Escape, Keep };
 std::string escaped(const std::u16string& text, Backslash backslash = Backslash::Escape);
 
+// A JSON string of the text. Every control character is escaped, DEL and
+// the C1 controls (two bytes in UTF-8) too: a terminal may act on any.
+std::string json_string(const std::u16string& text);
+
 // True when args asks for help: --help or -h before any option, since a
 // word after an option may be that option's value.
 bool wants_help(const std::vector<std::string>& args);
