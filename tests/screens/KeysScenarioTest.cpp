@@ -12,6 +12,7 @@
 #include "screens/FormChat.h"
 #include "screens/FormContacts.h"
 #include "screens/FormMain.h"
+#include "screens/FormTemplates.h"
 #include "skin/forms/FormStack.h"
 #include "skin/language/LanguageChoice.h"
 #include "skin/look/SkinLook.h"
@@ -160,6 +161,17 @@ TEST_P(KeysScenario, EveryScreenIsUsedWithKeysAlone) {
     ASSERT_EQ(stage->forms().top(), &chat_form());
     EXPECT_NE(chat_form().chat()->name.find(u"Boris"), std::u16string::npos);
     EXPECT_EQ(chat_form().edit().text(), u"On my way") << "the forwarded text waits in the composer";
+
+    // A template from the chat menu takes the composer's place.
+    press(vk::up);
+    press(vk::f2);
+    ASSERT_EQ(stage->forms().top(), &chat_form().menu());
+    pick_by_keys(chat_form().menu(), u"Templates");
+    ASSERT_EQ(stage->forms().top(), &main()->templates());
+    press(vk::down);
+    press(vk::enter);
+    ASSERT_EQ(stage->forms().top(), &chat_form());
+    EXPECT_EQ(chat_form().edit().text(), main()->templates().templates().text(0));
 
     // Back to the list; Back closes a menu the soft key opened.
     press(vk::up);
