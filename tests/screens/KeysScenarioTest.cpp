@@ -187,6 +187,14 @@ TEST_P(KeysScenario, EveryScreenIsUsedWithKeysAlone) {
     pick_by_keys(main()->menu(), u"Appearance");
     pick_by_keys(main()->menu(), u"Appearance#Light");
     EXPECT_EQ(stored_skin_look(u"Parlex"), SkinLook::Light);
+
+    // Exit, the last button of the menu's first entry: Left goes round to it.
+    press(vk::f2);
+    press(vk::home);
+    press(vk::left);
+    EXPECT_FALSE(stage->quit_posted());
+    press(vk::enter);
+    EXPECT_TRUE(stage->quit_posted());
 }
 
 TEST(StoredLook, TheLookChosenBeforeIsTheOneOfTheNextStart) {
