@@ -13,6 +13,7 @@
 #include "screens/SkinFailure.h"
 #include "skin/forms/FormStack.h"
 #include "skin/language/LanguageChoice.h"
+#include "skin/look/SkinLook.h"
 
 namespace parlex {
 
@@ -20,8 +21,6 @@ namespace {
 
 constexpr std::u16string_view application_name = u"Parlex";
 constexpr std::u16string_view splash_skin_path = u"%app_path%/skins/bin/splash.skin";
-constexpr std::u16string_view main_skin_path = u"%app_path%/skins/bin/default.skin";
-constexpr std::u16string_view alert_skin_path = u"%app_path%/skins/bin/default_alert.skin";
 constexpr std::u16string_view open_prefix = u"open:";
 
 // The stack installed in the application: the one the screens are made for.
@@ -105,7 +104,7 @@ void MainController::start() {
     log_stream() << "start time1:" << lap.lap() << "\n";
 
     select_language(m_main_skin, application_name);
-    load_skin(m_main_skin, main_skin_path);
+    load_skin(m_main_skin, main_skin_path(stored_skin_look(application_name)));
     // The earlier main screen, if a hand-over during the load started the
     // splash again, goes before its replacement is made.
     m_main_form.reset();
@@ -198,12 +197,19 @@ void MainController::show_alert(std::unique_ptr<SmsRecord> message) {
         return;
     }
     log_stream() << "show_alert view_action: " << m_pending_command_line << "\n";
-    // Made once; made to speak again when the language changed since.
+    // Made once; made to speak again when the language changed since, and
+    // to look as the screens do when the look changed.
     bool language_changed = !m_main_skin.language_file().empty() &&
                             m_alert_skin.language_file() != m_main_skin.language_file();
-    if (!m_alert || language_changed) {
+    std::u16string alert_path = alert_skin_path(skin_look_of(m_main_skin));
+    bool look_changed = m_alert_skin.skin_path() != alert_path;
+    if (!m_alert || language_changed || look_changed) {
         give_language(m_alert_skin);
-        with_skin(m_alert_skin, [this] { load_skin(m_alert_skin, alert_skin_path); });
+        with_skin(m_alert_skin, [this, &alert_path] {
+            load_skin(m_alert_skin, alert_path);
+            // An alert made before binds again, to the new texts and look.
+            m_alert_skin.send_reload_skin();
+        });
     }
     if (!m_alert)
         with_skin(m_alert_skin, [this] { m_alert = std::make_unique<FormAlert>(forms(), m_alert_skin, *this); });

@@ -16,6 +16,7 @@
 #include "screens/SkinFailure.h"
 #include "skin/forms/FormStack.h"
 #include "skin/language/LanguageChoice.h"
+#include "skin/look/SkinLook.h"
 #include "skin/tree/RequiredChild.h"
 #include "skin/tree/VessikExceptions.h"
 #include "skin/widgets/ButtonWidget.h"
@@ -292,6 +293,7 @@ void FormMain::fill_main_menu(std::vector<MenuEntry>& items) const {
     items.push_back(MenuEntry{u"Templates"});
     if (has_languages())
         items.push_back(MenuEntry{u"Language"});
+    items.push_back(MenuEntry{u"Appearance"});
     items.push_back(MenuEntry{u"Cancel"});
 }
 
@@ -321,7 +323,9 @@ void FormMain::on_menu(const std::u16string& command, std::u16string&, std::vect
     } else if (command == u"Templates") {
         show_templates(0);
     }
-    if (on_language_menu(m_properties, application_name, command, items, entry_element))
+    // A new language or look is taken by every screen on the next frame.
+    if (on_language_menu(m_properties, application_name, command, items, entry_element) ||
+        on_look_menu(m_properties, application_name, command, items, entry_element))
         forms().show_form(m_reload, true);
 }
 

@@ -39,11 +39,15 @@ wait_for_start() {
 }
 
 # shot NAME [COMMAND_LINE]: the screen the program shows once started,
-# with the command line, on a device of its own.
+# with the command line, on a device of its own; in the dark look when
+# LOOK=dark.
 shot() {
   local name="$1" device="$work/$1"
   shift
   PARLEX_DEVICE="$device" "$device_tool" init --demo >/dev/null
+  if [ "${LOOK:-}" = dark ]; then
+    PARLEX_DEVICE="$device" "$device_tool" reg set 'HKEY_CURRENT_USER\Software\Korva\Parlex' Skin --string dark
+  fi
   PARLEX_DEVICE="$device" PARLEX_BACKEND=headless PARLEX_SCREEN="$screen" \
     PARLEX_FRAME_PNG="$out/$name.png" "$parlex" "$@" &
   pid=$!
@@ -59,3 +63,5 @@ shot() {
 
 shot screen-chat-list
 shot screen-conversation "open:+14155550177"
+LOOK=dark shot screen-chat-list-dark
+LOOK=dark shot screen-conversation-dark "open:+14155550177"

@@ -6,6 +6,14 @@
 // chatlist_scroll_frame_vs_screen_copy: one frame of the default skin's
 // chat list at 480x800@192 while it coasts after a fling, over one copy
 // of the whole frame buffer.
+//
+// key_move_frame_vs_screen_copy: the frame after Down (or Up) moves the
+// highlight in the chat list of 1,000 chats at 480x800@192, key and
+// frame, over one copy of the whole frame buffer.
+//
+// skin_switch_vs_first_load: switching between the light and the dark
+// look with every screen made (the skin loaded and every screen bound to
+// it again), over the first load of the default skin.
 
 #include <benchmark/benchmark.h>
 
@@ -15,10 +23,15 @@
 #include <memory>
 
 #include "app/MainController.h"
+#include "messaging/model/ChatModel.h"
+#include "platform/MessageIds.h"
+#include "platform/Platform.h"
+#include "runtime/Application.h"
 #include "bench/screens/SeededDevices.h"
 #include "bench/support/BenchRunner.h"
 #include "screens/FormMain.h"
 #include "skin/forms/FormStack.h"
+#include "skin/look/SkinLook.h"
 #include "skin/widgets/VlistWidget.h"
 #include "testkit/ProgramStage.h"
 
@@ -95,6 +108,78 @@ void BM_chatlist_coasting_frame(benchmark::State& state) {
 }
 BENCHMARK(BM_chatlist_coasting_frame);
 
+void BM_key_move_frame(benchmark::State& state) {
+    const fs::path& original = devices().with(1000, 5000);
+    ProgramStage stage(large, original);
+    stage.start();
+    stage.run_for(600);
+    stage.settle();
+    parlex::VlistWidget& list = stage.controller().main_form()->list();
+    parlex::platform::WindowSystem& windows = stage.platform().windows();
+    std::int64_t moves = 0;
+    std::int64_t drawn = 0;
+    for (auto _ : state) {
+        // Twenty rows down, twenty up: the highlight never meets an end.
+        std::uint32_t key = (moves / 20) % 2 == 0 ? parlex::platform::vk::down : parlex::platform::vk::up;
+        windows.input_key(parlex::platform::wm::key_down, key, false);
+        drawn += stage.frame(16) ? 1 : 0;
+        ++moves;
+        state.PauseTiming();
+        windows.input_key(parlex::platform::wm::key_up, key, false);
+        stage.frame(16);
+        state.ResumeTiming();
+    }
+    if (list.highlighted() < 0)
+        state.SkipWithError("the keys moved no highlight");
+    state.counters["drawn"] = static_cast<double>(drawn) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_key_move_frame);
+
+// The screen skins are loaded for, as the program loads them.
+parlex::ScreenInfo skin_metrics() {
+    parlex::ScreenInfo metrics = parlex::Application::instance().client_area();
+    metrics.dpi = parlex::platform::Platform::instance().windows().screen().dpi;
+    return metrics;
+}
+
+void BM_first_skin_load(benchmark::State& state) {
+    const fs::path& original = devices().with(10, 1000);
+    ProgramStage stage(large, original);
+    stage.start();
+    stage.settle();
+    std::u16string path = parlex::main_skin_path(parlex::SkinLook::Light);
+    for (auto _ : state) {
+        parlex::Properties skin;
+        if (!skin.load_skin(path, skin_metrics()))
+            state.SkipWithError("the default skin did not load");
+        benchmark::DoNotOptimize(skin.loaded());
+    }
+}
+BENCHMARK(BM_first_skin_load)->Unit(benchmark::kMillisecond);
+
+void BM_skin_switch(benchmark::State& state) {
+    const fs::path& original = devices().with(10, 1000);
+    ProgramStage stage(large, original);
+    stage.start();
+    stage.settle();
+    // Every screen made: a conversation, the contacts and the templates.
+    parlex::FormMain& main = *stage.controller().main_form();
+    main.open_chat(stage.controller().model()->chat(0));
+    main.show_contacts(0);
+    main.show_templates(0);
+    stage.settle();
+    parlex::Properties& skin = stage.controller().main_skin();
+    bool dark = false;
+    for (auto _ : state) {
+        dark = !dark;
+        if (!skin.load_skin(parlex::main_skin_path(dark ? parlex::SkinLook::Dark : parlex::SkinLook::Light),
+                            skin.metrics()))
+            state.SkipWithError("a look did not load");
+        skin.send_reload_skin();
+    }
+}
+BENCHMARK(BM_skin_switch)->Unit(benchmark::kMillisecond);
+
 void BM_screen_copy(benchmark::State& state) {
     auto from = parlex::platform::Surface::create_memory(large.width, large.height);
     auto to = parlex::platform::Surface::create_memory(large.width, large.height);
@@ -116,5 +201,7 @@ int main(int argc, char** argv) {
     parlex::bench::GoalCheck goals(reporter);
     goals.time_at_most("startup_growth", "BM_start_100000_in_1000", "BM_start_1000_in_10", 1.3);
     goals.time_at_most("chatlist_scroll_frame_vs_screen_copy", "BM_chatlist_coasting_frame", "BM_screen_copy", 10);
+    goals.time_at_most("key_move_frame_vs_screen_copy", "BM_key_move_frame", "BM_screen_copy", 3);
+    goals.time_at_most("skin_switch_vs_first_load", "BM_skin_switch", "BM_first_skin_load", 1.5);
     return goals.finish();
 }

@@ -12,13 +12,19 @@ namespace parlex {
 bool Properties::load_skin(std::u16string_view path, const ScreenInfo& metrics) {
     log_stream() << "Properties::load_skin 1\n";
     PropertiesImpl fresh(path, metrics);
-    return adopt(fresh, path);
+    if (!adopt(fresh, path))
+        return false;
+    m_metrics = metrics;
+    return true;
 }
 
 bool Properties::load_skin(std::u16string_view path, std::vector<std::uint8_t> bytes, const ScreenInfo& metrics) {
     log_stream() << "Properties::load_skin 1\n";
     PropertiesImpl fresh(path, std::move(bytes), metrics);
-    return adopt(fresh, path);
+    if (!adopt(fresh, path))
+        return false;
+    m_metrics = metrics;
+    return true;
 }
 
 // Takes the freshly built skin when it loaded; the old one leaves with

@@ -44,6 +44,9 @@ public:
 
     bool loaded() const { return m_skin.loaded(); }
     const std::u16string& skin_path() const { return m_skin_path; }
+    // The screen the skin loaded now was loaded for: another skin of the
+    // same screen loads with them.
+    const ScreenInfo& metrics() const { return m_metrics; }
     int scale_shift() const { return m_skin.scale_shift(); }
     const SkinFile& file() const { return m_skin.file(); }
 
@@ -81,6 +84,7 @@ private:
     bool adopt(PropertiesImpl& fresh, std::u16string_view path);
 
     PropertiesImpl m_skin;
+    ScreenInfo m_metrics;
     std::u16string m_skin_path;
     std::vector<SkinListener*> m_listeners;
     std::map<std::u16string, std::u16string, std::less<>> m_texts;

@@ -24,29 +24,16 @@ EditWidget* Form::active_edit_here() const {
 
 namespace {
 
-// The first button below `widget`, in tree order, that is bound to the key
-// and can be pressed now: shown and enabled. Hidden subtrees are skipped.
-ButtonWidget* bound_button(const Widget& widget, KeyCode key) {
+// The first widget of the kind below `widget`, in tree order, that is shown
+// and that `wanted` accepts; hidden subtrees are skipped.
+template <typename Kind, typename Wanted>
+Kind* first_shown(const Widget& widget, const Wanted& wanted) {
     for (Widget* child : widget.children()) {
         if (!child->effectively_visible())
             continue;
-        auto* button = dynamic_cast<ButtonWidget*>(child);
-        if (button && button->bound_key() == key && button->effectively_enabled())
-            return button;
-        if (ButtonWidget* below = bound_button(*child, key))
-            return below;
-    }
-    return nullptr;
-}
-
-// The first shown list below `widget` that makes its rows, in tree order.
-VlistWidget* first_list(const Widget& widget) {
-    for (Widget* child : widget.children()) {
-        if (!child->effectively_visible())
-            continue;
-        if (auto* list = dynamic_cast<VlistWidget*>(child); list && list->adapter())
-            return list;
-        if (VlistWidget* below = first_list(*child))
+        if (auto* found = dynamic_cast<Kind*>(child); found && wanted(*found))
+            return found;
+        if (Kind* below = first_shown<Kind>(*child, wanted))
             return below;
     }
     return nullptr;
@@ -65,12 +52,17 @@ bool Form::key_event(const KeyEvent& event) {
     return list && list->key_event(event);
 }
 
-VlistWidget* Form::key_list() const { return first_list(*this); }
+VlistWidget* Form::key_list() const {
+    return first_shown<VlistWidget>(*this, [](const VlistWidget& list) { return list.adapter() != nullptr; });
+}
 
 bool Form::press_bound_button(const KeyEvent& event) {
     if (event.key == KeyCode::None)
         return false;
-    ButtonWidget* button = bound_button(*this, event.key);
+    // A button that can be pressed now: shown and enabled.
+    ButtonWidget* button = first_shown<ButtonWidget>(*this, [&event](const ButtonWidget& candidate) {
+        return candidate.bound_key() == event.key && candidate.effectively_enabled();
+    });
     return button && button->key_event(event);
 }
 

@@ -56,7 +56,53 @@ void Menu::reload_skin(Properties& properties) {
 }
 
 bool Menu::key_event(const KeyEvent& event) {
+    if (step_through_buttons(event))
+        return true;
+    // Any other key leaves the buttons: the highlight may move on.
+    if (event.down)
+        choose_button(-1);
     return Form::key_event(event) || close_on_back(event, [this] { forms().close_form(*this); });
+}
+
+std::vector<ButtonWidget*> Menu::highlighted_buttons() const {
+    std::vector<ButtonWidget*> buttons;
+    MenuEntryWidget* row = m_list && m_list->highlight_shown() ? entry_widget(m_list->highlighted()) : nullptr;
+    if (!row)
+        return buttons;
+    for (std::u16string_view id : button_names())
+        if (auto* button = dynamic_cast<ButtonWidget*>(row->find_child(id)); button && button->effectively_visible())
+            buttons.push_back(button);
+    return buttons;
+}
+
+void Menu::choose_button(int index) {
+    std::vector<ButtonWidget*> buttons = highlighted_buttons();
+    m_chosen_button = index < static_cast<int>(buttons.size()) ? index : -1;
+    for (int i = 0; i < static_cast<int>(buttons.size()); ++i)
+        buttons[static_cast<std::size_t>(i)]->set_code_pressed(i == m_chosen_button);
+}
+
+bool Menu::step_through_buttons(const KeyEvent& event) {
+    if (event.key != KeyCode::Left && event.key != KeyCode::Right && event.key != KeyCode::Enter)
+        return false;
+    std::vector<ButtonWidget*> buttons = highlighted_buttons();
+    if (buttons.empty())
+        return false;
+    if (!event.down)
+        return true;
+    int count = static_cast<int>(buttons.size());
+    if (event.key == KeyCode::Enter) {
+        if (m_chosen_button < 0 || m_chosen_button >= count)
+            return false;
+        ButtonWidget& chosen = *buttons[static_cast<std::size_t>(m_chosen_button)];
+        choose_button(-1);
+        pick(chosen.id(), chosen.caption());
+        return true;
+    }
+    int step = event.key == KeyCode::Right ? 1 : -1;
+    int next = m_chosen_button < 0 ? (step > 0 ? 0 : count - 1) : (m_chosen_button + step + count) % count;
+    choose_button(next);
+    return true;
 }
 
 bool Menu::same_names(const std::vector<MenuEntry>& previous) const {
@@ -93,6 +139,7 @@ void Menu::show_entry(MenuEntryWidget& widget) const {
 }
 
 void Menu::open(const std::u16string& name, const std::u16string& caption, bool as_new_popup) {
+    m_chosen_button = -1;
     std::u16string shown_caption = caption.empty() ? m_properties->lookup_text(name) : caption;
     std::vector<MenuEntry> next;
     m_owner.on_menu(name, shown_caption, next);

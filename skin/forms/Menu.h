@@ -32,8 +32,10 @@ public:
          std::u16string entry_element);
 
     void reload_skin(Properties& properties) override;
-    // A key bound to one of the menu's buttons presses it; back or escape
-    // closes the menu; other keys are not handled.
+    // On an entry of buttons, Left and Right move among its buttons (the
+    // chosen one shown pressed) and Enter picks the chosen one; otherwise a
+    // key bound to one of the menu's buttons presses it, the list's keys
+    // move through the entries, and back or escape closes the menu.
     bool key_event(const KeyEvent& event) override;
     // A pick made by the stylus runs once the event has left the entry
     // widgets, as the new list may replace them.
@@ -63,6 +65,13 @@ public:
 
 private:
     void pick(std::u16string name, std::u16string text);
+    // Left, Right and Enter on the highlighted entry when it holds buttons;
+    // false for any other key or entry.
+    bool step_through_buttons(const KeyEvent& event);
+    // The buttons of the highlighted entry, in their order; none when the
+    // highlight is hidden or its entry holds none.
+    std::vector<ButtonWidget*> highlighted_buttons() const;
+    void choose_button(int index);
     bool same_names(const std::vector<MenuEntry>& previous) const;
     // Throws vessik::NodeNotFoundInSkin for the first entry whose element the skin lacks.
     void check_entry_elements(const Properties& properties, const std::vector<MenuEntry>& entries) const;
@@ -79,6 +88,7 @@ private:
     VlistWidget* m_list = nullptr;        // required "vlist" child
     bool m_in_pointer_event = false;
     bool m_pick_pending = false;
+    int m_chosen_button = -1;  // of the highlighted entry's buttons, chosen by Left and Right
     std::u16string m_pending_name;
     std::u16string m_pending_text;
 };

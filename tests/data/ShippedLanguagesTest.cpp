@@ -136,7 +136,7 @@ TEST_F(ShippedLanguagesTest, EveryTextOfTheShippedSkinsIsAListedKey) {
             EXPECT_TRUE(listed.count(platform::widen_utf8(value))) << "a skin text that is no key: " << value;
         }
     }
-    EXPECT_EQ(skins, 3) << "default, splash and default_alert";
+    EXPECT_EQ(skins, 5) << "default, splash, default_alert, dark and dark_alert";
     EXPECT_GT(texts, 5);
 }
 

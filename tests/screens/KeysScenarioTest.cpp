@@ -5,13 +5,17 @@
 
 #include "app/MainController.h"
 #include "messaging/model/ChatModel.h"
+#include "messaging/settings/MessagingSettings.h"
 #include "platform/MessageIds.h"
+#include "platform/Registry.h"
 #include "runtime/Application.h"
 #include "screens/FormChat.h"
 #include "screens/FormContacts.h"
 #include "screens/FormMain.h"
+#include "screens/FormTemplates.h"
 #include "skin/forms/FormStack.h"
 #include "skin/language/LanguageChoice.h"
+#include "skin/look/SkinLook.h"
 #include "skin/text/EditWidget.h"
 #include "skin/widgets/TextWidget.h"
 #include "skin/widgets/VlistWidget.h"
@@ -85,8 +89,13 @@ protected:
 };
 
 TEST_P(KeysScenario, EveryScreenIsUsedWithKeysAlone) {
-    // The language switched from the soft key's menu, and back. (Frames
-    // come before the reply, whose time is the day the test runs.)
+    // The first key shows the highlight on the top row. (Frames come before
+    // the reply, whose time is the day the test runs.)
+    press(vk::down, 3);
+    EXPECT_EQ(main()->list().highlighted(), 2);
+    EXPECT_TRUE(frame_matches("list"));
+
+    // The language switched from the soft key's menu, and back.
     if (has_languages()) {
         press(vk::f2);
         ASSERT_EQ(stage->forms().top(), &main()->menu());
@@ -100,10 +109,18 @@ TEST_P(KeysScenario, EveryScreenIsUsedWithKeysAlone) {
         EXPECT_EQ(stage->forms().top(), main());
     }
 
-    // The third chat: the first key shows the highlight on the top row.
+    // The dark look, at once and kept for the next start.
+    press(vk::f2);
+    pick_by_keys(main()->menu(), u"Appearance");
+    ASSERT_EQ(main()->menu().entries().at(0).checked, 1) << "the light look is the one in use";
+    pick_by_keys(main()->menu(), u"Appearance#Dark");
+    EXPECT_EQ(stage->forms().top(), main());
+    EXPECT_EQ(stored_skin_look(u"Parlex"), SkinLook::Dark);
+
+    // The third chat.
     press(vk::down, 3);
     EXPECT_EQ(main()->list().highlighted(), 2);
-    EXPECT_TRUE(frame_matches("list"));
+    EXPECT_TRUE(frame_matches("dark-list"));
     press(vk::enter);
     ASSERT_EQ(stage->forms().top(), &chat_form());
     ASSERT_EQ(chat_form().chat(), &model().chat(2));
@@ -111,7 +128,7 @@ TEST_P(KeysScenario, EveryScreenIsUsedWithKeysAlone) {
     // Down past the last message types into the composer; Ctrl+Enter sends.
     std::size_t before = chat_form().chat()->messages.size();
     press(vk::end);
-    EXPECT_TRUE(frame_matches("conversation"));
+    EXPECT_TRUE(frame_matches("dark-conversation"));
     press(vk::down);
     ASSERT_TRUE(chat_form().edit().active()) << "Down past the last message moves into the composer";
     stage->type(u"On my way");
@@ -145,6 +162,17 @@ TEST_P(KeysScenario, EveryScreenIsUsedWithKeysAlone) {
     EXPECT_NE(chat_form().chat()->name.find(u"Boris"), std::u16string::npos);
     EXPECT_EQ(chat_form().edit().text(), u"On my way") << "the forwarded text waits in the composer";
 
+    // A template from the chat menu takes the composer's place.
+    press(vk::up);
+    press(vk::f2);
+    ASSERT_EQ(stage->forms().top(), &chat_form().menu());
+    pick_by_keys(chat_form().menu(), u"Templates");
+    ASSERT_EQ(stage->forms().top(), &main()->templates());
+    press(vk::down);
+    press(vk::enter);
+    ASSERT_EQ(stage->forms().top(), &chat_form());
+    EXPECT_EQ(chat_form().edit().text(), main()->templates().templates().text(0));
+
     // Back to the list; Back closes a menu the soft key opened.
     press(vk::up);
     press(vk::escape);
@@ -153,6 +181,28 @@ TEST_P(KeysScenario, EveryScreenIsUsedWithKeysAlone) {
     ASSERT_EQ(stage->forms().top(), &main()->menu());
     press(vk::escape);
     EXPECT_EQ(stage->forms().top(), main());
+
+    // And the light look again.
+    press(vk::f2);
+    pick_by_keys(main()->menu(), u"Appearance");
+    pick_by_keys(main()->menu(), u"Appearance#Light");
+    EXPECT_EQ(stored_skin_look(u"Parlex"), SkinLook::Light);
+
+    // Exit, the last button of the menu's first entry: Left goes round to it.
+    press(vk::f2);
+    press(vk::home);
+    press(vk::left);
+    EXPECT_FALSE(stage->quit_posted());
+    press(vk::enter);
+    EXPECT_TRUE(stage->quit_posted());
+}
+
+TEST(StoredLook, TheLookChosenBeforeIsTheOneOfTheNextStart) {
+    ProgramStage stage(key_profiles[0].screen);
+    stage.platform().registry().set(program_key, u"Skin", platform::RegistryValue::of_string(u"dark"));
+    start_to_list(stage);
+    EXPECT_EQ(skin_look_of(stage.controller().main_skin()), SkinLook::Dark);
+    EXPECT_EQ(stage.controller().main_skin().skin_path(), main_skin_path(SkinLook::Dark));
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, KeysScenario, ::testing::ValuesIn(key_profiles),

@@ -186,6 +186,7 @@ TEST_P(ProgramScenario, TheMainMenuSwitchesAlertsAndOffersTemplates) {
     std::vector<std::u16string> expected{u"", u"Alerts", u"Templates"};
     if (has_languages())
         expected.push_back(u"Language");
+    expected.push_back(u"Appearance");
     expected.push_back(u"Cancel");
     EXPECT_EQ(names, expected);
     EXPECT_EQ(entries[0].style, u"MenuElement4Buttons");
