@@ -235,7 +235,18 @@ EntryId StoreWriter::move_as_copy(const EntryId& id, FolderKind to) {
         return {};
     row->message.folder = to;
     EntryId copy = add(row->message);
-    if (copy.empty() || !remove(id))
+    if (copy.empty())
+        return {};
+    // What a multimedia message holds beside its row goes with it.
+    for (const char* table : {"mms_records", "mms_addresses", "message_parts"}) {
+        std::string sql = std::string("UPDATE ") + table +
+                          " SET message_id = ? WHERE message_id = (SELECT id FROM messages WHERE entry_id = ?)";
+        SqliteStatement carry(m_db, sql.c_str());
+        carry.bind(1, m_last_row).bind_blob(2, id.bytes());
+        if (!carry.run())
+            return {};
+    }
+    if (!remove(id))
         return {};
     return copy;
 }

@@ -68,7 +68,8 @@ public:
     // The row of the message the last add inserted, for rows that refer to it.
     std::int64_t last_row() const { return m_last_row; }
     // The message's copy in another folder under a new identifier, as the
-    // transport moves a sent message from the outbox; the original goes.
+    // transport moves a sent message from the outbox; the original goes,
+    // the parts and addresses of a multimedia message go with the copy.
     EntryId move_as_copy(const EntryId& id, FolderKind to);
     bool remove(const EntryId& id);
     std::optional<StoredRow> find(const EntryId& id);

@@ -182,6 +182,26 @@ TEST_F(MmsBackupTest, ImportExportImportGivesTheSameFileByteForByte) {
     EXPECT_EQ(read(second), text);
 }
 
+TEST_F(MmsBackupTest, AnMmsMovedToAnotherFolderKeepsItsParts) {
+    std::string text = backup();
+    text.replace(text.find("msg_box=\"2\""), 11, "msg_box=\"4\"");
+    ASSERT_TRUE(SmsBackup::import_file(db(), write("in.xml", text)));
+    StoreWriter store(db());
+    auto outbox = store.list(FolderKind::Outbox);
+    ASSERT_EQ(outbox.size(), 1u);
+    {
+        platform::SqliteTransaction transaction(db());
+        ASSERT_FALSE(store.move_as_copy(outbox[0].id, FolderKind::Sent).empty());
+        ASSERT_TRUE(transaction.commit());
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM message_parts p JOIN messages m ON m.id = p.message_id"), 6);
+    EXPECT_EQ(count("SELECT count(*) FROM mms_addresses a JOIN messages m ON m.id = a.message_id"), 8);
+    auto out = (m_root / "out.xml").string();
+    auto exported = SmsBackup::export_file(db(), out);
+    ASSERT_TRUE(exported) << exported.error();
+    EXPECT_EQ(exported->attachments, 2);
+}
+
 TEST_F(MmsBackupTest, ACompressedBackupWithMmsImportsAsThePlainOne) {
     std::string text = backup();
     auto packed = (m_root / "in.xml.gz").string();
