@@ -16,12 +16,17 @@ TextDirection paragraph_direction(std::u16string_view text);
 // The direction of the text's first strong character; none without one.
 std::optional<TextDirection> strong_direction(std::u16string_view text);
 
+// True when some code unit of the text may be read right to left (a
+// letter of Hebrew, Arabic and the like, or a direction control): text
+// without one is one left-to-right run.
+bool may_be_right_to_left(std::u16string_view text);
+
 // The bidi embedding level of each code unit of a paragraph read in the
 // direction (even: left to right).
-std::vector<std::uint8_t> bidi_levels(std::u16string_view text, TextDirection direction);
+void bidi_levels(std::u16string_view text, TextDirection direction, std::vector<std::uint8_t>& levels);
 // The indices of items at these levels in the order the bidi algorithm
 // shows them from the left.
-std::vector<int> visual_order_of(const std::vector<std::uint8_t>& levels);
+void visual_order_of(const std::vector<std::uint8_t>& levels, std::vector<int>& order);
 
 // Marks, for each code unit of the text, whether a grapheme cluster (what a
 // reader takes for one character: a base with its marks, a conjunct, an

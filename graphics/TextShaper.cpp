@@ -40,16 +40,6 @@ bool is_format(char32_t c) {
            (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
-// A code unit that may start a right-to-left run: the Hebrew, Arabic,
-// Syriac, Thaana, N'Ko and related blocks, their presentation forms, the
-// supplementary planes' right-to-left scripts (by their high surrogates),
-// and the explicit direction controls.
-bool may_be_right_to_left(char16_t c) {
-    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
-           c == 0xD802 || c == 0xD803 || c == 0xD83A || c == 0xD83B || c == 0x200F ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
 // A grapheme cluster shown as one emoji: a pictograph shown as emoji by
 // default, or any sequence with an emoji selector, a keycap, a joiner, a
 // skin tone, regional indicators or tags.
@@ -252,9 +242,7 @@ ShapedText shape_text(FontRep& font, std::u16string_view text, TextDirection dir
     if (text.empty())
         return out;
     RunShaper shaper(font, text, out);
-    bool needs_bidi = direction == TextDirection::right_to_left;
-    for (std::size_t i = 0; i < text.size() && !needs_bidi; ++i)
-        needs_bidi = may_be_right_to_left(text[i]);
+    bool needs_bidi = direction == TextDirection::right_to_left || may_be_right_to_left(text);
     UBiDi* bidi = needs_bidi ? bidi_object() : nullptr;
     UErrorCode status = U_ZERO_ERROR;
     if (bidi)

@@ -120,6 +120,7 @@ void TextFlow::add_token(TextToken token) {
 void TextFlow::measure(TextToken& token) const {
     FontRep& font = *token.font;
     token.space_width = font.character_width(u' ');
+    token.may_be_right_to_left = parlex::may_be_right_to_left(token.word);
     if (token.word.empty()) {
         token.line_height = font.line_height();
         token.descent = font.descent();
@@ -238,26 +239,31 @@ std::vector<int> TextFlow::visual_order(const TextLineRecord& line) const {
         order[static_cast<std::size_t>(i)] = i;
     bool mixed = line.direction == TextDirection::right_to_left;
     for (int k = 0; k < line.piece_count && !mixed; ++k)
-        mixed = strong_direction(piece_text(m_pieces[static_cast<std::size_t>(line.first_piece + k)])) ==
-                TextDirection::right_to_left;
+        mixed = m_tokens[static_cast<std::size_t>(m_pieces[static_cast<std::size_t>(line.first_piece + k)].token)]
+                    .may_be_right_to_left;
     if (!mixed)
         return order;
     // The line's words joined by spaces: each word takes the level of its
     // first character and each gap that of its space, and the bidi
     // algorithm orders them.
-    std::u16string text;
-    std::vector<std::uint8_t> item_levels;
-    std::vector<std::size_t> starts;
+    thread_local std::u16string text;
+    thread_local std::vector<std::size_t> starts;
+    thread_local std::vector<std::uint8_t> levels;
+    thread_local std::vector<std::uint8_t> item_levels;
+    text.clear();
+    starts.clear();
     for (int k = 0; k < line.piece_count; ++k) {
         starts.push_back(text.size());
         text.append(piece_text(m_pieces[static_cast<std::size_t>(line.first_piece + k)]));
         starts.push_back(text.size());
         text.push_back(u' ');
     }
-    std::vector<std::uint8_t> levels = bidi_levels(text, line.direction);
+    bidi_levels(text, line.direction, levels);
+    item_levels.clear();
     for (std::size_t start : starts)
         item_levels.push_back(levels[start]);
-    return visual_order_of(item_levels);
+    visual_order_of(item_levels, order);
+    return order;
 }
 
 void TextFlow::add_to_line(OpenLine& open, const TextPiece& piece) {
