@@ -4,6 +4,9 @@
 
 #include <unicode/ubidi.h>
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+
+#include "platform/Unicode.h"
 
 namespace parlex {
 
@@ -104,6 +107,20 @@ void grapheme_starts(std::u16string_view text, std::vector<std::uint8_t>& starts
     mark_boundaries(UBRK_CHARACTER, text, starts);
     if (!text.empty())
         starts[0] = 1;
+}
+
+void cluster_starts(std::u16string_view text, std::vector<std::uint8_t>& starts) {
+    grapheme_starts(text, starts);
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (!starts[i])
+            continue;
+        platform::CodePoint point = platform::code_point_at(text, i);
+        std::size_t before = i - 1;
+        if (before > 0 && text[before] >= 0xDC00 && text[before] <= 0xDFFF)
+            --before;
+        if (u_getCombiningClass(platform::code_point_at(text, before).value) == 9 && u_isalpha(point.value))
+            starts[i] = 0;
+    }
 }
 
 void line_break_opportunities(std::u16string_view text, std::vector<std::uint8_t>& breaks) {

@@ -33,6 +33,11 @@ void visual_order_of(const std::vector<std::uint8_t>& levels, std::vector<int>& 
 // emoji sequence) starts there. The end of the text is always a boundary.
 void grapheme_starts(std::u16string_view text, std::vector<std::uint8_t>& starts);
 
+// As grapheme_starts, and a letter after a virama (a conjunct, drawn as
+// one with the letter before it) starts no cluster either: the units a
+// caret, a cut or a deletion takes whole.
+void cluster_starts(std::u16string_view text, std::vector<std::uint8_t>& starts);
+
 // Marks, for each code unit of the text, whether a line may break before
 // it by the line-break rules (never before closing punctuation, between
 // Thai words though they have no spaces between them).

@@ -5,7 +5,6 @@
 
 #include <hb.h>
 #include <unicode/ubidi.h>
-#include <unicode/uchar.h>
 
 #include "graphics/FontRep.h"
 #include "platform/Unicode.h"
@@ -86,8 +85,7 @@ class RunShaper {
 public:
     RunShaper(FontRep& font, std::u16string_view text, ShapedText& out)
         : m_font(font), m_text(text), m_out(out) {
-        grapheme_starts(text, m_starts);
-        join_conjuncts();
+        cluster_starts(text, m_starts);
     }
 
     // Shapes the logical range [start, end) as one bidi run.
@@ -113,21 +111,6 @@ public:
     int pen() const { return m_pen; }
 
 private:
-    // A letter after a virama forms a conjunct with the letter before it
-    // (a half form, or one glyph of both), so it starts no cluster.
-    void join_conjuncts() {
-        for (std::size_t i = 1; i < m_text.size(); ++i) {
-            if (!m_starts[i])
-                continue;
-            platform::CodePoint point = platform::code_point_at(m_text, i);
-            std::size_t before = i - 1;
-            if (before > 0 && m_text[before] >= 0xDC00 && m_text[before] <= 0xDFFF)
-                --before;
-            if (u_getCombiningClass(platform::code_point_at(m_text, before).value) == 9 && u_isalpha(point.value))
-                m_starts[i] = 0;
-        }
-    }
-
     // The run's grapheme clusters, each with its script; a cluster of
     // common characters (spaces, digits, punctuation) takes the script of
     // the letters before it, or after it at the start.

@@ -518,11 +518,15 @@ TextSpot TextFlow::spot_of(const TextMark& mark, const TextFrame& box, int empty
             if (piece.token != mark.token)
                 continue;
             int start = xs[static_cast<std::size_t>(k)];
-            if (mark.line_feeds == 0 && mark.offset <= piece.first + piece.count)
-                return TextSpot{l, start + word_x(token, mark.offset) - word_x(token, piece.first), top, record.height};
+            // A word read from the right has its caret places from its right edge.
+            bool from_right = token.may_be_right_to_left && strong_direction(token.word) == TextDirection::right_to_left;
+            if (mark.line_feeds == 0 && mark.offset <= piece.first + piece.count) {
+                int within = word_x(token, mark.offset) - word_x(token, piece.first);
+                return TextSpot{l, from_right ? start + piece.width - within : start + within, top, record.height};
+            }
             int spaces = std::clamp(mark.offset - length, 0, token.trailing_spaces);
-            last = TextSpot{l, start + piece.width + (piece.ends_token ? spaces * token.space_width : 0), top,
-                        record.height};
+            int after = piece.ends_token ? spaces * token.space_width : 0;
+            last = TextSpot{l, from_right ? start - after : start + piece.width + after, top, record.height};
             found = true;
         }
         top += record.height;
