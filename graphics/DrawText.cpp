@@ -68,33 +68,49 @@ void blend_coverage(platform::Surface& scratch, const std::uint8_t* mask, int wi
     }
 }
 
-// Lays a colour glyph over the scratch pixels inside the box. Its pixels
-// are premultiplied, so each channel is the glyph's plus what its alpha
-// leaves of the background; a fully transparent pixel leaves the
-// background exactly as it was.
-void blend_colour_glyph(platform::Surface& scratch, const Glyph& glyph, int x, int y, Size box) {
-    int x0 = std::max(x, 0);
-    int y0 = std::max(y, 0);
-    int x1 = std::min(x + glyph.width, box.width);
-    int y1 = std::min(y + glyph.height, box.height);
+enum class Marking { no, yes };
+
+}  // namespace
+
+// Lays a row of colour glyph pixels over target pixels: each channel is
+// the glyph's premultiplied one plus the share of the background it keeps,
+// in 16-bit arithmetic as the glyph blend, so the loop vectorises. A
+// transparent pixel keeps the background exactly. With marking, every pixel
+// that changed gets the solid bit. Built for AVX2 and the baseline alike.
+__attribute__((target_clones("avx2", "default"))) void blend_colour_row(Pixel* out, const std::uint16_t* colour,
+                                                                        const std::uint16_t* keep, int count,
+                                                                        bool marking) {
+    for (int i = 0; i < count; ++i) {
+        Pixel d = out[i];
+        auto k = static_cast<std::int16_t>(keep[i]);
+        auto r = static_cast<std::int16_t>((colour[i] >> 11) + ((static_cast<std::int16_t>(d >> 11) * k) >> 8));
+        auto g = static_cast<std::int16_t>(((colour[i] >> 5) & 0x3F) +
+                                           ((static_cast<std::int16_t>((d >> 5) & 0x3F) * k) >> 8));
+        auto b = static_cast<std::int16_t>((colour[i] & 0x1F) + ((static_cast<std::int16_t>(d & 0x1F) * k) >> 8));
+        r = std::min<std::int16_t>(r, 31);
+        g = std::min<std::int16_t>(g, 63);
+        b = std::min<std::int16_t>(b, 31);
+        auto blended = static_cast<Pixel>((r << 11) | (g << 5) | b);
+        out[i] = marking && blended != d ? static_cast<Pixel>(blended | solid_bit) : blended;
+    }
+}
+
+namespace {
+
+// Lays a colour glyph with its top-left corner at (x, y) over the pixels
+// of the surface inside the area.
+void blend_colour_glyph(platform::Surface& surface, const Glyph& glyph, int x, int y, Rect area, Marking marking) {
+    int x0 = std::max(x, area.x);
+    int y0 = std::max(y, area.y);
+    int x1 = std::min(x + glyph.width, area.right());
+    int y1 = std::min(y + glyph.height, area.bottom());
+    if (x1 <= x0)
+        return;
     for (int row = y0; row < y1; ++row) {
-        const std::uint8_t* source =
-            glyph.bgra.data() + (static_cast<std::ptrdiff_t>(row - y) * glyph.width + (x0 - x)) * 4;
-        Pixel* out = scratch.row(row);
-        for (int column = x0; column < x1; ++column, source += 4) {
-            unsigned alpha = source[3];
-            if (alpha == 0)
-                continue;
-            Pixel d = out[column];
-            unsigned dr = d >> 11, dg = (d >> 5) & 0x3F, db = d & 0x1F;
-            unsigned keep = 255 - alpha;
-            unsigned red = source[2] + (((dr << 3) | (dr >> 2)) * keep + 127) / 255;
-            unsigned green = source[1] + (((dg << 2) | (dg >> 4)) * keep + 127) / 255;
-            unsigned blue = source[0] + (((db << 3) | (db >> 2)) * keep + 127) / 255;
-            out[column] = platform::rgb565(static_cast<std::uint8_t>(std::min(red, 255u)),
-                                           static_cast<std::uint8_t>(std::min(green, 255u)),
-                                           static_cast<std::uint8_t>(std::min(blue, 255u)));
-        }
+        std::size_t from = static_cast<std::size_t>(row - y) * static_cast<std::size_t>(glyph.width) +
+                           static_cast<std::size_t>(x0 - x);
+        blend_colour_row(surface.row(row) + x0, glyph.colour565.data() + from, glyph.keep.data() + from, x1 - x0,
+                         marking == Marking::yes);
     }
 }
 
@@ -148,17 +164,26 @@ void compose(FontRep& font, const TextBlock& block, RenderedText& composed) {
     std::size_t area = static_cast<std::size_t>(ink.width) * static_cast<std::size_t>(ink.height);
     composed.layers.clear();
     composed.colour_glyphs.clear();
+    composed.colour_overlaps = false;
     std::vector<std::uint8_t> depth(area, 0);  // how many masks hold something at each pixel
+    std::vector<std::uint8_t> coloured;        // where colour glyphs have ink, once there is one
+    auto pixel = [&](int x, int y) { return static_cast<std::size_t>(y - ink.y) * ink.width + (x - ink.x); };
     visit_ink(font, block, [&](const Glyph* glyph, Rect at) {
+        Rect part = intersect(at, ink);
         if (glyph && glyph->coloured()) {
             composed.colour_glyphs.push_back(PlacedGlyph{glyph, Point{at.x, at.y}});
+            coloured.resize(area, 0);
+            for (int y = part.y; y < part.bottom(); ++y)
+                for (int x = part.x; x < part.right(); ++x)
+                    if (glyph->bgra[(static_cast<std::size_t>(y - at.y) * glyph->width + (x - at.x)) * 4 + 3] != 0) {
+                        composed.colour_overlaps = composed.colour_overlaps || depth[pixel(x, y)] || coloured[pixel(x, y)];
+                        coloured[pixel(x, y)] = 1;
+                    }
             return;
         }
-        Rect part = intersect(at, ink);
         auto coverage = [&](int x, int y) -> std::uint8_t {
             return glyph ? glyph->coverage[static_cast<std::size_t>(y - at.y) * glyph->width + (x - at.x)] : 255;
         };
-        auto pixel = [&](int x, int y) { return static_cast<std::size_t>(y - ink.y) * ink.width + (x - ink.x); };
         std::uint8_t layer = 0;
         for (int y = part.y; y < part.bottom(); ++y)
             for (int x = part.x; x < part.right(); ++x)
@@ -172,6 +197,7 @@ void compose(FontRep& font, const TextBlock& block, RenderedText& composed) {
                 if (std::uint8_t value = coverage(x, y); value != 0) {
                     mask[pixel(x, y)] = value;
                     depth[pixel(x, y)] = static_cast<std::uint8_t>(layer + 1);
+                    composed.colour_overlaps = composed.colour_overlaps || (!coloured.empty() && coloured[pixel(x, y)]);
                 }
     });
 }
@@ -233,7 +259,8 @@ void draw_layers(const RenderedText& rendered, platform::Surface& surface, Rect 
     for (const std::vector<std::uint8_t>& layer : rendered.layers)
         blend_coverage(scratch, layer.data(), ink.width, ink.height, ink.x, ink.y, box, ink_colour);
     for (const PlacedGlyph& placed : rendered.colour_glyphs)
-        blend_colour_glyph(scratch, *placed.glyph, placed.at.x, placed.at.y, box);
+        blend_colour_glyph(scratch, *placed.glyph, placed.at.x, placed.at.y, Rect{0, 0, box.width, box.height},
+                           Marking::no);
     static const MarkingMode marking;
     blit(surface, under.x, under.y, under.width, under.height, scratch, under.x - box_rect.x, under.y - box_rect.y,
          clip, marking);
@@ -274,10 +301,18 @@ Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view
     // The clip lies inside the target's area and so inside the surface.
     clip = intersect(clip, target.area());
     const Rect& ink = rendered->ink;
-    if (rendered->layers.size() == 1 && rendered->colour_glyphs.empty())
-        blend_rendered(*rendered, *target.surface, Point{box_rect.x + ink.x, box_rect.y + ink.y}, clip, ink_colour);
-    else if (!ink.empty())
+    if (rendered->layers.size() <= 1 && !rendered->colour_overlaps) {
+        // No pixel under two glyphs: each goes straight onto the target.
+        if (!rendered->layers.empty())
+            blend_rendered(*rendered, *target.surface, Point{box_rect.x + ink.x, box_rect.y + ink.y}, clip,
+                           ink_colour);
+        Rect inside = intersect(clip, Rect{box_rect.x, box_rect.y, box.width, box.height});
+        for (const PlacedGlyph& placed : rendered->colour_glyphs)
+            blend_colour_glyph(*target.surface, *placed.glyph, box_rect.x + placed.at.x, box_rect.y + placed.at.y,
+                               inside, Marking::yes);
+    } else if (!ink.empty()) {
         draw_layers(*rendered, *target.surface, box_rect, clip, ink_colour);
+    }
     return rendered->bounds;
 }
 

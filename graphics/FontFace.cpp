@@ -143,23 +143,29 @@ int pick_strike(FT_Face face, int pixel_height) {
 }
 
 // Scales premultiplied BGRA pixels by averaging the source pixels under
-// each target pixel (the nearest one when scaling up).
+// each target pixel (the nearest one when scaling up). Each target row
+// first sums its source rows column by column, then each target pixel sums
+// its columns of that.
 std::vector<std::uint8_t> scale_bgra(const std::uint8_t* source, int pitch, int width, int height, int to_width,
                                      int to_height) {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(to_width) * static_cast<std::size_t>(to_height) * 4);
+    std::vector<unsigned> row_sums(static_cast<std::size_t>(width) * 4);
     for (int y = 0; y < to_height; ++y) {
         int y0 = y * height / to_height;
         int y1 = std::max(y0 + 1, (y + 1) * height / to_height);
+        std::fill(row_sums.begin(), row_sums.end(), 0u);
+        for (int sy = y0; sy < y1; ++sy) {
+            const std::uint8_t* row = source + static_cast<std::ptrdiff_t>(sy) * pitch;
+            for (int i = 0; i < width * 4; ++i)
+                row_sums[static_cast<std::size_t>(i)] += row[i];
+        }
         for (int x = 0; x < to_width; ++x) {
             int x0 = x * width / to_width;
             int x1 = std::max(x0 + 1, (x + 1) * width / to_width);
             unsigned sum[4] = {0, 0, 0, 0};
-            for (int sy = y0; sy < y1; ++sy) {
-                const std::uint8_t* row = source + static_cast<std::ptrdiff_t>(sy) * pitch;
-                for (int sx = x0; sx < x1; ++sx)
-                    for (int c = 0; c < 4; ++c)
-                        sum[c] += row[sx * 4 + c];
-            }
+            for (int sx = x0; sx < x1; ++sx)
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += row_sums[static_cast<std::size_t>(sx) * 4 + static_cast<std::size_t>(c)];
             unsigned count = static_cast<unsigned>((y1 - y0) * (x1 - x0));
             std::uint8_t* to = out.data() + (static_cast<std::size_t>(y) * to_width + x) * 4;
             for (int c = 0; c < 4; ++c)
@@ -333,6 +339,17 @@ Glyph FontFace::render_colour(std::uint32_t glyph_id) const {
     glyph.left = static_cast<int>(std::lround(face->glyph->bitmap_left * scale));
     glyph.top = static_cast<int>(std::lround(face->glyph->bitmap_top * scale));
     glyph.bgra = scale_bgra(bitmap.buffer, bitmap.pitch, width, height, glyph.width, glyph.height);
+    std::size_t pixels = glyph.bgra.size() / 4;
+    glyph.colour565.resize(pixels);
+    glyph.keep.resize(pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint8_t* bgra = glyph.bgra.data() + i * 4;
+        auto channel = [](unsigned value, int bits) { return std::min((value * ((1u << bits) - 1) + 127) / 255, (1u << bits) - 1); };
+        glyph.colour565[i] = static_cast<std::uint16_t>((channel(bgra[2], 5) << 11) | (channel(bgra[1], 6) << 5) |
+                                                        channel(bgra[0], 5));
+        unsigned keep = 255u - bgra[3];
+        glyph.keep[i] = static_cast<std::uint16_t>(keep + (keep >> 7));
+    }
     return glyph;
 }
 

@@ -19,6 +19,11 @@ struct Glyph {
     int height = 0;
     std::vector<std::uint8_t> coverage;
     std::vector<std::uint8_t> bgra;
+    // A colour glyph's pixels ready to lay over RGB565 pixels: each as its
+    // premultiplied RGB565 value and the share of the background it keeps
+    // (0-256, 256 where the glyph is transparent).
+    std::vector<std::uint16_t> colour565;
+    std::vector<std::uint16_t> keep;
 
     bool coloured() const { return !bgra.empty(); }
 };

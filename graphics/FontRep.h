@@ -37,6 +37,9 @@ struct RenderedText {
     // mask, so blending the masks in turn is blending the glyphs in turn.
     std::vector<std::vector<std::uint8_t>> layers;
     std::vector<PlacedGlyph> colour_glyphs;  // emoji, laid over the masks
+    // A colour glyph shares a pixel with another glyph: the glyphs are then
+    // blended together on a copy before any pixel is marked.
+    bool colour_overlaps = false;
 };
 
 // A font ready for measuring and drawing, shared between the skin and the
@@ -146,7 +149,7 @@ private:
     std::vector<std::unique_ptr<FontFace>> m_fallbacks;
     std::unordered_map<char32_t, const FontFace*> m_fallback_for;
     // Shaped texts in a ring, found by their direction and text.
-    static constexpr std::size_t shaped_text_slots = 256;
+    static constexpr std::size_t shaped_text_slots = 512;
     struct ShapedSlot {
         std::u16string key;
         ShapedText shaped;

@@ -4,6 +4,9 @@
 
 #include <unicode/ubidi.h>
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+
+#include "platform/Unicode.h"
 
 namespace parlex {
 
@@ -66,34 +69,58 @@ std::optional<TextDirection> strong_direction(std::u16string_view text) {
     return direction == UBIDI_RTL ? TextDirection::right_to_left : TextDirection::left_to_right;
 }
 
-std::vector<std::uint8_t> bidi_levels(std::u16string_view text, TextDirection direction) {
+bool may_be_right_to_left(std::u16string_view text) {
+    // The Hebrew, Arabic, Syriac, Thaana, N'Ko and related blocks, their
+    // presentation forms, the supplementary planes' right-to-left scripts
+    // (by their high surrogates), and the explicit direction controls.
+    for (char16_t c : text)
+        if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+            c == 0xD802 || c == 0xD803 || c == 0xD83A || c == 0xD83B || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+            (c >= 0x2066 && c <= 0x2069))
+            return true;
+    return false;
+}
+
+void bidi_levels(std::u16string_view text, TextDirection direction, std::vector<std::uint8_t>& levels) {
     UBiDiLevel base = direction == TextDirection::right_to_left ? 1 : 0;
-    std::vector<std::uint8_t> levels(text.size(), base);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_open());
+    levels.assign(text.size(), base);
+    thread_local std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_open());
     if (!bidi || text.empty())
-        return levels;
+        return;
+    UErrorCode status = U_ZERO_ERROR;
     ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), base,
                   nullptr, &status);
     const UBiDiLevel* found = U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
     if (found && U_SUCCESS(status))
         levels.assign(found, found + text.size());
-    return levels;
 }
 
-std::vector<int> visual_order_of(const std::vector<std::uint8_t>& levels) {
-    std::vector<int> order(levels.size());
+void visual_order_of(const std::vector<std::uint8_t>& levels, std::vector<int>& order) {
+    order.resize(levels.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
     if (!levels.empty())
         ubidi_reorderVisual(levels.data(), static_cast<int32_t>(levels.size()), order.data());
-    return order;
 }
 
 void grapheme_starts(std::u16string_view text, std::vector<std::uint8_t>& starts) {
     mark_boundaries(UBRK_CHARACTER, text, starts);
     if (!text.empty())
         starts[0] = 1;
+}
+
+void cluster_starts(std::u16string_view text, std::vector<std::uint8_t>& starts) {
+    grapheme_starts(text, starts);
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (!starts[i])
+            continue;
+        platform::CodePoint point = platform::code_point_at(text, i);
+        std::size_t before = i - 1;
+        if (before > 0 && text[before] >= 0xDC00 && text[before] <= 0xDFFF)
+            --before;
+        if (u_getCombiningClass(platform::code_point_at(text, before).value) == 9 && u_isalpha(point.value))
+            starts[i] = 0;
+    }
 }
 
 void line_break_opportunities(std::u16string_view text, std::vector<std::uint8_t>& breaks) {

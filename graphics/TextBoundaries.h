@@ -16,17 +16,27 @@ TextDirection paragraph_direction(std::u16string_view text);
 // The direction of the text's first strong character; none without one.
 std::optional<TextDirection> strong_direction(std::u16string_view text);
 
+// True when some code unit of the text may be read right to left (a
+// letter of Hebrew, Arabic and the like, or a direction control): text
+// without one is one left-to-right run.
+bool may_be_right_to_left(std::u16string_view text);
+
 // The bidi embedding level of each code unit of a paragraph read in the
 // direction (even: left to right).
-std::vector<std::uint8_t> bidi_levels(std::u16string_view text, TextDirection direction);
+void bidi_levels(std::u16string_view text, TextDirection direction, std::vector<std::uint8_t>& levels);
 // The indices of items at these levels in the order the bidi algorithm
 // shows them from the left.
-std::vector<int> visual_order_of(const std::vector<std::uint8_t>& levels);
+void visual_order_of(const std::vector<std::uint8_t>& levels, std::vector<int>& order);
 
 // Marks, for each code unit of the text, whether a grapheme cluster (what a
 // reader takes for one character: a base with its marks, a conjunct, an
 // emoji sequence) starts there. The end of the text is always a boundary.
 void grapheme_starts(std::u16string_view text, std::vector<std::uint8_t>& starts);
+
+// As grapheme_starts, and a letter after a virama (a conjunct, drawn as
+// one with the letter before it) starts no cluster either: the units a
+// caret, a cut or a deletion takes whole.
+void cluster_starts(std::u16string_view text, std::vector<std::uint8_t>& starts);
 
 // Marks, for each code unit of the text, whether a line may break before
 // it by the line-break rules (never before closing punctuation, between

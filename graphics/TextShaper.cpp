@@ -5,7 +5,6 @@
 
 #include <hb.h>
 #include <unicode/ubidi.h>
-#include <unicode/uchar.h>
 
 #include "graphics/FontRep.h"
 #include "platform/Unicode.h"
@@ -38,16 +37,6 @@ bool is_format(char32_t c) {
     return c < 0x20 || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
            (c >= 0x2060 && c <= 0x206F) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF ||
            (c >= 0xE0000 && c <= 0xE0FFF);
-}
-
-// A code unit that may start a right-to-left run: the Hebrew, Arabic,
-// Syriac, Thaana, N'Ko and related blocks, their presentation forms, the
-// supplementary planes' right-to-left scripts (by their high surrogates),
-// and the explicit direction controls.
-bool may_be_right_to_left(char16_t c) {
-    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
-           c == 0xD802 || c == 0xD803 || c == 0xD83A || c == 0xD83B || c == 0x200F ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 // A grapheme cluster shown as one emoji: a pictograph shown as emoji by
@@ -96,8 +85,7 @@ class RunShaper {
 public:
     RunShaper(FontRep& font, std::u16string_view text, ShapedText& out)
         : m_font(font), m_text(text), m_out(out) {
-        grapheme_starts(text, m_starts);
-        join_conjuncts();
+        cluster_starts(text, m_starts);
     }
 
     // Shapes the logical range [start, end) as one bidi run.
@@ -123,21 +111,6 @@ public:
     int pen() const { return m_pen; }
 
 private:
-    // A letter after a virama forms a conjunct with the letter before it
-    // (a half form, or one glyph of both), so it starts no cluster.
-    void join_conjuncts() {
-        for (std::size_t i = 1; i < m_text.size(); ++i) {
-            if (!m_starts[i])
-                continue;
-            platform::CodePoint point = platform::code_point_at(m_text, i);
-            std::size_t before = i - 1;
-            if (before > 0 && m_text[before] >= 0xDC00 && m_text[before] <= 0xDFFF)
-                --before;
-            if (u_getCombiningClass(platform::code_point_at(m_text, before).value) == 9 && u_isalpha(point.value))
-                m_starts[i] = 0;
-        }
-    }
-
     // The run's grapheme clusters, each with its script; a cluster of
     // common characters (spaces, digits, punctuation) takes the script of
     // the letters before it, or after it at the start.
@@ -252,9 +225,7 @@ ShapedText shape_text(FontRep& font, std::u16string_view text, TextDirection dir
     if (text.empty())
         return out;
     RunShaper shaper(font, text, out);
-    bool needs_bidi = direction == TextDirection::right_to_left;
-    for (std::size_t i = 0; i < text.size() && !needs_bidi; ++i)
-        needs_bidi = may_be_right_to_left(text[i]);
+    bool needs_bidi = direction == TextDirection::right_to_left || may_be_right_to_left(text);
     UBiDi* bidi = needs_bidi ? bidi_object() : nullptr;
     UErrorCode status = U_ZERO_ERROR;
     if (bidi)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Parlex
-# need, when any of them is missing. Safe to run again: with everything
+# need, when any of them is missing. The faces of Chinese, Japanese and
+# Korean (fonts-noto-cjk) are large and left to the user (see README). Safe to run again: with everything
 # installed it does nothing at all, not even refresh the package lists.
 set -euo pipefail
 

@@ -1,11 +1,14 @@
 // Speed of text layout: a message text laid out again at a new width (the
-// screen turned) against its first layout, which cuts and measures words.
+// screen turned) against its first layout, which cuts and measures words;
+// and a mixed Hebrew and English message wrapped into a bubble against a
+// Latin one of the same length.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "skin/text/TextFlow.h"
 
@@ -63,7 +66,48 @@ void BM_text_relayout(benchmark::State& state) {
     }
 }
 
+// About 1,000 characters of words from the lists, a few paragraphs.
+std::u16string words_text(const std::vector<std::u16string>& words) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::size_t> pick(0, words.size() - 1);
+    std::u16string text;
+    while (text.size() < 1000) {
+        text += words[pick(random)];
+        text.push_back(text.size() % 300 < 8 ? u'\n' : u' ');
+    }
+    return text;
+}
+
+const std::vector<std::u16string> latin_words = {u"shalom", u"friends", u"we", u"meet", u"at", u"12:30",
+                                                 u"near", u"the", u"Cafe", u"Noir", u"tonight?", u"yes,"};
+const std::vector<std::u16string> hebrew_words = {u"שלום", u"חברים", u"נפגש", u"ב-12:30", u"ליד", u"Cafe",
+                                                  u"Noir", u"הערב?", u"כן,", u"מה", u"שלומך?", u"tonight"};
+
+// Wraps the message into a bubble as from scratch (nothing shaped yet) and
+// places every line's words as drawing does.
+void wrap_message(benchmark::State& state, const std::u16string& text) {
+    auto font = std::make_shared<FontRep>(FontDesc{10, 1, false, false, false, u"Tahoma"});
+    TextFrame frame = frame_of_width(200);
+    TextFlow flow;
+    for (auto _ : state) {
+        font->clear_glyph_cache();
+        flow.clear();
+        flow.append(text, font, Colour{}, 0, true);
+        flow.layout(frame);
+        int top = 0;
+        for (const TextLineRecord& line : flow.lines()) {
+            benchmark::DoNotOptimize(flow.piece_positions(line, top, frame));
+            top += line.height;
+        }
+    }
+}
+
+void BM_wrap_ltr(benchmark::State& state) { wrap_message(state, words_text(latin_words)); }
+void BM_wrap_bidi(benchmark::State& state) { wrap_message(state, words_text(hebrew_words)); }
+
 BENCHMARK(BM_text_first_layout);
 BENCHMARK(BM_text_relayout);
+BENCHMARK(BM_wrap_ltr);
+BENCHMARK(BM_wrap_bidi);
 
 }  // namespace

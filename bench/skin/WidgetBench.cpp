@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
     goals.time_at_most("cached_panel_vs_uncached", "BM_panel_cached", "BM_panel_uncached", 0.3);
     goals.time_at_most("unchanged_tick_vs_frame", "BM_form_unchanged_tick", "BM_form_full_frame", 0.05);
     goals.time_at_most("relayout_vs_first_layout", "BM_text_relayout", "BM_text_first_layout", 0.3);
+    goals.time_at_most("bidi_wrap_vs_ltr_wrap", "BM_wrap_bidi", "BM_wrap_ltr", 2.0);
     goals.time_at_most("vlist_frame_growth", "BM_vlist_frame_10000", "BM_vlist_frame_20", 1.2);
     return goals.finish();
 }

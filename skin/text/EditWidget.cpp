@@ -1,9 +1,12 @@
 #include "skin/text/EditWidget.h"
 
+#include "graphics/TextBoundaries.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "graphics/Blit.h"
+#include "graphics/TextBoundaries.h"
 #include "platform/Unicode.h"
 #include "runtime/FormHost.h"
 #include "skin/file/Properties.h"
@@ -18,8 +21,6 @@ namespace {
 constexpr double blink_hide_at = 0.5;  // seconds into the blink the caret goes out
 constexpr double blink_period = 1.0;
 
-bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
@@ -169,6 +170,26 @@ EditWidget::Spot EditWidget::caret_spot() const {
     return spot_of(marks()[static_cast<std::size_t>(caret)]);
 }
 
+int EditWidget::neighbour_cluster(int step) const {
+    const std::u16string& text = caption();
+    std::vector<std::uint8_t> starts;
+    cluster_starts(text, starts);
+    int size = static_cast<int>(text.size());
+    int next = std::clamp(m_caret + step, 0, size);
+    while (next > 0 && next < size && !starts[static_cast<std::size_t>(next)])
+        next += step;
+    return next;
+}
+
+TextDirection EditWidget::caret_paragraph_direction() const {
+    const std::u16string& text = caption();
+    std::size_t caret = static_cast<std::size_t>(std::clamp(m_caret, 0, static_cast<int>(text.size())));
+    std::size_t start = caret == 0 ? std::u16string::npos : text.rfind(u'\n', caret - 1);
+    start = start == std::u16string::npos ? 0 : start + 1;
+    std::size_t end = text.find(u'\n', caret);
+    return paragraph_direction(std::u16string_view(text).substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
+}
+
 EditWidget::Spot EditWidget::spot_of(const Mark& mark) const {
     return flow().spot_of(mark, frame(), m_style.font ? m_style.font->line_height() : 0);
 }
@@ -180,9 +201,16 @@ int EditWidget::index_at(int line, int x) const {
     std::vector<Mark> all = marks();
     for (int i = 0; i < static_cast<int>(all.size()); ++i) {
         Spot spot = spot_of(all[static_cast<std::size_t>(i)]);
-        if (spot.line == line && (places.empty() || spot.x > places.back().first))
+        if (spot.line == line)
             places.emplace_back(spot.x, i);
     }
+    // Words read from the right have their places from right to left: the
+    // places go in the order of x, the first index at each x kept.
+    std::stable_sort(places.begin(), places.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    places.erase(std::unique(places.begin(), places.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 places.end());
     if (places.empty())
         return m_caret;
     for (std::size_t j = 0; j + 1 < places.size(); ++j) {
@@ -231,16 +259,17 @@ bool EditWidget::key_event(const KeyEvent& event) {
     bool handled = false;
     switch (event.key) {
     case KeyCode::Backspace:
+    case KeyCode::Del: {
         if (caption().empty() || m_read_only)
             return false;
-        if (m_caret > 0) {
-            int count = m_caret >= 2 && is_low_surrogate(caption()[static_cast<std::size_t>(m_caret - 1)]) &&
-                                is_high_surrogate(caption()[static_cast<std::size_t>(m_caret - 2)])
-                            ? 2
-                            : 1;
+        // A whole cluster goes: an emoji sequence, a letter with its marks, a conjunct.
+        bool back = event.key == KeyCode::Backspace;
+        int from = back ? neighbour_cluster(-1) : m_caret;
+        int to = back ? m_caret : neighbour_cluster(1);
+        if (to > from) {
             std::u16string now = caption();
-            now.erase(static_cast<std::size_t>(m_caret - count), static_cast<std::size_t>(count));
-            m_caret -= count;
+            now.erase(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+            m_caret = from;
             TextWidget::set_text(now);
             caret_moved();
             if (listener())
@@ -248,6 +277,7 @@ bool EditWidget::key_event(const KeyEvent& event) {
         }
         handled = true;
         break;
+    }
     case KeyCode::Enter:
         handled = key_char(u"\n");
         break;
@@ -255,13 +285,11 @@ bool EditWidget::key_event(const KeyEvent& event) {
     case KeyCode::Right: {
         if (!moves_by_keys())
             return false;
+        // In a right-to-left paragraph the text goes on to the left.
         int step = event.key == KeyCode::Left ? -1 : 1;
-        int next = std::clamp(m_caret + step, 0, static_cast<int>(caption().size()));
-        // A surrogate pair is one character.
-        if (next > 0 && next < static_cast<int>(caption().size()) &&
-            is_low_surrogate(caption()[static_cast<std::size_t>(next)]))
-            next = std::clamp(next + step, 0, static_cast<int>(caption().size()));
-        set_caret(next);
+        if (caret_paragraph_direction() == TextDirection::right_to_left)
+            step = -step;
+        set_caret(neighbour_cluster(step));
         handled = true;
         break;
     }

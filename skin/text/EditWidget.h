@@ -83,6 +83,10 @@ private:
     int index_of(int token, int offset) const;
     // The caret index a press at x within line `line` gives.
     int index_at(int line, int x) const;
+    // The caret index one cluster before (step -1) or after (step 1) the caret.
+    int neighbour_cluster(int step) const;
+    // The direction of the paragraph the caret is in.
+    TextDirection caret_paragraph_direction() const;
     int vertical_shift() const;
     // The caret moved or the text changed: keep the caret in view.
     void caret_moved();

@@ -120,6 +120,7 @@ void TextFlow::add_token(TextToken token) {
 void TextFlow::measure(TextToken& token) const {
     FontRep& font = *token.font;
     token.space_width = font.character_width(u' ');
+    token.may_be_right_to_left = parlex::may_be_right_to_left(token.word);
     if (token.word.empty()) {
         token.line_height = font.line_height();
         token.descent = font.descent();
@@ -238,26 +239,31 @@ std::vector<int> TextFlow::visual_order(const TextLineRecord& line) const {
         order[static_cast<std::size_t>(i)] = i;
     bool mixed = line.direction == TextDirection::right_to_left;
     for (int k = 0; k < line.piece_count && !mixed; ++k)
-        mixed = strong_direction(piece_text(m_pieces[static_cast<std::size_t>(line.first_piece + k)])) ==
-                TextDirection::right_to_left;
+        mixed = m_tokens[static_cast<std::size_t>(m_pieces[static_cast<std::size_t>(line.first_piece + k)].token)]
+                    .may_be_right_to_left;
     if (!mixed)
         return order;
     // The line's words joined by spaces: each word takes the level of its
     // first character and each gap that of its space, and the bidi
     // algorithm orders them.
-    std::u16string text;
-    std::vector<std::uint8_t> item_levels;
-    std::vector<std::size_t> starts;
+    thread_local std::u16string text;
+    thread_local std::vector<std::size_t> starts;
+    thread_local std::vector<std::uint8_t> levels;
+    thread_local std::vector<std::uint8_t> item_levels;
+    text.clear();
+    starts.clear();
     for (int k = 0; k < line.piece_count; ++k) {
         starts.push_back(text.size());
         text.append(piece_text(m_pieces[static_cast<std::size_t>(line.first_piece + k)]));
         starts.push_back(text.size());
         text.push_back(u' ');
     }
-    std::vector<std::uint8_t> levels = bidi_levels(text, line.direction);
+    bidi_levels(text, line.direction, levels);
+    item_levels.clear();
     for (std::size_t start : starts)
         item_levels.push_back(levels[start]);
-    return visual_order_of(item_levels);
+    visual_order_of(item_levels, order);
+    return order;
 }
 
 void TextFlow::add_to_line(OpenLine& open, const TextPiece& piece) {
@@ -512,11 +518,15 @@ TextSpot TextFlow::spot_of(const TextMark& mark, const TextFrame& box, int empty
             if (piece.token != mark.token)
                 continue;
             int start = xs[static_cast<std::size_t>(k)];
-            if (mark.line_feeds == 0 && mark.offset <= piece.first + piece.count)
-                return TextSpot{l, start + word_x(token, mark.offset) - word_x(token, piece.first), top, record.height};
+            // A word read from the right has its caret places from its right edge.
+            bool from_right = token.may_be_right_to_left && strong_direction(token.word) == TextDirection::right_to_left;
+            if (mark.line_feeds == 0 && mark.offset <= piece.first + piece.count) {
+                int within = word_x(token, mark.offset) - word_x(token, piece.first);
+                return TextSpot{l, from_right ? start + piece.width - within : start + within, top, record.height};
+            }
             int spaces = std::clamp(mark.offset - length, 0, token.trailing_spaces);
-            last = TextSpot{l, start + piece.width + (piece.ends_token ? spaces * token.space_width : 0), top,
-                        record.height};
+            int after = piece.ends_token ? spaces * token.space_width : 0;
+            last = TextSpot{l, from_right ? start - after : start + piece.width + after, top, record.height};
             found = true;
         }
         top += record.height;

@@ -25,6 +25,7 @@ struct TextToken {
     int line_height = 0;
     int descent = 0;
     std::vector<int> positions;      // cumulative width after each character
+    bool may_be_right_to_left = false;  // has a letter read from the right
     int trailing_width() const { return trailing_spaces * space_width; }
     int full_width() const { return word_width + trailing_width(); }
 };

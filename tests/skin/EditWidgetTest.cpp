@@ -268,3 +268,52 @@ TEST_F(EditWidgetTest, ALabelEditShowsItsHintOnlyWhileEmpty) {
 
 }  // namespace
 }  // namespace parlex
+
+namespace parlex {
+namespace {
+
+TEST_F(EditWidgetTest, KeysMoveAndDeleteOverWholeClustersAndArabicRunsFromTheRight) {
+    EditWidget& line = *screen.line;
+    tap(20, 10);
+    ASSERT_TRUE(line.active());
+    type(u"\u0645\u0631\u062D\u0628\u0627");  // typed as a speaker of Arabic types it
+    EXPECT_EQ(line.text(), u"\u0645\u0631\u062D\u0628\u0627");
+    EXPECT_EQ(line.caret(), 5);
+    press(vk::right);
+    EXPECT_EQ(line.caret(), 4) << "Right goes back towards the start of a right-to-left line";
+    press(vk::left);
+    EXPECT_EQ(line.caret(), 5);
+
+    struct Case {
+        const char* name;
+        std::u16string text;
+        int caret;
+        std::uint32_t key;
+        std::u16string left;
+        int caret_after;
+    };
+    const Case cases[] = {
+        {"a conjunct with its vowel sign", u"\u0928\u092E\u0938\u094D\u0924\u0947", 6, vk::back, u"\u0928\u092E", 2},
+        {"a family", u"a\U0001F468\u200D\U0001F469\u200D\U0001F467", 9, vk::back, u"a", 1},
+        {"a skin tone, forwards", u"\U0001F44D\U0001F3FDx", 0, vk::del, u"x", 0},
+        {"a flag, forwards", u"\U0001F1FA\U0001F1E6!", 0, vk::del, u"!", 0},
+        {"a letter with its accent", u"e\u0301t", 2, vk::back, u"t", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.set_text(c.text);
+        line.set_caret(c.caret);
+        press(c.key);
+        EXPECT_EQ(line.text(), c.left);
+        EXPECT_EQ(line.caret(), c.caret_after);
+    }
+    line.set_text(u"a\U0001F468\u200D\U0001F469\u200D\U0001F467b");
+    line.set_caret(1);
+    press(vk::right);
+    EXPECT_EQ(line.caret(), 9) << "the caret steps over the whole family";
+    press(vk::left);
+    EXPECT_EQ(line.caret(), 1);
+}
+
+}  // namespace
+}  // namespace parlex
