@@ -161,9 +161,16 @@ void BM_skin_switch(benchmark::State& state) {
     const fs::path& original = devices().with(10, 1000);
     ProgramStage stage(large, original);
     stage.start();
+    // The splash's half second, then the chat list.
+    stage.run_for(600);
     stage.settle();
+    parlex::FormMain* shown = stage.controller().main_form();
+    if (!shown || !stage.controller().model()) {
+        state.SkipWithError("the chat list never showed");
+        return;
+    }
     // Every screen made: a conversation, the contacts and the templates.
-    parlex::FormMain& main = *stage.controller().main_form();
+    parlex::FormMain& main = *shown;
     main.open_chat(stage.controller().model()->chat(0));
     main.show_contacts(0);
     main.show_templates(0);
