@@ -172,7 +172,9 @@ TEST_F(ModemBridgeTest, AReceivedMessageIsStoredUnreadThenDeletedFromTheModem) {
 
 TEST_F(ModemBridgeTest, AMessageInPartsIsStoredOnceItsLastPartIsIn) {
     start_bridge();
-    std::string path = m_standin->receive("+15550003", "", 2, "2026-12-16T09:00:00+00:00");
+    // Its first part has just come: far from the day the device waits.
+    std::string path = m_standin->receive("+15550003", "", 2,
+                                          DeviceNetwork::format_iso8601(DeviceNetwork::now_file_time()));
     std::vector<std::uint8_t> data = {0x01, 0x02, 0x03};
     m_standin->receive_data("+15550004", data);
     ASSERT_TRUE(eventually([&] { return bridge_log().find("data message of 3 bytes") != std::string::npos; }))
