@@ -71,22 +71,25 @@ bool ModemStandIn::start_daemon(bool modem) {
                              {"DBUS_SYSTEM_BUS_ADDRESS=" + m_address}, m_folder / "daemon.log");
     auto deadline = std::chrono::steady_clock::now() + start_limit;
     while (std::chrono::steady_clock::now() < deadline) {
-        GVariant* owned = g_dbus_connection_call_sync(m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                      "org.freedesktop.DBus", "NameHasOwner",
-                                                      g_variant_new("(s)", service), G_VARIANT_TYPE("(b)"),
-                                                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-        gboolean has = FALSE;
-        if (owned) {
-            g_variant_get(owned, "(b)", &has);
-            g_variant_unref(owned);
-        }
-        if (has)
+        if (daemon_on_bus())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     m_error = "the ModemManager stand-in did not come up (is python3-dbusmock installed?); see " +
               (m_folder / "daemon.log").string();
     return false;
+}
+
+bool ModemStandIn::daemon_on_bus() {
+    GVariant* owned = g_dbus_connection_call_sync(m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", service),
+                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    gboolean has = FALSE;
+    if (owned) {
+        g_variant_get(owned, "(b)", &has);
+        g_variant_unref(owned);
+    }
+    return has;
 }
 
 void ModemStandIn::stop_daemon() {
@@ -96,16 +99,7 @@ void ModemStandIn::stop_daemon() {
     m_daemon = 0;
     // Gone from the bus before the caller goes on, as a daemon that ended is.
     for (int tries = 0; tries < 500; ++tries) {
-        GVariant* owned = g_dbus_connection_call_sync(m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                      "org.freedesktop.DBus", "NameHasOwner",
-                                                      g_variant_new("(s)", service), G_VARIANT_TYPE("(b)"),
-                                                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-        gboolean has = FALSE;
-        if (owned) {
-            g_variant_get(owned, "(b)", &has);
-            g_variant_unref(owned);
-        }
-        if (!has)
+        if (!daemon_on_bus())
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -66,6 +66,8 @@ public:
     std::vector<std::string> messages();
 
 private:
+    // Whether a daemon owns ModemManager's name on the bus.
+    bool daemon_on_bus();
     // Calls a method of the daemon's mock interface; the reply or null.
     GVariant* call(const char* method, GVariant* parameters);
     std::string call_for_path(const char* method, GVariant* parameters);

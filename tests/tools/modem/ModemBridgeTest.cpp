@@ -65,8 +65,9 @@ protected:
     }
     void TearDown() override {
         // A bridge asked to stop ends cleanly, leaking nothing.
-        if (m_bridge)
+        if (m_bridge) {
             EXPECT_EQ(stop_bridge(SIGTERM), 0) << bridge_log();
+        }
         m_standin.reset();
         std::error_code error;
         fs::remove_all(m_root, error);
