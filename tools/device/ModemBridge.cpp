@@ -158,6 +158,19 @@ bool ModemBridge::connect_bus() {
 }
 
 int ModemBridge::run() {
+    guint interrupt = 0;
+    guint terminate = 0;
+    if (!m_options.once) {
+        // From the start: a stop asked for during the first sync ends the
+        // bridge cleanly once that sync is done.
+        m_loop = g_main_loop_new(nullptr, FALSE);
+        auto on_stop = [](gpointer self) -> gboolean {
+            static_cast<ModemBridge*>(self)->stop();
+            return G_SOURCE_CONTINUE;
+        };
+        interrupt = g_unix_signal_add(SIGINT, on_stop, this);
+        terminate = g_unix_signal_add(SIGTERM, on_stop, this);
+    }
     if (!connect_bus())
         return 1;
     on_daemon_changed();
@@ -171,13 +184,6 @@ int ModemBridge::run() {
         return m_status;
     }
 
-    m_loop = g_main_loop_new(nullptr, FALSE);
-    auto on_stop = [](gpointer self) -> gboolean {
-        static_cast<ModemBridge*>(self)->stop();
-        return G_SOURCE_CONTINUE;
-    };
-    guint interrupt = g_unix_signal_add(SIGINT, on_stop, this);
-    guint terminate = g_unix_signal_add(SIGTERM, on_stop, this);
     auto modems = +[](GDBusObjectManager*, GDBusObject*, gpointer self) {
         static_cast<ModemBridge*>(self)->on_modems_changed();
     };
