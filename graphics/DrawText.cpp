@@ -1,6 +1,7 @@
 #include "graphics/DrawText.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 #include "graphics/Blit.h"
@@ -46,29 +47,36 @@ bool ensure_scratch(Size box) {
     return static_cast<Pixel>((dr << 11) | (dg << 5) | db);
 }
 
-// Blends a coverage mask with its top-left corner at (x, y) over the
-// scratch pixels inside the box.
-void blend_coverage(platform::Surface& scratch, const std::uint8_t* mask, int width, int height, int x, int y,
-                    Size box, Pixel colour) {
-    int x0 = std::max(x, 0);
-    int y0 = std::max(y, 0);
-    int x1 = std::min(x + width, box.width);
-    int y1 = std::min(y + height, box.height);
-    if (x1 <= x0)
-        return;
+enum class Marking { no, yes };
+
+}  // namespace
+
+// Blends the colour over a row of scratch pixels by their coverage. Built
+// for AVX2 and the baseline alike.
+__attribute__((target_clones("avx2", "default"))) void blend_coverage_row(Pixel* out, const std::uint8_t* coverage,
+                                                                          int count, Pixel colour) {
     auto red = static_cast<std::int16_t>(colour >> 11);
     auto green = static_cast<std::int16_t>((colour >> 5) & 0x3F);
     auto blue = static_cast<std::int16_t>(colour & 0x1F);
-    for (int row = y0; row < y1; ++row) {
-        const std::uint8_t* coverage = mask + static_cast<std::ptrdiff_t>(row - y) * width + (x0 - x);
-        Pixel* out = scratch.row(row) + x0;
-        int count = x1 - x0;
-        for (int i = 0; i < count; ++i)
-            out[i] = blend_pixel(out[i], coverage[i], red, green, blue);
-    }
+    for (int i = 0; i < count; ++i)
+        out[i] = blend_pixel(out[i], coverage[i], red, green, blue);
 }
 
-enum class Marking { no, yes };
+namespace {
+
+// Blends a coverage mask over the scratch pixels within an area of the
+// box; the scratch's origin is the box's.
+void blend_coverage(platform::Surface& scratch, const CoverageMask& mask, Rect within, Pixel colour) {
+    const Rect& area = mask.area;
+    Rect drawn = intersect(area, within);
+    if (drawn.empty())
+        return;
+    for (int row = drawn.y; row < drawn.bottom(); ++row)
+        blend_coverage_row(scratch.row(row) + drawn.x,
+                           mask.coverage.data() + static_cast<std::ptrdiff_t>(row - area.y) * area.width +
+                               (drawn.x - area.x),
+                           drawn.width, colour);
+}
 
 }  // namespace
 
@@ -190,16 +198,28 @@ void compose(FontRep& font, const TextBlock& block, RenderedText& composed) {
                 if (coverage(x, y) != 0)
                     layer = std::max(layer, depth[pixel(x, y)]);
         if (layer >= composed.layers.size())
-            composed.layers.emplace_back(area, 0);
-        std::vector<std::uint8_t>& mask = composed.layers[layer];
+            composed.layers.push_back(CoverageMask{Rect{}, std::vector<std::uint8_t>(area, 0)});
+        CoverageMask& mask = composed.layers[layer];
+        mask.area = union_rect(mask.area, part);
         for (int y = part.y; y < part.bottom(); ++y)
             for (int x = part.x; x < part.right(); ++x)
                 if (std::uint8_t value = coverage(x, y); value != 0) {
-                    mask[pixel(x, y)] = value;
+                    mask.coverage[pixel(x, y)] = value;
                     depth[pixel(x, y)] = static_cast<std::uint8_t>(layer + 1);
                     composed.colour_overlaps = composed.colour_overlaps || (!coloured.empty() && coloured[pixel(x, y)]);
                 }
     });
+    // Each mask keeps just the extent of its glyphs.
+    for (CoverageMask& mask : composed.layers) {
+        if (mask.area == ink)
+            continue;
+        std::vector<std::uint8_t> kept(static_cast<std::size_t>(mask.area.width) *
+                                       static_cast<std::size_t>(mask.area.height));
+        for (int y = mask.area.y; y < mask.area.bottom(); ++y)
+            std::copy_n(mask.coverage.begin() + static_cast<std::ptrdiff_t>(pixel(mask.area.x, y)), mask.area.width,
+                        kept.begin() + static_cast<std::ptrdiff_t>(y - mask.area.y) * mask.area.width);
+        mask.coverage = std::move(kept);
+    }
 }
 
 }  // namespace
@@ -223,26 +243,27 @@ __attribute__((target_clones("avx2", "default"))) void blend_marked_row(Pixel* o
 namespace {
 
 // Blends composed coverage of one mask over the target within the clip.
-void blend_rendered(const RenderedText& rendered, platform::Surface& surface, Point ink_origin, Rect clip,
+void blend_rendered(const RenderedText& rendered, platform::Surface& surface, Point box_origin, Rect clip,
                     Pixel ink_colour) {
-    const Rect& ink = rendered.ink;
-    Rect drawn = intersect(Rect{ink_origin.x, ink_origin.y, ink.width, ink.height}, clip);
+    const CoverageMask& mask = rendered.layers.front();
+    Rect area{box_origin.x + mask.area.x, box_origin.y + mask.area.y, mask.area.width, mask.area.height};
+    Rect drawn = intersect(area, clip);
     if (drawn.empty())
         return;
-    const std::vector<std::uint8_t>& coverage = rendered.layers.front();
     for (int y = drawn.y; y < drawn.bottom(); ++y)
         blend_marked_row(surface.row(y) + drawn.x,
-                         coverage.data() + static_cast<std::ptrdiff_t>(y - ink_origin.y) * ink.width +
-                             (drawn.x - ink_origin.x),
+                         mask.coverage.data() + static_cast<std::ptrdiff_t>(y - area.y) * area.width +
+                             (drawn.x - area.x),
                          drawn.width, ink_colour);
 }
 
-// Draws composed text of several masks or with colour glyphs: the ink's
-// extent is copied into the scratch surface, the masks and then the colour
-// glyphs are blended there, and the result is copied back within the clip,
-// marking what the text changed.
-void draw_layers(const RenderedText& rendered, platform::Surface& surface, Rect box_rect, Rect clip,
-                 Pixel ink_colour) {
+// Draws composed text of several masks or with colour glyphs within the
+// region (target coordinates): the ink's extent there is copied into the
+// scratch surface, the masks and then (when asked) the colour glyphs are
+// blended there, and the result is copied back within the clip, marking
+// what the text changed.
+void draw_layers(const RenderedText& rendered, platform::Surface& surface, Rect box_rect, Rect clip, Rect region,
+                 bool with_colour, Pixel ink_colour) {
     Size box{box_rect.width, box_rect.height};
     const Rect& ink = rendered.ink;
     if (!ensure_scratch(box))
@@ -250,20 +271,34 @@ void draw_layers(const RenderedText& rendered, platform::Surface& surface, Rect 
     platform::Surface& scratch = scratch_surface();
     // The marking copy writes every pixel outside the ink back as it was; so
     // both copies cover just the ink's extent.
-    Rect under = intersect(Rect{box_rect.x + ink.x, box_rect.y + ink.y, ink.width, ink.height},
+    Rect under = intersect(intersect(Rect{box_rect.x + ink.x, box_rect.y + ink.y, ink.width, ink.height}, region),
                            Rect{0, 0, surface.width(), surface.height()});
     if (under.empty())
         return;
     blit(scratch, under.x - box_rect.x, under.y - box_rect.y, under.width, under.height, surface, under.x, under.y,
          Rect{0, 0, box.width, box.height}, OpaqueCopyMode::shared());
-    for (const std::vector<std::uint8_t>& layer : rendered.layers)
-        blend_coverage(scratch, layer.data(), ink.width, ink.height, ink.x, ink.y, box, ink_colour);
-    for (const PlacedGlyph& placed : rendered.colour_glyphs)
-        blend_colour_glyph(scratch, *placed.glyph, placed.at.x, placed.at.y, Rect{0, 0, box.width, box.height},
-                           Marking::no);
+    Rect within{under.x - box_rect.x, under.y - box_rect.y, under.width, under.height};
+    for (const CoverageMask& mask : rendered.layers)
+        blend_coverage(scratch, mask, within, ink_colour);
+    if (with_colour)
+        for (const PlacedGlyph& placed : rendered.colour_glyphs)
+            blend_colour_glyph(scratch, *placed.glyph, placed.at.x, placed.at.y, Rect{0, 0, box.width, box.height},
+                               Marking::no);
     static const MarkingMode marking;
     blit(surface, under.x, under.y, under.width, under.height, scratch, under.x - box_rect.x, under.y - box_rect.y,
-         clip, marking);
+         intersect(clip, region), marking);
+}
+
+// The parts of the area outside the hole: bands above and below it and
+// pieces to its left and right.
+std::array<Rect, 4> outside(Rect area, Rect hole) {
+    hole = intersect(hole, area);
+    if (hole.empty())
+        return {area, Rect{}, Rect{}, Rect{}};
+    return {Rect{area.x, area.y, area.width, hole.y - area.y},
+            Rect{area.x, hole.bottom(), area.width, area.bottom() - hole.bottom()},
+            Rect{area.x, hole.y, hole.x - area.x, hole.height},
+            Rect{hole.right(), hole.y, area.right() - hole.right(), hole.height}};
 }
 
 }  // namespace
@@ -301,17 +336,27 @@ Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view
     // The clip lies inside the target's area and so inside the surface.
     clip = intersect(clip, target.area());
     const Rect& ink = rendered->ink;
-    if (rendered->layers.size() <= 1 && !rendered->colour_overlaps) {
-        // No pixel under two glyphs: each goes straight onto the target.
+    if (!rendered->colour_overlaps) {
+        // Pixels under one glyph go straight onto the target; only where
+        // later masks lie (kerned letters, marks) are they blended in turn
+        // on a copy first.
+        Rect stacked{};
+        for (std::size_t i = 1; i < rendered->layers.size(); ++i)
+            stacked = union_rect(stacked, rendered->layers[i].area);
+        stacked = intersect(Rect{box_rect.x + stacked.x, box_rect.y + stacked.y, stacked.width, stacked.height},
+                            clip);
         if (!rendered->layers.empty())
-            blend_rendered(*rendered, *target.surface, Point{box_rect.x + ink.x, box_rect.y + ink.y}, clip,
-                           ink_colour);
+            for (Rect piece : outside(clip, stacked))
+                if (!piece.empty())
+                    blend_rendered(*rendered, *target.surface, Point{box_rect.x, box_rect.y}, piece, ink_colour);
+        if (!stacked.empty())
+            draw_layers(*rendered, *target.surface, box_rect, clip, stacked, false, ink_colour);
         Rect inside = intersect(clip, Rect{box_rect.x, box_rect.y, box.width, box.height});
         for (const PlacedGlyph& placed : rendered->colour_glyphs)
             blend_colour_glyph(*target.surface, *placed.glyph, box_rect.x + placed.at.x, box_rect.y + placed.at.y,
                                inside, Marking::yes);
     } else if (!ink.empty()) {
-        draw_layers(*rendered, *target.surface, box_rect, clip, ink_colour);
+        draw_layers(*rendered, *target.surface, box_rect, clip, clip, true, ink_colour);
     }
     return rendered->bounds;
 }

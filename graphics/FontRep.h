@@ -20,6 +20,14 @@ struct PlacedGlyph {
     Point at;
 };
 
+// Coverage of some of a text's glyphs, row by row over the area (box
+// coordinates) its ink covers. Later masks hold only the few glyphs that
+// touch earlier ones, so each keeps just its own extent.
+struct CoverageMask {
+    Rect area;
+    std::vector<std::uint8_t> coverage;
+};
+
 // A text as it was last drawn in a box: its layout's bounds and the
 // coverage of its ink, composed from the shaped glyphs once. Labels and
 // list rows draw the same texts frame after frame; with this they neither
@@ -31,11 +39,11 @@ struct RenderedText {
     std::size_t hash = 0;
     Rect bounds;  // as the layout reports it
     Rect ink;     // box coordinates
-    // ink.width x ink.height coverage masks, row by row, blended in turn.
-    // No two glyphs of one mask share a pixel; a glyph that touches an
-    // earlier one (kerned letters, marks over their base) goes into a later
-    // mask, so blending the masks in turn is blending the glyphs in turn.
-    std::vector<std::vector<std::uint8_t>> layers;
+    // Coverage masks blended in turn. No two glyphs of one mask share a
+    // pixel; a glyph that touches an earlier one (kerned letters, marks over
+    // their base) goes into a later mask, so blending the masks in turn is
+    // blending the glyphs in turn.
+    std::vector<CoverageMask> layers;
     std::vector<PlacedGlyph> colour_glyphs;  // emoji, laid over the masks
     // A colour glyph shares a pixel with another glyph: the glyphs are then
     // blended together on a copy before any pixel is marked.

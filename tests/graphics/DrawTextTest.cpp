@@ -210,5 +210,36 @@ TEST_F(DrawTextTest, DrawingMatchesGlyphByGlyphBlendingFirstAndAgain) {
             }
 }
 
+// Glyphs that touch (joined letters, marks, an underline under the letters)
+// are blended in turn only where they stack; a clip through them, or beside
+// them, leaves every pixel inside it as the whole drawing has it and every
+// pixel outside untouched.
+TEST_F(DrawTextTest, AClipThroughTouchingLettersMatchesTheWholeDrawing) {
+    // Joined Arabic letters, a Devanagari conjunct and an underline under
+    // descenders all touch.
+    FontRep underlined(FontDesc{12, 1, false, false, true, u"Tahoma"});
+    const std::u16string text = u"مرحبا كيف bring नमस्ते tea";
+    const Rect clips[] = {{0, 0, 130, 50}, {2, 0, 5, 50}, {0, 18, 130, 6}, {3, 17, 4, 4}, {60, 0, 70, 50},
+                          {4, 19, 1, 1}};
+    std::mt19937 random(11);
+    for (int round = 0; round < 2; ++round)  // the second draws what is remembered
+        for (Rect clip : clips) {
+            auto original = test::make_surface(130, 50, [&](int, int) { return static_cast<std::uint16_t>(random()); });
+            auto clipped = test::make_surface(130, 50, [&](int x, int y) { return original.pixel(x, y); });
+            auto whole = test::make_surface(130, 50, [&](int x, int y) { return original.pixel(x, y); });
+            Canvas canvas = Canvas::over(clipped);
+            draw_text(underlined, canvas, Colour{30, 60, 200}, text,
+                      {Point{4, 3}, Size{120, 40}, 0, 0, text_word_break, clip});
+            reference_draw_text(underlined, whole, Colour{30, 60, 200}, text, Point{4, 3}, Size{120, 40}, 0, 0,
+                                text_word_break);
+            for (int y = 0; y < 50; ++y)
+                for (int x = 0; x < 130; ++x) {
+                    bool inside = x >= clip.x && x < clip.right() && y >= clip.y && y < clip.bottom();
+                    ASSERT_EQ(clipped.pixel(x, y), inside ? whole.pixel(x, y) : original.pixel(x, y))
+                        << x << "," << y << " clip " << clip.x << "," << clip.y << " round " << round;
+                }
+        }
+}
+
 }  // namespace
 }  // namespace parlex
