@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 
 #include "graphics/Blit.h"
@@ -88,7 +89,7 @@ void blend_coverage(platform::Surface& scratch, const CoverageMask& mask, Rect w
 __attribute__((target_clones("avx2", "default"))) void blend_colour_row(Pixel* out, const std::uint16_t* colour,
                                                                         const std::uint16_t* keep, int count,
                                                                         bool marking) {
-    for (int i = 0; i < count; ++i) {
+    auto blend = [&](int i) {
         Pixel d = out[i];
         auto k = static_cast<std::int16_t>(keep[i]);
         auto r = static_cast<std::int16_t>((colour[i] >> 11) + ((static_cast<std::int16_t>(d >> 11) * k) >> 8));
@@ -100,7 +101,21 @@ __attribute__((target_clones("avx2", "default"))) void blend_colour_row(Pixel* o
         b = std::min<std::int16_t>(b, 31);
         auto blended = static_cast<Pixel>((r << 11) | (g << 5) | b);
         out[i] = marking && blended != d ? static_cast<Pixel>(blended | solid_bit) : blended;
+    };
+    // Around its picture a colour glyph is clear: sixteen pixels that keep
+    // all of the background are passed over whole.
+    constexpr std::uint64_t all_kept = 0x0100010001000100ULL;
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        std::uint64_t kept[4];
+        std::memcpy(kept, keep + i, sizeof kept);
+        if (((kept[0] ^ all_kept) | (kept[1] ^ all_kept) | (kept[2] ^ all_kept) | (kept[3] ^ all_kept)) == 0)
+            continue;
+        for (int j = i; j < i + 16; ++j)
+            blend(j);
     }
+    for (; i < count; ++i)
+        blend(i);
 }
 
 namespace {
@@ -233,11 +248,24 @@ __attribute__((target_clones("avx2", "default"))) void blend_marked_row(Pixel* o
     auto red = static_cast<std::int16_t>(colour >> 11);
     auto green = static_cast<std::int16_t>((colour >> 5) & 0x3F);
     auto blue = static_cast<std::int16_t>(colour & 0x1F);
-    for (int i = 0; i < count; ++i) {
+    auto blend = [&](int i) {
         Pixel d = out[i];
         Pixel blended = blend_pixel(d, coverage[i], red, green, blue);
         out[i] = blended == d ? d : static_cast<Pixel>(blended | solid_bit);
+    };
+    // Much of a text's extent is bare: sixteen pixels without ink are
+    // passed over whole.
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        std::uint64_t ink[2];
+        std::memcpy(ink, coverage + i, sizeof ink);
+        if ((ink[0] | ink[1]) == 0)
+            continue;
+        for (int j = i; j < i + 16; ++j)
+            blend(j);
     }
+    for (; i < count; ++i)
+        blend(i);
 }
 
 namespace {
