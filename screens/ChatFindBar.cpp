@@ -1,5 +1,7 @@
 #include "screens/ChatFindBar.h"
 
+#include <algorithm>
+
 #include "runtime/TextUtils.h"
 #include "skin/file/Properties.h"
 #include "skin/forms/BackKey.h"
@@ -74,6 +76,19 @@ void ChatFindBar::search() {
     m_current = m_matches.empty() ? -1 : 0;
     show_count();
     m_listener.match_moved(was, current_message());
+}
+
+void ChatFindBar::messages_moved(int index, int shift) {
+    if (!m_open)
+        return;
+    int kept = current_message();
+    if (kept >= index)
+        kept = shift < 0 && kept == index ? -1 : kept + shift;
+    m_matches = m_chat ? m_finder.positions_in(*m_chat, m_searched) : std::vector<int>{};
+    auto found = std::find(m_matches.begin(), m_matches.end(), kept);
+    m_current = found != m_matches.end() ? static_cast<int>(found - m_matches.begin()) : m_matches.empty() ? -1 : 0;
+    show_count();
+    m_listener.match_moved(kept, current_message());
 }
 
 int ChatFindBar::current_message() const {

@@ -19,7 +19,8 @@ struct Chat;
 class FindBarListener {
 public:
     virtual ~FindBarListener() = default;
-    // The current match moved from one message to another (-1 for none).
+    // The current match moved from one message to another (-1 for none);
+    // both are the same when it stayed while messages moved around it.
     virtual void match_moved(int from, int to) = 0;
 };
 
@@ -52,6 +53,10 @@ public:
     void search();
     void next();
     void previous();
+    // A message was filed into the chat at index (shift 1) or taken out of
+    // it (shift -1): the matches are found again, and the current one stays
+    // the same message while it is still a match.
+    void messages_moved(int index, int shift);
 
     // Up goes to the match above (an older one), Down to the one below,
     // Enter to the next; Back closes the bar. Other keys are not taken.

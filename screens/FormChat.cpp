@@ -232,7 +232,9 @@ void FormChat::match_moved(int from, int to) {
         return;
     refresh_message(from);
     refresh_message(to);
-    if (to >= 0)
+    // A match that stays the current one (messages filed around it) keeps
+    // the view where the user has it.
+    if (to >= 0 && to != from)
         reveal(to);
 }
 
@@ -460,11 +462,15 @@ void FormChat::on_document_refresh(const ChatEvent* event) {
         refresh_header();
         break;
     case chat_event::message_added:
+        end_flash();
         message_added(event->index);
+        m_find.messages_moved(event->index, 1);
         break;
     case chat_event::message_removed:
+        end_flash();
         m_list->item_removed(event->index);
         m_list->refresh_item(event->index);
+        m_find.messages_moved(event->index, -1);
         break;
     default:
         break;

@@ -210,6 +210,17 @@ TEST_F(FindBarTest, TheCountFollowsNextAndPreviousWhichStopAtTheEnds) {
     }
 }
 
+TEST_F(FindBarTest, ANewMatchArrivingKeepsTheCurrentOne) {
+    type_into(bar().edit(), u"cafe");
+    bar().next();
+    ASSERT_EQ(bar().current_message(), 2);
+    world.deliver(u"+14155550199", u"cafe four", ScreenTestContext::at(12));
+    ASSERT_TRUE(world.model().update_chats(true, nullptr));
+    world.draw();
+    EXPECT_EQ(count_text(), u"3 of 4") << "the newest match is counted first";
+    EXPECT_EQ(bar().current_message(), 2) << "still the same message";
+}
+
 TEST_F(FindBarTest, NoMatchesIsSaidAndBackClosesTheBar) {
     type_into(bar().edit(), u"coffee");
     EXPECT_EQ(count_text(), world.skin().lookup_text(u"NoMatches"));

@@ -7,7 +7,9 @@
 
 #include "app/MainController.h"
 #include "messaging/model/ChatModel.h"
+#include "messaging/settings/MessagingSettings.h"
 #include "platform/MessageIds.h"
+#include "platform/Registry.h"
 #include "screens/ChatFindBar.h"
 #include "screens/FormChat.h"
 #include "screens/FormMain.h"
@@ -40,7 +42,6 @@ protected:
         stage->deliver(u"+14155550177", u"The new café on Main Street has excellent coffee", ProgramStage::at(3, 4, 9),
                        u"Bob", true);
         stage->deliver(u"+14155550199", u"Your code is 4711.", ProgramStage::at(3, 5, 8), u"MyBank", true);
-        start_to_list(*stage);
     }
 
     void press(std::uint32_t key, int times = 1) {
@@ -56,6 +57,21 @@ protected:
         return test::ReferenceFrames::of_build().matches(stage->screen(),
                                                          std::string("search-") + GetParam().name + "-" + state);
     }
+    // Opens the conversation's find bar through its menu, by keys.
+    void open_find() {
+        press(vk::f2);
+        ASSERT_EQ(stage->forms().top(), &chat_form().menu());
+        const auto& entries = chat_form().menu().entries();
+        int find = -1;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].name == u"Find")
+                find = static_cast<int>(i);
+        ASSERT_GE(find, 0);
+        press(vk::home);
+        press(vk::down, find);
+        press(vk::enter);
+        ASSERT_TRUE(chat_form().find_bar().is_open());
+    }
     std::u16string find_count() {
         return dynamic_cast<OldTextWidget&>(chat_form().find_required_child(u"find_count")).caption();
     }
@@ -68,6 +84,7 @@ protected:
 };
 
 TEST_P(SearchScenario, SearchAndFindWithKeysAlone) {
+    start_to_list(*stage);
     // F1 on the chat list: the search, typing at once.
     press(vk::f1);
     ASSERT_EQ(stage->forms().top(), &search());
@@ -107,18 +124,7 @@ TEST_P(SearchScenario, SearchAndFindWithKeysAlone) {
     press(vk::enter);
     ASSERT_EQ(stage->forms().top(), &chat_form());
     ASSERT_EQ(chat_form().chat()->name, u"Anna Petrova");
-    press(vk::f2);
-    ASSERT_EQ(stage->forms().top(), &chat_form().menu());
-    const auto& entries = chat_form().menu().entries();
-    int find = -1;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].name == u"Find")
-            find = static_cast<int>(i);
-    ASSERT_GE(find, 0);
-    press(vk::home);
-    press(vk::down, find);
-    press(vk::enter);
-    ASSERT_TRUE(chat_form().find_bar().is_open());
+    open_find();
     ASSERT_TRUE(chat_form().find_bar().edit().active());
     type(u"cafe");
     EXPECT_EQ(find_count(), u"1 of 2");
@@ -141,6 +147,22 @@ TEST_P(SearchScenario, SearchAndFindWithKeysAlone) {
     EXPECT_EQ(stage->forms().top(), &chat_form());
     press(vk::back);
     EXPECT_EQ(stage->forms().top(), main());
+}
+
+TEST_P(SearchScenario, TheDarkLookDrawsBothScreens) {
+    stage->platform().registry().set(program_key, u"Skin", platform::RegistryValue::of_string(u"dark"));
+    start_to_list(*stage);
+    press(vk::f1);
+    type(u"caf");
+    EXPECT_TRUE(frame_matches("dark-results"));
+    press(vk::down, 2);
+    press(vk::enter);
+    stage->run_for(1600);
+    stage->settle();
+    ASSERT_EQ(stage->forms().top(), &chat_form());
+    open_find();
+    type(u"cafe");
+    EXPECT_TRUE(frame_matches("dark-find"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, SearchScenario, ::testing::ValuesIn(profiles),
