@@ -87,7 +87,8 @@ public:
     // Form
     // Keys move through the messages and the composer: Down past the last
     // message types into the composer and Up leaves it, Ctrl+Enter sends,
-    // Back leaves the conversation as its close button does.
+    // Back leaves the conversation as its close button does. While the find
+    // bar is open it takes Up, Down, Enter and Back first.
     bool key_event(const KeyEvent& event) override;
     void tick(double elapsed_seconds) override;
     // A marked message waits for its moment to end.
