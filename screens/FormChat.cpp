@@ -2,6 +2,7 @@
 
 #include "messaging/model/ChatModel.h"
 #include "messaging/store/LinkDetection.h"
+#include "messaging/store/SearchQuery.h"
 #include "runtime/LinkActions.h"
 #include "runtime/Log.h"
 #include "runtime/ShellAccess.h"
@@ -34,6 +35,7 @@ FormChat::FormChat(const ScreenContext& context, Properties& properties, FormMai
       m_model(context.model),
       m_services(context.services),
       m_composer(*this, properties, context.model, context.services),
+      m_find(*this, properties, context.model),
       m_menu(context.forms, *this, properties, u"Menu", u"MenuElement"),
       m_owner(owner) {
     m_model.add_listener(this);
@@ -68,6 +70,11 @@ void FormChat::bind(Properties& properties) {
     Widget& thumb = scroll.find_required_child(u"scroll_indicator");
     // The recipients panel is the copy button's parent.
     m_scroll_bar.attach(*this, *m_list, *m_copy->parent(), scroll, track, thumb);
+    Widget& find = find_required_child(u"find");
+    m_find.attach(find, find_required_child(u"composer"), required_child<EditWidget>(find, u"find_edit"),
+                  required_child<ButtonWidget>(find, u"btnFindPrevious"),
+                  required_child<ButtonWidget>(find, u"btnFindNext"),
+                  required_child<ButtonWidget>(find, u"btnFindClose"));
     m_link = std::make_unique<FormLink>(forms(), properties, *this);
     m_menu.reload_skin(properties);
     refresh_header();
@@ -77,9 +84,12 @@ void FormChat::bind(Properties& properties) {
 // ---- Chat and header ----
 
 void FormChat::set_chat(Chat* chat) {
+    m_find.set_chat(chat);
     m_chat = chat;
     m_composer.set_chat(chat);
     m_selected = -1;
+    m_reveal = -1;
+    end_flash();
     load_composer();
     refresh_header();
 }
@@ -121,6 +131,9 @@ void FormChat::close_chat() {
 }
 
 void FormChat::forget_chat() {
+    m_find.set_chat(nullptr);
+    m_reveal = -1;
+    end_flash();
     m_chat = nullptr;
     m_composer.set_chat(nullptr);
 }
@@ -152,8 +165,77 @@ ListItem* FormChat::make_item(VlistWidget& list, int index) {
     std::unique_ptr<SMSItem> item;
     with_skin(m_properties, [&] { item = std::make_unique<SMSItem>(&list, m_properties, m_chat); });
     item->set_index(index);
-    item->show(message, previous);
+    item->show(message, previous, found_words(index));
     return item.release();
+}
+
+const SearchQuery* FormChat::found_words(int index) const {
+    if (index < 0)
+        return nullptr;
+    if (index == m_find.current_message() && m_find_words)
+        return m_find_words.get();
+    if (index == flashed_message() && m_flash_words)
+        return m_flash_words.get();
+    return nullptr;
+}
+
+void FormChat::refresh_message(int index) {
+    if (!m_chat || index < 0 || index >= static_cast<int>(m_chat->messages.size()))
+        return;
+    for (ListItem* row : m_list->items()) {
+        auto* item = dynamic_cast<SMSItem*>(row);
+        if (!item || item->index() != index)
+            continue;
+        SmsRecord* previous = index > 0 ? &m_chat->messages[static_cast<std::size_t>(index - 1)] : nullptr;
+        if (previous && !ensure_read(m_model.session(), *previous))
+            previous = nullptr;
+        item->show(m_chat->messages[static_cast<std::size_t>(index)], previous, found_words(index));
+    }
+}
+
+// ---- Found messages ----
+
+bool FormChat::show_found(const EntryId& id, const std::u16string& typed) {
+    if (!m_chat)
+        return false;
+    for (std::size_t i = 0; i < m_chat->messages.size(); ++i) {
+        if (!(m_chat->messages[i].id == id))
+            continue;
+        end_flash();
+        m_flash = static_cast<int>(i);
+        m_flash_left = flash_seconds;
+        m_flash_words = std::make_unique<SearchQuery>(typed);
+        refresh_message(m_flash);
+        reveal(m_flash);
+        return true;
+    }
+    return false;
+}
+
+void FormChat::end_flash() {
+    int was = m_flash;
+    m_flash = -1;
+    m_flash_left = 0;
+    m_flash_words.reset();
+    if (was >= 0 && m_list)
+        refresh_message(was);
+}
+
+void FormChat::reveal(int index) {
+    m_reveal = index;
+    mark_redraw();
+}
+
+void FormChat::match_moved(int from, int to) {
+    m_find_words = to >= 0 ? std::make_unique<SearchQuery>(m_find.searched()) : nullptr;
+    if (!m_list)
+        return;
+    refresh_message(from);
+    refresh_message(to);
+    // A match that stays the current one (messages filed around it) keeps
+    // the view where the user has it.
+    if (to >= 0 && to != from)
+        reveal(to);
 }
 
 void FormChat::item_clicked(VlistWidget&, int index) {
@@ -185,6 +267,9 @@ void FormChat::clicked(ButtonWidget& button, Point) {
 bool FormChat::key_event(const KeyEvent& event) {
     if (event.key == KeyCode::Ctrl)
         m_control_held = event.down != 0;
+    // The find bar, while it is open, takes the composer's keys.
+    if (m_find.key_event(event))
+        return true;
     EditWidget& typed = m_composer.edit();
     if (event.down && event.key == KeyCode::Enter && m_control_held) {
         m_composer.send();
@@ -267,7 +352,7 @@ void FormChat::fill_chat_menu(std::vector<MenuEntry>& items) const {
     MenuEntry contact{u"ShowContact"};
     contact.text = m_properties.lookup_text(m_chat && m_chat->contact != -1 ? u"ViewContact" : u"AddContact");
     items.push_back(contact);
-    for (const char16_t* name : {u"SendContact", u"Templates", u"DeleteChat", u"Minimize", u"Cancel"})
+    for (const char16_t* name : {u"SendContact", u"Templates", u"Find", u"DeleteChat", u"Minimize", u"Cancel"})
         items.push_back(MenuEntry{name});
 }
 
@@ -313,6 +398,9 @@ bool FormChat::run_command(const std::u16string& command, std::vector<MenuEntry>
         m_owner.show_contacts(0);
     } else if (command == u"Templates") {
         m_owner.show_templates(1);
+    } else if (command == u"Find") {
+        m_composer.stop_typing();
+        m_find.open();
     } else if (command == u"DeleteChat") {
         MenuEntry really{u"ReallyDeleteChat"};
         really.style = u"MenuElementRed";
@@ -374,11 +462,15 @@ void FormChat::on_document_refresh(const ChatEvent* event) {
         refresh_header();
         break;
     case chat_event::message_added:
+        end_flash();
         message_added(event->index);
+        m_find.messages_moved(event->index, 1);
         break;
     case chat_event::message_removed:
+        end_flash();
         m_list->item_removed(event->index);
         m_list->refresh_item(event->index);
+        m_find.messages_moved(event->index, -1);
         break;
     default:
         break;
@@ -406,9 +498,22 @@ void FormChat::message_added(int index) {
 
 void FormChat::tick(double elapsed_seconds) {
     Form::tick(elapsed_seconds);
-    if (m_list)
-        m_scroll_bar.update(m_chat);
+    if (!m_list)
+        return;
+    // The list has its size by now: the message can be brought into view.
+    if (m_reveal >= 0) {
+        m_list->keep_in_view(m_reveal);
+        m_reveal = -1;
+    }
+    if (m_flash_left > 0) {
+        m_flash_left -= elapsed_seconds;
+        if (m_flash_left <= 0)
+            end_flash();
+    }
+    m_scroll_bar.update(m_chat);
 }
+
+bool FormChat::animating() const { return m_flash_left > 0 || m_reveal >= 0 || Form::animating(); }
 
 bool FormChat::pointer_button(const PointerEvent& event) {
     m_scroll_bar.pointer_button(event);

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "messaging/model/ChatEvent.h"
+#include "messaging/store/EntryId.h"
 #include "screens/ChatComposer.h"
+#include "screens/ChatFindBar.h"
 #include "screens/ChatScrollBar.h"
 #include "screens/ConversationReceiver.h"
 #include "screens/FormLink.h"
@@ -23,6 +25,7 @@ class ChatModel;
 class EditWidget;
 class FormMain;
 class ScreenServices;
+class SearchQuery;
 class SmsRecord;
 class VlistWidget;
 struct Chat;
@@ -31,9 +34,12 @@ struct Chat;
 // the model as a list of bubbles ("list", one SMSItem per message, oldest
 // first) under a title bar ("title", "type", "btnClose", "btnTitle",
 // "btnMenu"), the extra recipients of the next message ("btnCopy"), a
-// scroll bar ("scroll" with "scroll_button" and "scroll_indicator") and the
-// composer ("edit", "symbols", "btnSend"); the scroll bar and the composer
-// are parts of their own. One menu serves the chat menu "Chat" and the
+// scroll bar ("scroll" with "scroll_button" and "scroll_indicator"), the
+// composer ("composer" with "edit", "symbols", "btnSend") and the find bar
+// that takes the composer's place ("find"); the scroll bar, the composer
+// and the find bar are parts of their own. A message shown as found (the
+// search screen's pick, the find bar's current match) is marked in its
+// bubble. One menu serves the chat menu "Chat" and the
 // message menu "SMS". FormMain owns it and opens it.
 class FormChat final : public Form,
                        public ButtonListener,
@@ -41,6 +47,7 @@ class FormChat final : public Form,
                        public MenuOwner,
                        public ChatListener,
                        public FormLinkListener,
+                       public FindBarListener,
                        public ConversationReceiver {
 public:
     // Binds at once; throws vessik::NodeNotFoundInSkin or NodeNotFound when
@@ -65,15 +72,27 @@ public:
     // contact's card, or the dialog that offers the program.
     void show_glimro();
 
+    // Brings the message with that identifier into view and marks it, the
+    // words of the search typed marked too, for a moment
+    // (flash_seconds); false when the chat holds no such message.
+    bool show_found(const EntryId& id, const std::u16string& typed);
+    // How long a message shown from the search screen stays marked.
+    static constexpr double flash_seconds = 1.5;
+    // The message marked for a moment, -1 when none is.
+    int flashed_message() const { return m_flash_left > 0 ? m_flash : -1; }
+
     // The recipients other than the chat's own number, as "btnCopy" shows them.
     std::u16string recipients_text() const;
 
     // Form
     // Keys move through the messages and the composer: Down past the last
     // message types into the composer and Up leaves it, Ctrl+Enter sends,
-    // Back leaves the conversation as its close button does.
+    // Back leaves the conversation as its close button does. While the find
+    // bar is open it takes Up, Down, Enter and Back first.
     bool key_event(const KeyEvent& event) override;
     void tick(double elapsed_seconds) override;
+    // A marked message waits for its moment to end.
+    bool animating() const override;
     bool pointer_button(const PointerEvent& event) override;
     void pointer_move(const PointerEvent& event) override;
     // ListAdapter
@@ -87,12 +106,15 @@ public:
     void on_document_refresh(const ChatEvent* event) override;
     // FormLinkListener
     void link_button(ButtonWidget& button) override;
+    // FindBarListener
+    void match_moved(int from, int to) override;
 
     Chat* chat() const { return m_chat; }
     VlistWidget& list() const { return *m_list; }
     EditWidget& edit() const { return m_composer.edit(); }
     ButtonWidget& copy_button() const { return *m_copy; }
     Menu& menu() { return m_menu; }
+    ChatFindBar& find_bar() { return m_find; }
     FormLink& link_dialog() const { return *m_link; }
     int selected_message() const { return m_selected; }
     // The place of the list the scroll bar was last asked for (0 top, 1
@@ -117,6 +139,13 @@ private:
     bool visible_on_top() const;
     // The selected message, when it still exists.
     SmsRecord* selected_record() const;
+    // The words the message at index shows marked, or none.
+    const SearchQuery* found_words(int index) const;
+    // The message comes into view on the next tick, once the list has its size.
+    void reveal(int index);
+    void end_flash();
+    // The bubble of the message, when in view, shows it again.
+    void refresh_message(int index);
 
     Properties& m_properties;
     ChatModel& m_model;
@@ -131,11 +160,17 @@ private:
     ButtonWidget* m_menu_button = nullptr;
     ChatComposer m_composer;
     ChatScrollBar m_scroll_bar;
+    ChatFindBar m_find;
     Menu m_menu;
     std::unique_ptr<FormLink> m_link;
     FormMain& m_owner;
     Chat* m_chat = nullptr;
     int m_selected = -1;
+    int m_reveal = -1;               // the message to bring into view on the next tick
+    int m_flash = -1;                // the message marked for a moment
+    double m_flash_left = 0;         // seconds it stays marked
+    std::unique_ptr<SearchQuery> m_flash_words;  // the words it shows marked
+    std::unique_ptr<SearchQuery> m_find_words;   // those of the find bar's current match
     bool m_control_held = false;  // Ctrl is down: Enter sends
 };
 

@@ -52,10 +52,11 @@ void FormMain::reload_skin(Properties& properties) { bind(properties); }
 void FormMain::bind(Properties& properties) {
     m_list = nullptr;
     bind_required(properties, u"FormMain");
+    m_search_button = &required_child<ButtonWidget>(*this, u"btnSearch");
     m_new_button = &required_child<ButtonWidget>(*this, u"btnNew");
     m_menu_button = &required_child<ButtonWidget>(*this, u"btnMenu");
-    m_new_button->set_button_listener(this);
-    m_menu_button->set_button_listener(this);
+    for (ButtonWidget* button : {m_search_button, m_new_button, m_menu_button})
+        button->set_button_listener(this);
     // Rows and menu entries are made later, in the middle of a layout or a
     // pick; a skin without their elements fails here, at binding, instead.
     for (std::u16string_view element : {u"ChatItem", u"MenuElement", u"MenuElementDisabled", u"MenuElement4Buttons"})
@@ -72,6 +73,8 @@ void FormMain::bind(Properties& properties) {
     m_contacts = std::make_unique<FormContacts>(context(), properties, *this);
     m_templates.reset();
     m_templates = std::make_unique<FormTemplates>(context(), properties, *this);
+    m_search.reset();
+    m_search = std::make_unique<FormSearch>(context(), properties, *this);
     m_about.reload_skin(properties);
     // The conversation screen listens to the skin itself: made once, it is
     // never destroyed while the skin walks its listeners.
@@ -247,6 +250,26 @@ void FormMain::show_contacts(int mode) {
     forms().show_form(*m_contacts, false);
 }
 
+void FormMain::show_search() {
+    forms().show_form(*m_search, false);
+    m_search->start();
+}
+
+void FormMain::open_found(const SearchRow& row, const std::u16string& typed) {
+    Chat chat;
+    chat.number = row.number;
+    chat.key = MessageFinder::key_of(row.number);
+    if (std::optional<int> position = m_model.find_chat(chat.key)) {
+        open_chat(m_model.chat(*position));
+    } else {
+        // A message the chats do not hold yet (filed at the next update):
+        // its number's conversation opens all the same.
+        chat.name = row.title == row.number ? std::u16string() : row.title;
+        open_chat(chat);
+    }
+    m_chat_form->show_found(row.id, typed);
+}
+
 void FormMain::show_templates(int pick) {
     m_templates->set_pick(pick == 1);
     forms().show_form(*m_templates, false);
@@ -277,7 +300,9 @@ void FormMain::send_template(const std::u16string& text) {
 // ---- Buttons and the main menu ----
 
 void FormMain::clicked(ButtonWidget& button, Point) {
-    if (&button == m_new_button)
+    if (&button == m_search_button)
+        show_search();
+    else if (&button == m_new_button)
         show_contacts(0);
     else if (&button == m_menu_button)
         m_menu.open(std::u16string(main_menu), u"", true);

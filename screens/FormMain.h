@@ -8,6 +8,7 @@
 #include "messaging/model/ChatEvent.h"
 #include "screens/ContactPickReceiver.h"
 #include "screens/FormAbout.h"
+#include "screens/FormSearch.h"
 #include "screens/ReloadForm.h"
 #include "screens/ScreenContext.h"
 #include "screens/TemplateReceiver.h"
@@ -29,8 +30,9 @@ class ScreenServices;
 class VlistWidget;
 
 // The main screen: the skin element "FormMain" with the chat list ("list",
-// one ChatItem per chat of the model, most recently active first), the new
-// conversation button ("btnNew") and the main menu ("btnMenu"). It is the
+// one ChatItem per chat of the model, most recently active first), the
+// search of every chat's messages ("btnSearch"), the new conversation
+// button ("btnNew") and the main menu ("btnMenu"). It is the
 // hub of the screen flow: it owns the screens shown above it and opens a
 // conversation through open_chat, whoever asks for it.
 class FormMain final : public Form,
@@ -39,6 +41,7 @@ class FormMain final : public Form,
                        public MenuOwner,
                        public ChatListener,
                        public ContactPickReceiver,
+                       public FoundMessageReceiver,
                        public TemplateReceiver {
 public:
     // The program's version as the About screen shows it.
@@ -59,6 +62,8 @@ public:
     // The contacts screen: mode 0 picks one contact for a new conversation,
     // 1 edits the recipients of the open one.
     void show_contacts(int mode);
+    // The search screen, empty, typing in it.
+    void show_search();
     // The templates screen: pick 1 puts the chosen template into the open
     // conversation's composer, 0 manages them.
     void show_templates(int pick);
@@ -73,6 +78,8 @@ public:
     // in place of the open one, with the forwarded text in its composer.
     void pick_contact(const PhoneEntry& entry) override;
     void recipients_changed() override;
+    // FoundMessageReceiver: the row's conversation opens at its message.
+    void open_found(const SearchRow& row, const std::u16string& typed) override;
     // TemplateReceiver
     void template_chosen(const std::u16string& text) override;
     void send_template(const std::u16string& text) override;
@@ -101,6 +108,7 @@ public:
     bool forwarding() const { return m_forwarding; }
     FormContacts& contacts() const { return *m_contacts; }
     FormTemplates& templates() const { return *m_templates; }
+    FormSearch& search() const { return *m_search; }
     // The chat a conversation was last opened for (its key), empty before.
     const std::u16string& opened_chat() const { return m_opened_chat; }
 
@@ -128,12 +136,14 @@ private:
     ConversationReceiver* m_conversation = nullptr;
     std::unique_ptr<FormContacts> m_contacts;    // made again at every binding
     std::unique_ptr<FormTemplates> m_templates;  // the same
+    std::unique_ptr<FormSearch> m_search;        // the same
     FormAbout m_about;
     ReloadForm m_reload;
     // Made at the first binding; it binds itself again at every reload, so
     // an open conversation stays open across a change of language.
     std::unique_ptr<FormChat> m_chat_form;
-    ButtonWidget* m_new_button = nullptr;   // children, found at binding
+    ButtonWidget* m_search_button = nullptr;  // children, found at binding
+    ButtonWidget* m_new_button = nullptr;
     ButtonWidget* m_menu_button = nullptr;
     VlistWidget* m_list = nullptr;
     std::u16string m_opened_chat;

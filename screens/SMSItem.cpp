@@ -1,7 +1,9 @@
 #include "screens/SMSItem.h"
 
 #include "messaging/model/Chat.h"
+#include "messaging/store/SearchExcerpt.h"
 #include "messaging/store/SmsRecord.h"
+#include "screens/ColouredText.h"
 #include "skin/file/Properties.h"
 #include "skin/widgets/OldTextWidget.h"
 #include "skin/widgets/TextWidget.h"
@@ -10,15 +12,17 @@ namespace parlex {
 
 namespace {
 
-Colour link_colour_of(const Properties& properties) {
-    Rgba colour = properties.get_colour(properties.find_element(u"link_color"), u"color", Rgba{0, 0, 0, 255});
-    return Colour{colour.red, colour.green, colour.blue};
+// The colour of matched words in a look: its own element's, else the
+// common one.
+Colour found_colour_of(const Properties& properties, std::u16string_view look) {
+    std::u16string own = u"found_color_" + std::u16string(look);
+    return element_colour(properties, properties.find_element(own) ? std::u16string_view(own) : u"found_color");
 }
 
 }  // namespace
 
 SMSItem::SMSItem(Widget* parent, const Properties& properties, Chat* chat)
-    : ListItem(parent), m_chat(chat), m_link_colour(link_colour_of(properties)) {
+    : ListItem(parent), m_chat(chat), m_link_colour(element_colour(properties, u"link_color")) {
     bind_required(properties, u"SMSItem");
     find_required_child(u"body");
     find_required_child(u"day");
@@ -27,6 +31,16 @@ SMSItem::SMSItem(Widget* parent, const Properties& properties, Chat* chat)
     for (std::size_t i = 0; i < kinds.size(); ++i)
         m_kinds[i] = &find_required_child(kinds[i]);
     m_report = find_child(u"report");
+    m_found_look = find_child(u"found");
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        m_found_colours[i] = found_colour_of(properties, kinds[i]);
+}
+
+Colour SMSItem::found_colour(const Widget* look) const {
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        if (look == m_kinds[i])
+            return m_found_colours[i];
+    return m_found_colours[0];
 }
 
 std::vector<std::u16string> SMSItem::split_at_links(std::u16string_view text,
@@ -45,7 +59,7 @@ std::vector<std::u16string> SMSItem::split_at_links(std::u16string_view text,
     return pieces;
 }
 
-void SMSItem::fill_body(Widget* look, const SmsRecord& message) {
+void SMSItem::fill_body(Widget* look, const SmsRecord& message, const SearchQuery* found) {
     Widget* body = look ? look->find_child(u"body") : nullptr;
     if (!body)
         body = find_child(u"body");
@@ -56,19 +70,22 @@ void SMSItem::fill_body(Widget* look, const SmsRecord& message) {
             plain->set_text(message.text());
         return;
     }
-    text->set_text(u"");
+    std::vector<ColouredRange> ranges;
+    // Matched words come first, so a link that holds one gives way to it.
+    if (found)
+        for (const SearchExcerpt::Range& word : SearchExcerpt::matched_words(message.text(), *found))
+            ranges.push_back({word.start, word.length, found_colour(look)});
     std::vector<std::u16string> pieces = split_at_links(message.text(), message.content().links);
+    std::size_t at = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (pieces[i].empty())
-            continue;
         if (i % 2 == 1)
-            text->append_text(pieces[i], nullptr, m_link_colour);
-        else
-            text->append_text(pieces[i]);
+            ranges.push_back({at, pieces[i].size(), m_link_colour});
+        at += pieces[i].size();
     }
+    show_coloured(*text, message.text(), std::move(ranges));
 }
 
-void SMSItem::show(const SmsRecord& message, const SmsRecord* previous) {
+void SMSItem::show(const SmsRecord& message, const SmsRecord* previous, const SearchQuery* found) {
     // A new day begins above the first message, after one that cannot be
     // read, and wherever the date changes.
     bool new_day = !previous || previous->content().date_text != message.content().date_text;
@@ -83,7 +100,10 @@ void SMSItem::show(const SmsRecord& message, const SmsRecord* previous) {
         look->set_visible(look == m_shown);
     if (m_report)
         m_report->set_visible(m_report == m_shown);
-    fill_body(m_shown, message);
+    m_found = found != nullptr;
+    if (m_found_look)
+        m_found_look->set_visible(m_found);
+    fill_body(m_shown, message, found);
     mark_measure_stale();
     mark_redraw();
 }

@@ -70,6 +70,9 @@ public:
     void clear_pending_text() { m_pending_text.clear(); }
 
     SmsSession& session() { return *m_session; }
+    // The device's database the store lives in, for what reads it beside
+    // the session (the search of message texts).
+    platform::DeviceDatabase& database() { return m_database; }
     bool alerts() const { return m_alerts; }
     void set_alerts(bool alerts) { m_alerts = alerts; }
     void set_deep_inbox_scan() { m_deep_inbox_scan = true; }

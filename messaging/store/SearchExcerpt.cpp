@@ -12,8 +12,9 @@ namespace {
 // How much of the text before the first match the excerpt shows.
 constexpr std::size_t lead = 16;
 
-// The words of the message that begin with one of the query's terms.
-std::vector<SearchExcerpt::Range> matched_words(std::u16string_view message, const SearchQuery& query) {
+}  // namespace
+
+std::vector<SearchExcerpt::Range> SearchExcerpt::matched_words(std::u16string_view message, const SearchQuery& query) {
     std::vector<SearchExcerpt::Range> found;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= message.size();) {
@@ -32,8 +33,6 @@ std::vector<SearchExcerpt::Range> matched_words(std::u16string_view message, con
     }
     return found;
 }
-
-}  // namespace
 
 SearchExcerpt SearchExcerpt::of(std::u16string_view message, const SearchQuery& query, std::size_t width) {
     auto words = matched_words(message, query);

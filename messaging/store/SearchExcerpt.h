@@ -22,6 +22,9 @@ struct SearchExcerpt {
     // At most about `width` characters of the message, starting a little
     // before its first match.
     static SearchExcerpt of(std::u16string_view message, const SearchQuery& query, std::size_t width = 64);
+    // Every word of the whole message that a term of the query begins, in
+    // text order: the places a message's own text marks as matched.
+    static std::vector<Range> matched_words(std::u16string_view message, const SearchQuery& query);
 };
 
 }  // namespace parlex

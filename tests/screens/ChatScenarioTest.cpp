@@ -233,7 +233,7 @@ TEST_P(ChatFlow, ResendDeleteAndDeleteChatFromTheMenus) {
     stage->tap(chat_form().find_required_child(u"btnMenu"));
     stage->settle();
     EXPECT_EQ(menu_names(), (std::vector<std::u16string>{u"Recipients", u"ShowContact", u"SendContact", u"Templates",
-                                                         u"DeleteChat", u"Minimize", u"Cancel"}));
+                                                         u"Find", u"DeleteChat", u"Minimize", u"Cancel"}));
     EXPECT_EQ(chat_form().menu().entries()[0].text, text(u"AddRecipients"));
     EXPECT_EQ(chat_form().menu().entries()[1].text, text(u"ViewContact")) << "Alice is a contact";
     pick(u"DeleteChat");
