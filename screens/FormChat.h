@@ -74,6 +74,9 @@ public:
     // Back leaves the conversation as its close button does.
     bool key_event(const KeyEvent& event) override;
     void tick(double elapsed_seconds) override;
+    // The list and the scroll bar end where the composer, grown with its
+    // text, begins.
+    void layout_vertical() override;
     bool pointer_button(const PointerEvent& event) override;
     void pointer_move(const PointerEvent& event) override;
     // ListAdapter
