@@ -1,7 +1,6 @@
 #include "app/Program.h"
 
 #include "app/MainController.h"
-#include "graphics/EditBoxPainter.h"
 #include "platform/Platform.h"
 #include "runtime/Application.h"
 #include "runtime/Log.h"
@@ -14,7 +13,6 @@ Program::Program(platform::Platform& device, const std::u16string& command_line,
     if (!platform::Platform::exists() || &platform::Platform::instance() != &device)
         fatal_error("Program", "the program is built on a device that is not the platform's instance");
     m_application = std::make_unique<Application>(std::u16string(application_name));
-    m_application->set_text_painter(std::make_shared<EditBoxPainter>());
     // The loop ticks, paints and feeds input to the skin's form stack.
     m_forms = &install_form_stack(*m_application);
     m_application->set_game_input(false);

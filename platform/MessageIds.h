@@ -43,6 +43,9 @@ inline constexpr std::uint32_t edit_set_selection = 177;
 // Notification code of an edit control whose text changed (high word of
 // the command message's wparam).
 inline constexpr std::uint32_t edit_notify_change = 0x0300;
+// Notification code of the program's text box whose caret or selection moved
+// while its text stayed the same.
+inline constexpr std::uint32_t edit_notify_caret = 0x0700;
 
 // Activation states carried in the low word of an activate message.
 inline constexpr std::uintptr_t activation_inactive = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <vector>
 
 #include "platform/MessageIds.h"
 #include "platform/Unicode.h"
@@ -21,13 +20,19 @@ constexpr std::uint16_t menu_bar_line = rgb565(70, 76, 90);
 struct EditState {
     std::u16string text;
     std::size_t caret = 0;
+    std::size_t anchor = 0;  // the selection runs between the anchor and the caret
     std::uint16_t text_colour = 0;
     std::uint16_t background = 0xFFFF;
     int font_height = 16;
     bool multi_line = false;
     bool focused = false;
     bool control_held = false;             // Ctrl is down: Enter is the program's, not a line break
+    bool shift_held = false;               // Shift is down: the arrows select
     std::shared_ptr<TextPainter> painter;  // null: no text is shown
+
+    bool has_selection() const { return caret != anchor; }
+    std::size_t selection_start() const { return std::min(caret, anchor); }
+    std::size_t selection_end() const { return std::max(caret, anchor); }
 };
 
 // The keys the box leaves to the program's window: moving between the rows
@@ -47,12 +52,9 @@ bool is_program_key(const EditState& state, std::uintptr_t virtual_key) {
     }
 }
 
-int advance(EditState& state, char32_t c) {
-    return state.painter ? state.painter->advance(c, state.font_height) : state.font_height / 2;
-}
-
-// The caret moves, and characters are deleted, a whole surrogate pair at a
-// time, so an emoji is never cut in half.
+// Without a painter the caret moves, and characters are deleted, a whole
+// surrogate pair at a time, so an emoji is never cut in half; a painter
+// takes whole grapheme clusters and knows which way the text reads.
 bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -66,18 +68,46 @@ std::size_t units_after(const std::u16string& text, std::size_t at) {
     return at < text.size() ? code_point_at(text, at).units : 0;
 }
 
+std::size_t stepped(const EditState& state, CaretStep step) {
+    if (state.painter)
+        return std::min(state.painter->step(state.text, state.caret, step), state.text.size());
+    bool back = step == CaretStep::left || step == CaretStep::back;
+    return back ? state.caret - units_before(state.text, state.caret)
+                : state.caret + units_after(state.text, state.caret);
+}
+
 std::map<WindowHandle, EditState>& edits() {
     static std::map<WindowHandle, EditState> states;
     return states;
 }
 
-void notify_change(WindowSystem& windows, WindowHandle edit) {
+void notify(WindowSystem& windows, WindowHandle edit, std::uint32_t code) {
     WindowHandle parent = windows.parent(edit);
     if (parent == no_window)
         return;
     windows.invalidate(parent);
-    windows.send_message(parent, wm::command, static_cast<std::uintptr_t>(wm::edit_notify_change) << 16,
+    windows.send_message(parent, wm::command, static_cast<std::uintptr_t>(code) << 16,
                          static_cast<std::intptr_t>(edit));
+}
+
+// Puts typed text in the place of the selection (or at the caret).
+void replace_selection(EditState& state, std::u16string_view with) {
+    std::size_t start = state.selection_start();
+    state.text.replace(start, state.selection_end() - start, with);
+    state.caret = state.anchor = start + with.size();
+}
+
+// Removes the selection, or else the cluster the step takes from the caret;
+// false when there was nothing to remove.
+bool erase(EditState& state, CaretStep step) {
+    if (!state.has_selection()) {
+        std::size_t other = stepped(state, step);
+        if (other == state.caret)
+            return false;
+        state.anchor = other;
+    }
+    replace_selection(state, u"");
+    return true;
 }
 
 void paint(WindowHandle edit, Surface& screen, Rect rect) {
@@ -85,64 +115,25 @@ void paint(WindowHandle edit, Surface& screen, Rect rect) {
     if (found == edits().end())
         return;
     EditState& state = found->second;
-    screen.fill(rect, state.background);
-    const int margin = text_margin;
-    const int line_height = state.font_height + state.font_height / 4;
-    // Lines as they wrap, each with the text offset where it starts.
-    int width = rect.width - 2 * margin;
-    std::vector<std::size_t> starts{0};
-    int x = 0;
-    for (std::size_t i = 0; i < state.text.size();) {
-        CodePoint c = code_point_at(state.text, i);
-        if (state.multi_line && c.value == u'\n') {
-            starts.push_back(i + 1);
-            x = 0;
-            ++i;
-            continue;
-        }
-        int width_of_c = advance(state, c.value);
-        if (state.multi_line && x + width_of_c > width && x > 0) {
-            starts.push_back(i);
-            x = 0;
-        }
-        x += width_of_c;
-        i += c.units;
+    if (!state.painter) {
+        screen.fill(rect, state.background);
+        return;
     }
-    std::size_t caret_line = 0;
-    for (std::size_t l = 0; l < starts.size(); ++l)
-        if (starts[l] <= state.caret)
-            caret_line = l;
-    // Keep the caret in sight: scroll whole lines, or pixels on one line.
-    int visible_lines = std::max(1, (rect.height - 2 * margin) / line_height);
-    std::size_t first_line = caret_line + 1 > static_cast<std::size_t>(visible_lines)
-                                 ? caret_line + 1 - static_cast<std::size_t>(visible_lines)
-                                 : 0;
-    int caret_x = 0;
-    for (std::size_t i = starts[caret_line]; i < state.caret;) {
-        CodePoint c = code_point_at(state.text, i);
-        caret_x += advance(state, c.value);
-        i += c.units;
+    state.painter->paint(screen, rect, TextBoxContent{state.text, state.caret, state.anchor, state.focused});
+}
+
+// Moves the caret for an editing key; true when the key was one of them.
+bool move_caret(EditState& state, std::uintptr_t virtual_key) {
+    switch (virtual_key) {
+    case vk::left: state.caret = stepped(state, CaretStep::left); break;
+    case vk::right: state.caret = stepped(state, CaretStep::right); break;
+    case vk::home: state.caret = 0; break;
+    case vk::end: state.caret = state.text.size(); break;
+    default: return false;
     }
-    int scroll_x = state.multi_line ? 0 : std::max(0, caret_x - width + 2);
-    Rect clip{rect.x + 1, rect.y + 1, rect.width - 2, rect.height - 2};
-    for (std::size_t l = first_line; l < starts.size(); ++l) {
-        int y = rect.y + margin + static_cast<int>(l - first_line) * line_height;
-        if (y >= rect.bottom())
-            break;
-        std::size_t end = l + 1 < starts.size() ? starts[l + 1] : state.text.size();
-        std::u16string_view line = std::u16string_view(state.text).substr(starts[l], end - starts[l]);
-        if (!line.empty() && line.back() == u'\n')
-            line.remove_suffix(1);
-        if (state.painter && !line.empty())
-            state.painter->draw_line(screen, clip, Point{rect.x + margin - scroll_x, y}, line, state.font_height,
-                                     state.text_colour);
-        if (state.focused && l == caret_line) {
-            int cx = rect.x + margin - scroll_x + caret_x;
-            for (int cy = y; cy < std::min(y + line_height, rect.bottom() - 1); ++cy)
-                if (cy >= 0 && cy < screen.height() && cx >= clip.x && cx < std::min(clip.right(), screen.width()))
-                    screen.row(cy)[cx] = state.text_colour;
-        }
-    }
+    if (!state.shift_held)
+        state.anchor = state.caret;
+    return true;
 }
 
 std::intptr_t edit_procedure(WindowSystem& windows, WindowHandle edit, std::uint32_t message, std::uintptr_t wparam,
@@ -157,11 +148,12 @@ std::intptr_t edit_procedure(WindowSystem& windows, WindowHandle edit, std::uint
         return 0;
     case wm::set_text:
         state.text = lparam ? std::u16string(reinterpret_cast<const char16_t*>(lparam)) : std::u16string();
-        state.caret = state.text.size();
+        state.caret = state.anchor = state.text.size();
         return 1;
     case wm::get_text_length:
         return static_cast<std::intptr_t>(state.text.size());
     case wm::edit_set_selection:
+        state.anchor = std::min(static_cast<std::size_t>(wparam), state.text.size());
         state.caret = std::min(static_cast<std::size_t>(lparam), state.text.size());
         return 0;
     case wm::set_focus:
@@ -172,26 +164,24 @@ std::intptr_t edit_procedure(WindowSystem& windows, WindowHandle edit, std::uint
         return 0;
     case wm::left_button_down:
         windows.set_focus(edit);
-        state.caret = state.text.size();
+        state.caret = state.anchor = state.text.size();
+        notify(windows, edit, wm::edit_notify_caret);
         return 0;
     case wm::character: {
         auto c = static_cast<char16_t>(wparam);
         if (c == 8) {
-            if (state.caret == 0)
+            if (!erase(state, CaretStep::back))
                 return 0;
-            std::size_t units = units_before(state.text, state.caret);
-            state.caret -= units;
-            state.text.erase(state.caret, units);
         } else if (c == 13) {
             if (!state.multi_line || state.control_held)
                 return 0;  // Ctrl+Enter is the program's
-            state.text.insert(state.caret++, 1, u'\n');
+            replace_selection(state, u"\n");
         } else if (c >= 32) {
-            state.text.insert(state.caret++, 1, c);
+            replace_selection(state, std::u16string_view(&c, 1));
         } else {
             return 0;
         }
-        notify_change(windows, edit);
+        notify(windows, edit, wm::edit_notify_change);
         return 0;
     }
     case wm::key_up: {
@@ -200,6 +190,8 @@ std::intptr_t edit_procedure(WindowSystem& windows, WindowHandle edit, std::uint
         bool forward = is_program_key(state, wparam);
         if (wparam == vk::control)
             state.control_held = false;
+        if (wparam == vk::shift)
+            state.shift_held = false;
         if (forward)
             if (WindowHandle parent = windows.parent(edit))
                 windows.send_message(parent, message, wparam, lparam);
@@ -208,26 +200,17 @@ std::intptr_t edit_procedure(WindowSystem& windows, WindowHandle edit, std::uint
     case wm::key_down:
         if (wparam == vk::control)
             state.control_held = true;
+        if (wparam == vk::shift)
+            state.shift_held = true;
         if (is_program_key(state, wparam)) {
             if (WindowHandle parent = windows.parent(edit))
                 windows.send_message(parent, message, wparam, lparam);
             return 0;
         }
-        switch (wparam) {
-        case vk::left: state.caret -= units_before(state.text, state.caret); break;
-        case vk::right: state.caret += units_after(state.text, state.caret); break;
-        case vk::home: state.caret = 0; break;
-        case vk::end: state.caret = state.text.size(); break;
-        case vk::del:
-            if (state.caret < state.text.size()) {
-                state.text.erase(state.caret, units_after(state.text, state.caret));
-                notify_change(windows, edit);
-            }
-            break;
-        default: break;
-        }
-        if (WindowHandle parent = windows.parent(edit))
-            windows.invalidate(parent);
+        if (move_caret(state, wparam))
+            notify(windows, edit, wm::edit_notify_caret);
+        else if (wparam == vk::del && erase(state, CaretStep::forward))
+            notify(windows, edit, wm::edit_notify_change);
         return 0;
     default:
         return windows.default_window_proc(edit, message, wparam, lparam);
@@ -302,6 +285,11 @@ std::u16string text(WindowSystem&, WindowHandle edit) {
 std::size_t caret(WindowSystem&, WindowHandle edit) {
     auto found = edits().find(edit);
     return found == edits().end() ? 0 : found->second.caret;
+}
+
+std::size_t anchor(WindowSystem&, WindowHandle edit) {
+    auto found = edits().find(edit);
+    return found == edits().end() ? 0 : found->second.anchor;
 }
 
 }  // namespace parlex::platform::NativeEditBox

@@ -14,13 +14,12 @@ namespace parlex::platform {
 // the hidden window that asks for the input panel, and the menu bar that
 // holds the soft keys. The text box draws itself over its parent's frames,
 // takes typed text and editing keys, and tells its parent of each change
-// with a command message carrying the edit-change code. Its text is
-// measured and drawn by the painter it is given; without one it shows
-// its background and caret only.
+// with a command message carrying the edit-change code, and of each move of
+// its caret or selection alone with the caret code. Shift with the arrows,
+// Home and End selects; typing replaces the selection. Its text is laid
+// out, drawn and stepped through by the painter it is given; without one
+// it shows its background only.
 namespace NativeEditBox {
-
-// Space between the box's edge and its text.
-inline constexpr int text_margin = 3;
 
 WindowHandle create(WindowSystem& windows, WindowHandle parent, Rect rect, std::uint32_t style,
                     std::shared_ptr<TextPainter> painter);
@@ -32,6 +31,8 @@ void set_colours(WindowSystem& windows, WindowHandle edit, std::uint16_t text, s
 void set_font_height(WindowSystem& windows, WindowHandle edit, int pixels);
 std::u16string text(WindowSystem& windows, WindowHandle edit);
 std::size_t caret(WindowSystem& windows, WindowHandle edit);
+// Where the selection begins; the caret is its other end.
+std::size_t anchor(WindowSystem& windows, WindowHandle edit);
 
 }  // namespace NativeEditBox
 }  // namespace parlex::platform

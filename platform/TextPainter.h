@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -8,19 +9,37 @@
 
 namespace parlex::platform {
 
-// How the platform's text box measures and draws its text. The platform
-// layer has no text renderer of its own: the program's text drawing serves
-// the box as well, handed to it by the layer that owns both, so that one
-// rasteriser and one blend draw every text on the screen.
+// What the platform's text box shows: its text, where the caret stands and
+// where the selection begins (both in UTF-16 code units; equal when nothing
+// is selected), and whether the box has the keyboard focus (its caret shows
+// only then).
+struct TextBoxContent {
+    std::u16string_view text;
+    std::size_t caret = 0;
+    std::size_t anchor = 0;
+    bool focused = false;
+};
+
+// The ways the box's caret moves by one character: to the left or the
+// right as the text is shown (the arrow keys; in text read from the right
+// "left" goes on through the text), or back or forward through the text
+// (what Backspace and Delete take).
+enum class CaretStep : std::uint8_t { left, right, back, forward };
+
+// How the platform's text box lays out and draws what it holds. The
+// platform layer has no text renderer of its own: the layer that owns both
+// the box and the program's text drawing hands the box a painter, so one
+// shaper, one layout and one blend draw every text on the screen, the
+// box's too.
 class TextPainter {
 public:
     virtual ~TextPainter() = default;
-    // The advance of one code point in a font of the pixel height.
-    virtual int advance(char32_t character, int pixel_height) = 0;
-    // Draws one line of text with its top left corner at the origin (surface
-    // coordinates) in the colour, writing only inside the clip.
-    virtual void draw_line(Surface& target, Rect clip, Point origin, std::u16string_view text, int pixel_height,
-                           std::uint16_t colour) = 0;
+    // Draws the whole box, background, text, selection and caret, writing
+    // only inside the rectangle (surface coordinates).
+    virtual void paint(Surface& target, Rect rect, const TextBoxContent& content) = 0;
+    // Where the caret goes from `caret` by one step in the text: a whole
+    // grapheme cluster at a time, never into one.
+    virtual std::size_t step(std::u16string_view text, std::size_t caret, CaretStep step) = 0;
 };
 
 }  // namespace parlex::platform

@@ -47,9 +47,6 @@ public:
     void set_text_edit(NativeTextEdit* widget, bool create_window) override {
         m_engine->set_text_edit(widget, create_window);
     }
-    void set_text_painter(std::shared_ptr<platform::TextPainter> painter) {
-        m_engine->set_text_painter(std::move(painter));
-    }
     void minimise() { m_engine->minimise(); }
     void bring_to_front() { m_engine->bring_to_front(); }
     void quit() { m_engine->quit(); }

@@ -8,6 +8,7 @@
 #include "runtime/Application.h"
 #include "runtime/FatalSingleton.h"
 #include "runtime/Log.h"
+#include "runtime/NativeEditPainter.h"
 #include "runtime/NativeTextEdit.h"
 #include "runtime/RegistryAccess.h"
 #include "runtime/SingleInstance.h"
@@ -54,7 +55,10 @@ bool GameBase::is_smartphone() {
 }
 
 GameBase::GameBase(Application& application, const std::u16string& name)
-    : m_application(application), m_class_name(window_class_name(name)), m_name(name) {
+    : m_application(application),
+      m_class_name(window_class_name(name)),
+      m_name(name),
+      m_text_painter(std::make_shared<NativeEditPainter>(m_text_edit)) {
     claim_singleton(*this);
     m_scheduler = std::make_unique<CActiveScheduler>(m_class_name);
 
@@ -437,9 +441,12 @@ bool GameBase::handle_message(std::uint32_t message, std::uintptr_t wparam, std:
     case wm::key_up: on_key(message, wparam, lparam); break;
     case wm::character: on_character(wparam, lparam); break;
     case wm::command:
-        if (high_word(wparam) == wm::edit_notify_change && m_edit_window != platform::no_window &&
-            static_cast<platform::WindowHandle>(lparam) == m_edit_window)
-            on_native_edit_changed();
+        if (m_edit_window != platform::no_window && static_cast<platform::WindowHandle>(lparam) == m_edit_window) {
+            if (high_word(wparam) == wm::edit_notify_change)
+                on_native_edit_changed();
+            else if (high_word(wparam) == wm::edit_notify_caret)
+                on_native_caret_changed();
+        }
         break;
     case wm::timer:
         if (wparam == frame_timer_id && is_active() && !m_display) {
@@ -598,6 +605,14 @@ void GameBase::on_native_edit_changed() {
     if (!m_text_edit)
         return;
     m_text_edit->native_text_changed(platform::NativeEditBox::text(windows(), m_edit_window));
+    on_native_caret_changed();
+}
+
+void GameBase::on_native_caret_changed() {
+    if (!m_text_edit)
+        return;
+    m_text_edit->native_caret_changed(platform::NativeEditBox::caret(windows(), m_edit_window),
+                                      platform::NativeEditBox::anchor(windows(), m_edit_window));
 }
 
 }  // namespace parlex

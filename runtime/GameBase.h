@@ -58,9 +58,6 @@ public:
     void set_direct_mode(int orientation);
     void set_text_edit(NativeTextEdit* widget, bool create_window);
     NativeTextEdit* text_edit() const { return m_text_edit; }
-    // What the platform's text box draws its text with; the layer that
-    // owns a text renderer sets it before text entry begins.
-    void set_text_painter(std::shared_ptr<platform::TextPainter> painter) { m_text_painter = std::move(painter); }
 
     void minimise();
     void bring_to_front();
@@ -97,6 +94,7 @@ private:
     void on_capture_changed();
     void on_pointer_move(int x, int y);
     void on_native_edit_changed();
+    void on_native_caret_changed();
     void tick_forms();
     void compose(platform::Surface& target);
     // Moves the platform's text box to where its edit stands now.
@@ -135,6 +133,7 @@ private:
     std::deque<std::u16string> m_hand_overs;
     ScreenInfo m_screen;
     NativeTextEdit* m_text_edit = nullptr;
+    // The platform's text box draws through the active edit.
     std::shared_ptr<platform::TextPainter> m_text_painter;
     WindowMessageSink* m_notification_sink = nullptr;
     int m_full_screen_flags = 0;

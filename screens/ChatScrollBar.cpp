@@ -26,6 +26,25 @@ void ChatScrollBar::attach(Widget& screen, VlistWidget& list, Widget& panel, Wid
     m_list_border = list.border_min();
     m_track_border = track.border_min();
     m_panel_height = -1;
+    m_composer = nullptr;
+}
+
+void ChatScrollBar::attach_composer(Widget& composer) {
+    m_composer = &composer;
+    m_list_border_max = m_list->border_max();
+    m_scroll_border_max = m_scroll->border_max();
+}
+
+void ChatScrollBar::follow_composer() {
+    if (!m_composer)
+        return;
+    // A hidden composer (the find bar stands in its place) takes no more
+    // than its own line.
+    int grown = m_composer->visible()
+                    ? std::max(0, m_composer->cached_measure_vertical().preferred - m_composer->design_size().y)
+                    : 0;
+    m_list->set_borders(m_list->border_min(), Point{m_list_border_max.x, m_list_border_max.y + grown});
+    m_scroll->set_borders(m_scroll->border_min(), Point{m_scroll_border_max.x, m_scroll_border_max.y + grown});
 }
 
 void ChatScrollBar::update(const Chat* chat) {

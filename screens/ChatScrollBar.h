@@ -15,7 +15,8 @@ struct Chat;
 // thumb shows which part of the list of messages is in view; a press on
 // the track, and a drag from there, scrolls the list to that place. The
 // recipients panel above the list pushes the list and the track down by
-// its height.
+// its height, and the composer below pushes them up by what it grows
+// beyond its design height.
 class ChatScrollBar {
 public:
     // The widgets the screen found at its binding: the screen itself (laid
@@ -24,6 +25,13 @@ public:
     // are taken as they are now, before any panel.
     void attach(Widget& screen, VlistWidget& list, Widget& panel, Widget& scroll, ButtonWidget& track,
                 Widget& thumb);
+    // The composer's panel along the bottom; the skin's bottom margins of
+    // the list and the bar are taken as they are now, for the panel at its
+    // design height.
+    void attach_composer(Widget& composer);
+    // Before the screen places its children: the list and the bar end where
+    // the composer, at the height it asks for now, begins.
+    void follow_composer();
 
     // Once a frame: follows the panel's height and the list's position,
     // and scrolls the shown chat's list to a place asked for since (a
@@ -51,6 +59,9 @@ private:
     // recipients panel pushes them down.
     Point m_list_border;
     Point m_track_border;
+    Widget* m_composer = nullptr;  // none: the bottom margins stay the skin's
+    Point m_list_border_max;
+    Point m_scroll_border_max;
     int m_panel_height = -1;
     double m_request = -1.0;
     bool m_pressed = false;

@@ -75,6 +75,9 @@ void FormChat::bind(Properties& properties) {
                   required_child<ButtonWidget>(find, u"btnFindPrevious"),
                   required_child<ButtonWidget>(find, u"btnFindNext"),
                   required_child<ButtonWidget>(find, u"btnFindClose"));
+    // The composer's panel is the edit's parent.
+    if (edit.parent() != this)
+        m_scroll_bar.attach_composer(*edit.parent());
     m_link = std::make_unique<FormLink>(forms(), properties, *this);
     m_menu.reload_skin(properties);
     refresh_header();
@@ -495,6 +498,28 @@ void FormChat::message_added(int index) {
 }
 
 // ---- The scroll bar ----
+
+void FormChat::layout_vertical() {
+    if (!m_list) {
+        Form::layout_vertical();
+        return;
+    }
+    // A conversation read at its end stays there as the room above the
+    // composer changes (typing starts, the composer grows or shrinks).
+    bool at_end = false;
+    // (A conversation shorter than the list stays at its top.)
+    if (!m_list->items().empty()) {
+        const ListItem* first = m_list->items().front();
+        const ListItem* last = m_list->items().back();
+        bool scrolled = first->index() > 0 || first->position().y < m_list->position().y;
+        at_end = scrolled && last->index() == m_list->count() - 1 &&
+                 last->position().y + last->size().height <= m_list->position().y + m_list->size().height;
+    }
+    m_scroll_bar.follow_composer();
+    Form::layout_vertical();
+    if (at_end)
+        m_list->scroll_to_end();
+}
 
 void FormChat::tick(double elapsed_seconds) {
     Form::tick(elapsed_seconds);

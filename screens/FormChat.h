@@ -93,6 +93,9 @@ public:
     void tick(double elapsed_seconds) override;
     // A marked message waits for its moment to end.
     bool animating() const override;
+    // The list and the scroll bar end where the composer, grown with its
+    // text, begins.
+    void layout_vertical() override;
     bool pointer_button(const PointerEvent& event) override;
     void pointer_move(const PointerEvent& event) override;
     // ListAdapter

@@ -11,6 +11,11 @@
 // highlight in the chat list of 1,000 chats at 480x800@192, key and
 // frame, over one copy of the whole frame buffer.
 //
+// composer_grow_frame_vs_screen_copy: the frame after a typed character
+// wraps the composer's reply onto a new line, so the composer grows by a
+// line and the conversation above makes room, at 480x800@192, key and
+// frame, over one copy of the whole frame buffer.
+//
 // skin_switch_vs_first_load: switching between the light and the dark
 // look with every screen made (the skin loaded and every screen bound to
 // it again), over the first load of the default skin.
@@ -29,7 +34,10 @@
 #include "runtime/Application.h"
 #include "bench/screens/SeededDevices.h"
 #include "bench/support/BenchRunner.h"
+#include "platform/NativeEditBox.h"
+#include "screens/FormChat.h"
 #include "screens/FormMain.h"
+#include "skin/text/EditWidget.h"
 #include "skin/forms/FormStack.h"
 #include "skin/look/SkinLook.h"
 #include "skin/widgets/VlistWidget.h"
@@ -135,6 +143,56 @@ void BM_key_move_frame(benchmark::State& state) {
 }
 BENCHMARK(BM_key_move_frame);
 
+void BM_composer_grow_frame(benchmark::State& state) {
+    const fs::path& original = devices().with(10, 1000);
+    ProgramStage stage(large, original);
+    stage.start();
+    stage.run_for(600);
+    stage.settle();
+    parlex::FormMain* main = stage.controller().main_form();
+    if (!main || !stage.controller().model()) {
+        state.SkipWithError("the chat list never showed");
+        return;
+    }
+    main->open_chat(stage.controller().model()->chat(0));
+    stage.settle();
+    parlex::EditWidget& edit = main->chat_form().edit();
+    stage.tap(edit);
+    stage.settle();
+    parlex::platform::WindowSystem& windows = stage.platform().windows();
+    parlex::platform::WindowHandle box = stage.application().engine().native_edit_window();
+    if (box == parlex::platform::no_window) {
+        state.SkipWithError("typing did not start");
+        return;
+    }
+    // The reply up to the character that wraps it onto a second line.
+    const std::u16string words = u"See you at the usual place at half past twelve, and bring the speakers along";
+    std::u16string before;
+    for (char16_t c : words) {
+        edit.set_text(before + c);
+        if (edit.flow().lines().size() > 1)
+            break;
+        before += c;
+    }
+    const char16_t wrapping = words[before.size()];
+    std::int64_t grown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        windows.send_message(box, parlex::platform::wm::set_text, 0, reinterpret_cast<std::intptr_t>(before.c_str()));
+        edit.set_text(before);
+        stage.settle();
+        state.ResumeTiming();
+        windows.input_character(wrapping);
+        stage.frame(16);
+        state.PauseTiming();
+        grown += edit.shown_lines() == 2 ? 1 : 0;
+        state.ResumeTiming();
+    }
+    if (grown != static_cast<std::int64_t>(state.iterations()))
+        state.SkipWithError("a typed character did not grow the composer");
+}
+BENCHMARK(BM_composer_grow_frame);
+
 // The screen skins are loaded for, as the program loads them.
 parlex::ScreenInfo skin_metrics() {
     parlex::ScreenInfo metrics = parlex::Application::instance().client_area();
@@ -209,6 +267,7 @@ int main(int argc, char** argv) {
     goals.time_at_most("startup_growth", "BM_start_100000_in_1000", "BM_start_1000_in_10", 1.3);
     goals.time_at_most("chatlist_scroll_frame_vs_screen_copy", "BM_chatlist_coasting_frame", "BM_screen_copy", 10);
     goals.time_at_most("key_move_frame_vs_screen_copy", "BM_key_move_frame", "BM_screen_copy", 3);
+    goals.time_at_most("composer_grow_frame_vs_screen_copy", "BM_composer_grow_frame", "BM_screen_copy", 6);
     goals.time_at_most("skin_switch_vs_first_load", "BM_skin_switch", "BM_first_skin_load", 1.5);
     return goals.finish();
 }

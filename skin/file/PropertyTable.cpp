@@ -33,7 +33,7 @@ constexpr std::array<std::u16string_view, 7> visibility_animations = {
 
 // Kept in the skin's name order, so a lookup is a binary search as in a
 // skin file's own sections.
-constexpr std::array<PropertyInfo, 28> table = {{
+constexpr std::array<PropertyInfo, 29> table = {{
     {property::alpha, S::Integer, W::Any, "image: translucency of its picture, -1 opaque, 0-255 (a / 64 picks the mode)"},
     {property::anchor_x, S::String, W::AnchorMode, "every widget: horizontal anchoring in the parent"},
     {property::anchor_y, S::String, W::AnchorMode, "every widget: vertical anchoring in the parent"},
@@ -51,6 +51,7 @@ constexpr std::array<PropertyInfo, 28> table = {{
     {property::halign, S::String, W::HorizontalAlign, "oldtext, text: horizontal alignment"},
     {property::id, S::String, W::Any, "every widget: the name code finds it by"},
     {property::locked, S::Integer, W::Any, "vlist: non-zero stops stylus scrolling"},
+    {property::max_lines, S::Integer, W::Any, "edit: lines a wrapped edit grows to with its text, then scrolls; 1 keeps its size"},
     {property::outside_color, S::Colour, W::Any, "form: colour of the screen outside the form"},
     {property::scroll_border_max, S::Point, W::Any, "vlist: room kept below the last item (y)"},
     {property::scroll_border_min, S::Point, W::Any, "vlist: room kept above the first item (y)"},

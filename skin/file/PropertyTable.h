@@ -39,6 +39,7 @@ inline constexpr std::u16string_view scroll_border_min = u"scroll_border_min";
 inline constexpr std::u16string_view scroll_border_max = u"scroll_border_max";
 inline constexpr std::u16string_view locked = u"locked";
 inline constexpr std::u16string_view background_color = u"background_color";
+inline constexpr std::u16string_view max_lines = u"max_lines";
 }  // namespace property
 
 // The widget type names an element's "type" may give, in the order the

@@ -1,11 +1,10 @@
 #include "skin/text/EditWidget.h"
 
-#include "graphics/TextBoundaries.h"
-
 #include <algorithm>
 #include <cstdlib>
 
 #include "graphics/Blit.h"
+#include "graphics/ClipGuard.h"
 #include "graphics/TextBoundaries.h"
 #include "platform/Unicode.h"
 #include "runtime/FormHost.h"
@@ -33,6 +32,8 @@ void EditWidget::load(const Properties& properties, SkinElement element) {
     TextWidget::load(properties, element);
     m_style = TextProperties::load(properties, element);
     m_background = properties.get_colour(element, property::background_color, Rgba{0, 0, 0, 255});
+    m_max_lines = std::max(1, properties.get_integer(element, property::max_lines, 1));
+    m_growth = 0;
     set_caret_following(true);
     m_caret = static_cast<int>(caption().size());
 }
@@ -156,7 +157,19 @@ std::vector<EditWidget::Mark> EditWidget::marks() const {
     return out;
 }
 
+bool EditWidget::runs_past_lines() const {
+    return m_max_lines > 1 && frame().wrap && static_cast<int>(flow().lines().size()) > m_max_lines;
+}
+
+int EditWidget::line_band_height() const { return flow().line_top(shown_lines()); }
+
+int EditWidget::scroll_room() const { return runs_past_lines() ? line_band_height() : TextWidget::scroll_room(); }
+
 int EditWidget::vertical_shift() const {
+    // Text that runs past a grown edit's lines shows whole lines in a band
+    // placed as the lines of a fitting text would be.
+    if (runs_past_lines())
+        return std::max(0, (size().height - line_band_height() + 1) / 2);
     int spare = size().height - flow().text_height();
     if (spare <= 0)
         return 0;
@@ -170,23 +183,30 @@ EditWidget::Spot EditWidget::caret_spot() const {
     return spot_of(marks()[static_cast<std::size_t>(caret)]);
 }
 
-int EditWidget::neighbour_cluster(int step) const {
+int EditWidget::neighbour_cluster(int from, int step) const {
     const std::u16string& text = caption();
     std::vector<std::uint8_t> starts;
     cluster_starts(text, starts);
     int size = static_cast<int>(text.size());
-    int next = std::clamp(m_caret + step, 0, size);
+    int next = std::clamp(from + step, 0, size);
     while (next > 0 && next < size && !starts[static_cast<std::size_t>(next)])
         next += step;
     return next;
 }
 
-TextDirection EditWidget::caret_paragraph_direction() const {
+int EditWidget::visual_neighbour(int from, int step) const {
+    // In a right-to-left paragraph the text goes on to the left.
+    if (paragraph_direction_at(from) == TextDirection::right_to_left)
+        step = -step;
+    return neighbour_cluster(from, step);
+}
+
+TextDirection EditWidget::paragraph_direction_at(int index) const {
     const std::u16string& text = caption();
-    std::size_t caret = static_cast<std::size_t>(std::clamp(m_caret, 0, static_cast<int>(text.size())));
-    std::size_t start = caret == 0 ? std::u16string::npos : text.rfind(u'\n', caret - 1);
+    std::size_t at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(text.size())));
+    std::size_t start = at == 0 ? std::u16string::npos : text.rfind(u'\n', at - 1);
     start = start == std::u16string::npos ? 0 : start + 1;
-    std::size_t end = text.find(u'\n', caret);
+    std::size_t end = text.find(u'\n', at);
     return paragraph_direction(std::u16string_view(text).substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
 }
 
@@ -222,19 +242,77 @@ int EditWidget::index_at(int line, int x) const {
 }
 
 void EditWidget::caret_moved() {
-    Spot spot = caret_spot();
+    follow_line_count();
     if (frame().wrap) {
-        double scroll_now = scroll();
-        if (spot.top < scroll_now)
-            set_scroll(spot.top);
-        else if (spot.top + spot.height > scroll_now + size().height)
-            set_scroll(scroll_now + (spot.top + spot.height - (scroll_now + size().height)));
+        keep_caret_in_view();
     } else {
         int caret = std::clamp(m_caret, 0, static_cast<int>(caption().size()));
         Mark mark = marks()[static_cast<std::size_t>(caret)];
         follow_caret(TextCaret{std::max(0, mark.token), mark.token < 0 ? 0 : mark.offset});
     }
     mark_redraw();
+}
+
+void EditWidget::keep_caret_in_view() {
+    Spot spot = caret_spot();
+    if (runs_past_lines()) {
+        // Scrolled by whole lines: the first shown line stands at the band's top.
+        int count = static_cast<int>(flow().lines().size());
+        int shown = shown_lines();
+        int first = 0;
+        while (first + 1 < count && flow().line_top(first + 1) <= scroll())
+            ++first;
+        if (spot.line < first)
+            first = spot.line;
+        else if (spot.line >= first + shown)
+            first = spot.line - shown + 1;
+        set_scroll(flow().line_top(std::clamp(first, 0, count - shown)));
+        return;
+    }
+    double scroll_now = scroll();
+    if (spot.top < scroll_now)
+        set_scroll(spot.top);
+    else if (spot.top + spot.height > scroll_now + size().height)
+        set_scroll(scroll_now + (spot.top + spot.height - (scroll_now + size().height)));
+}
+
+// ---- Growing with the text ----
+
+int EditWidget::shown_lines() const {
+    if (m_max_lines <= 1 || !frame().wrap)
+        return 1;
+    return std::clamp(static_cast<int>(flow().lines().size()), 1, m_max_lines);
+}
+
+int EditWidget::growth() const {
+    // The design height holds the first line; each further shown line adds its own height.
+    int shown = shown_lines();
+    return shown <= 1 ? 0 : flow().line_top(shown) - flow().line_top(1);
+}
+
+void EditWidget::follow_line_count() {
+    if (growth() != m_growth)
+        mark_measure_stale();
+}
+
+void EditWidget::measure_vertical(MeasurePair& pair) {
+    TextWidget::measure_vertical(pair);
+    m_growth = growth();
+    pair.preferred += m_growth;
+    pair.minimum += m_growth;
+}
+
+void EditWidget::layout_horizontal() {
+    TextWidget::layout_horizontal();
+    // A new width wraps the text anew.
+    follow_line_count();
+}
+
+void EditWidget::layout_vertical() {
+    TextWidget::layout_vertical();
+    // The box grew or shrank under the caret.
+    if (frame().wrap)
+        keep_caret_in_view();
 }
 
 void EditWidget::reset_blink() {
@@ -264,8 +342,8 @@ bool EditWidget::key_event(const KeyEvent& event) {
             return false;
         // A whole cluster goes: an emoji sequence, a letter with its marks, a conjunct.
         bool back = event.key == KeyCode::Backspace;
-        int from = back ? neighbour_cluster(-1) : m_caret;
-        int to = back ? m_caret : neighbour_cluster(1);
+        int from = back ? neighbour_cluster(m_caret, -1) : m_caret;
+        int to = back ? m_caret : neighbour_cluster(m_caret, 1);
         if (to > from) {
             std::u16string now = caption();
             now.erase(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
@@ -285,11 +363,7 @@ bool EditWidget::key_event(const KeyEvent& event) {
     case KeyCode::Right: {
         if (!moves_by_keys())
             return false;
-        // In a right-to-left paragraph the text goes on to the left.
-        int step = event.key == KeyCode::Left ? -1 : 1;
-        if (caret_paragraph_direction() == TextDirection::right_to_left)
-            step = -step;
-        set_caret(neighbour_cluster(step));
+        set_caret(visual_neighbour(m_caret, event.key == KeyCode::Left ? -1 : 1));
         handled = true;
         break;
     }
@@ -375,15 +449,71 @@ void EditWidget::tick(double elapsed_seconds) {
 bool EditWidget::animating() const { return (!m_read_only && active()) || TextWidget::animating(); }
 
 void EditWidget::draw(Canvas& target, Point origin) {
-    TextWidget::draw(target, origin);
-    if (!caret_shown())
+    draw_lines(target, origin);
+    if (caret_shown())
+        draw_caret_at(target, origin, m_caret);
+}
+
+void EditWidget::draw_lines(Canvas& target, Point origin) {
+    if (!runs_past_lines()) {
+        TextWidget::draw(target, origin);
         return;
-    Spot spot = caret_spot();
+    }
+    int top = vertical_shift();
+    ClipGuard guard(target, Rect{origin.x, origin.y + top, size().width, line_band_height()});
+    if (guard.empty())
+        return;
+    TextWidget::draw(target, Point{origin.x + guard.shift().x, origin.y + top + guard.shift().y});
+}
+
+void EditWidget::draw_caret_at(Canvas& target, Point origin, int index) const {
+    int caret = std::clamp(index, 0, static_cast<int>(caption().size()));
+    Spot spot = spot_of(marks()[static_cast<std::size_t>(caret)]);
     int x = origin.x + spot.x + (frame().wrap ? 0 : offset_x());
     int y = origin.y + spot.top + vertical_shift() - static_cast<int>(scroll());
     Rect bar = intersect(Rect{x, y, 1, spot.height}, Rect{origin.x, origin.y, size().width, size().height});
     if (bar.width > 0 && bar.height > 0)
         fill_canvas_with_colour(target, bar, m_style.colour.red, m_style.colour.green, m_style.colour.blue);
+}
+
+void EditWidget::draw_selection(Canvas& target, Point origin, int from, int to) const {
+    const std::u16string& text = caption();
+    from = std::clamp(from, 0, static_cast<int>(text.size()));
+    to = std::clamp(to, from, static_cast<int>(text.size()));
+    if (from == to)
+        return;
+    // A quarter of the text colour over the background: visible on light
+    // and dark looks alike, and the text stays readable on it.
+    auto mix = [](std::uint8_t ink, std::uint8_t paper) {
+        return static_cast<std::uint8_t>((ink + 3 * paper) / 4);
+    };
+    std::uint8_t red = mix(m_style.colour.red, m_background.red);
+    std::uint8_t green = mix(m_style.colour.green, m_background.green);
+    std::uint8_t blue = mix(m_style.colour.blue, m_background.blue);
+    std::vector<Mark> all = marks();
+    std::vector<std::uint8_t> starts;
+    cluster_starts(text, starts);
+    int shift_x = frame().wrap ? 0 : offset_x();
+    int shift_y = vertical_shift() - static_cast<int>(scroll());
+    Rect box{origin.x, origin.y, size().width, size().height};
+    // Each cluster is filled between its two caret places on its line; in
+    // text read from the right they come in the other order.
+    for (int i = from; i < to;) {
+        int next = i + 1;
+        while (next < to && !starts[static_cast<std::size_t>(next)])
+            ++next;
+        Spot a = spot_of(all[static_cast<std::size_t>(i)]);
+        Spot b = spot_of(all[static_cast<std::size_t>(next)]);
+        int left = a.x;
+        int right = b.line == a.line ? b.x : a.x;
+        if (right < left)
+            std::swap(left, right);
+        Rect cell{origin.x + left + shift_x, origin.y + a.top + shift_y, std::max(right - left, 1), a.height};
+        Rect shown = intersect(cell, box);
+        if (shown.width > 0 && shown.height > 0)
+            fill_canvas_with_colour(target, shown, red, green, blue);
+        i = next;
+    }
 }
 
 // ---- The platform's text box ----
@@ -396,6 +526,41 @@ bool EditWidget::native_multi_line() const { return m_style.wrap; }
 
 void EditWidget::native_text_changed(const std::u16string& text) {
     set_text(text);
+}
+
+void EditWidget::native_caret_changed(std::size_t caret, std::size_t anchor) {
+    // The selection is the box's to draw; the edit follows the caret.
+    (void)anchor;
+    set_caret(static_cast<int>(std::min(caret, caption().size())));
+}
+
+void EditWidget::native_paint(platform::Surface& target, platform::Rect rect, const platform::TextBoxContent& content) {
+    // The box stands exactly over the edit: the edit's own drawing, with
+    // the box's selection under the text and its caret over it.
+    Canvas canvas{rect.x, rect.y, rect.width, rect.height, true, &target};
+    Point origin{0, 0};
+    fill_canvas_with_colour(canvas, Rect{0, 0, rect.width, rect.height}, m_background.red, m_background.green,
+                            m_background.blue);
+    if (content.text == caption()) {
+        draw_selection(canvas, origin, static_cast<int>(std::min(content.caret, content.anchor)),
+                       static_cast<int>(std::max(content.caret, content.anchor)));
+        draw_lines(canvas, origin);
+        if (content.focused)
+            draw_caret_at(canvas, origin, static_cast<int>(content.caret));
+    } else {
+        draw_lines(canvas, origin);
+    }
+}
+
+std::size_t EditWidget::native_step(std::size_t caret, platform::CaretStep step) const {
+    int from = static_cast<int>(std::min(caret, caption().size()));
+    switch (step) {
+    case platform::CaretStep::left: return static_cast<std::size_t>(visual_neighbour(from, -1));
+    case platform::CaretStep::right: return static_cast<std::size_t>(visual_neighbour(from, 1));
+    case platform::CaretStep::back: return static_cast<std::size_t>(neighbour_cluster(from, -1));
+    case platform::CaretStep::forward: return static_cast<std::size_t>(neighbour_cluster(from, 1));
+    }
+    return caret;
 }
 
 std::uint16_t EditWidget::native_text_colour() const {

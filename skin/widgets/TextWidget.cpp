@@ -138,7 +138,7 @@ void TextWidget::layout_vertical() {
     for (Widget* decoration : {m_left, m_right})
         if (decoration)
             decoration->set_vertical(position().y, decoration->cached_measure_vertical().preferred);
-    m_scroll = std::clamp(m_scroll, 0.0, static_cast<double>(std::max(0, m_flow.text_height() - size().height)));
+    m_scroll = std::clamp(m_scroll, 0.0, static_cast<double>(std::max(0, m_flow.text_height() - scroll_room())));
 }
 
 // ---- Drawing ----
@@ -161,7 +161,7 @@ void TextWidget::draw(Canvas& target, Point origin) {
 // ---- Stylus scroll ----
 
 void TextWidget::set_scroll(double scroll) {
-    double clamped = std::clamp(scroll, 0.0, static_cast<double>(std::max(0, m_flow.text_height() - size().height)));
+    double clamped = std::clamp(scroll, 0.0, static_cast<double>(std::max(0, m_flow.text_height() - scroll_room())));
     if (clamped == m_scroll)
         return;
     m_scroll = clamped;
@@ -179,7 +179,7 @@ void TextWidget::tick(double elapsed_seconds) {
         return;
     // Constant deceleration, so a fling stops within a second or two.
     constexpr double deceleration = 2000;  // pixels per second per second
-    double bottom = std::max(0, m_flow.text_height() - size().height);
+    double bottom = std::max(0, m_flow.text_height() - scroll_room());
     double before = m_scroll;
     m_scroll = std::clamp(m_scroll + m_coast_velocity * elapsed_seconds, 0.0, bottom);
     double slowed = std::abs(m_coast_velocity) - deceleration * elapsed_seconds;
@@ -227,7 +227,7 @@ void TextWidget::pointer_move(const PointerEvent& event) {
         return;
     double before = m_scroll;
     int offset_before = m_offset_x;
-    double bottom = std::max(0, m_flow.text_height() - size().height);
+    double bottom = std::max(0, m_flow.text_height() - scroll_room());
     m_scroll = std::clamp(m_scroll - delta.y, 0.0, bottom);
     if (scrolls_horizontally())
         m_offset_x = std::clamp(m_offset_x + delta.x, -(m_flow.natural_width() - size().width), 0);

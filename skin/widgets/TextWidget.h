@@ -56,11 +56,13 @@ public:
     void set_scroll(double scroll);
     bool coasting() const { return m_coast_velocity != 0; }
     int offset_x() const { return m_offset_x; }
+    // The height the text scrolls through: the widget's own by default.
+    virtual int scroll_room() const { return size().height; }
     Widget* left_decoration() const { return m_left; }
     Widget* right_decoration() const { return m_right; }
 
 private:
-    bool scrolls_vertically() const { return m_flow.text_height() > size().height; }
+    bool scrolls_vertically() const { return m_flow.text_height() > scroll_room(); }
     bool scrolls_horizontally() const;
     // Size changes reach the parent only when the widget sizes itself by its text.
     void text_changed();

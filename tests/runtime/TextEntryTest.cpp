@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "graphics/EditBoxPainter.h"
 #include "platform/MessageIds.h"
 #include "platform/NativeEditBox.h"
 #include "runtime/Application.h"
 #include "runtime/NativeTextEdit.h"
+#include "platform/Unicode.h"
 #include "runtime/RegistryAccess.h"
 #include "tests/support/TestDevice.h"
 
@@ -13,10 +13,16 @@ namespace {
 
 namespace wm = platform::wm;
 
+// An edit that draws the box as a stand-in for text: a dark cell per code
+// unit on its background, and a record of what it was asked to draw.
 class FakeEdit final : public NativeTextEdit {
 public:
     std::u16string text = u"Hi";
     std::vector<std::u16string> changes;
+    std::vector<std::size_t> carets;
+    platform::Rect painted{};
+    platform::TextBoxContent content;
+    std::u16string painted_text;
 
     platform::Rect native_rect() const override { return {10, 600, 300, 40}; }
     bool native_multi_line() const override { return true; }
@@ -24,6 +30,30 @@ public:
     void native_text_changed(const std::u16string& now) override {
         text = now;
         changes.push_back(now);
+    }
+    void native_caret_changed(std::size_t caret, std::size_t) override { carets.push_back(caret); }
+    void native_paint(platform::Surface& target, platform::Rect rect,
+                      const platform::TextBoxContent& shown) override {
+        painted = rect;
+        content = shown;
+        painted_text = std::u16string(shown.text);
+        target.fill(rect, native_background_colour());
+        for (std::size_t i = 0; i < shown.text.size(); ++i)
+            target.fill(platform::Rect{rect.x + 4 + 6 * static_cast<int>(i), rect.y + 4, 4, 8}, native_text_colour());
+    }
+    // Whole code points, as a stand-in for the widget's clusters.
+    std::size_t native_step(std::size_t caret, platform::CaretStep step) const override {
+        bool back = step == platform::CaretStep::left || step == platform::CaretStep::back;
+        if (back) {
+            for (std::size_t i = 0; i < caret;) {
+                std::size_t units = platform::code_point_at(text, i).units;
+                if (i + units >= caret)
+                    return i;
+                i += units;
+            }
+            return 0;
+        }
+        return caret < text.size() ? caret + platform::code_point_at(text, caret).units : caret;
     }
     std::uint16_t native_text_colour() const override { return 0; }
     std::uint16_t native_background_colour() const override { return 0xFFFF; }
@@ -35,9 +65,6 @@ protected:
     testing::TestDevice device;
     Application application{u"Parlex"};
     FakeEdit edit;
-    std::shared_ptr<EditBoxPainter> painter = std::make_shared<EditBoxPainter>();
-
-    void SetUp() override { application.set_text_painter(painter); }
 
     void pump() {
         platform::Message message;
@@ -124,43 +151,46 @@ TEST_F(TextEntryTest, TheCaretAndDeletionTakeAnEmojiWhole) {
     application.set_text_edit(nullptr, true);
 }
 
-TEST_F(TextEntryTest, TheTextBoxDrawsWithTheProgramsTextRenderer) {
+TEST_F(TextEntryTest, TheTextBoxIsDrawnByItsEditOverTheEditsRectangle) {
     application.set_direct_mode(0);
     application.set_text_edit(&edit, true);
     auto& ws = device.windows();
     platform::WindowHandle box = application.engine().native_edit_window();
     ASSERT_NE(box, platform::no_window);
-    // Without focus the box shows its text alone, no caret.
+    ws.input_key(wm::key_down, platform::vk::shift, false);
+    ws.input_key(wm::key_down, platform::vk::left, false);  // selects the "i"
+    ws.input_key(wm::key_up, platform::vk::shift, false);
+    pump();
+    ASSERT_FALSE(edit.carets.empty()) << "the edit follows the box's caret";
+    EXPECT_EQ(edit.carets.back(), 1u);
+    ws.input_character(u'o');  // takes the selection's place
+    pump();
+    ASSERT_FALSE(edit.changes.empty());
+    EXPECT_EQ(edit.changes.back(), u"Ho");
+
+    // Without focus the box is still drawn, by its edit, with no caret.
     ws.set_focus(application.window());
-    platform::Message message;
-    while (ws.peek_message(message)) {
-        ws.translate_message(message);
-        ws.dispatch_message(message);
-    }
+    pump();
     ws.invalidate(application.window());
+    platform::Message message;
     ASSERT_TRUE(ws.get_message(message));
     ws.dispatch_message(message);
 
-    const platform::Surface& screen = device.backend().last_screen();
     platform::Rect window = ws.window_rect(application.window());
     platform::Rect rect = edit.native_rect();
     rect.x += window.x;
     rect.y += window.y;
-    // The same line drawn by the program's text drawing on the box's background.
-    platform::Surface expected = platform::Surface::create_memory(screen.width(), screen.height());
-    expected.fill(rect, edit.native_background_colour());
-    platform::Rect inside{rect.x + 1, rect.y + 1, rect.width - 2, rect.height - 2};
-    int margin = platform::NativeEditBox::text_margin;
-    painter->draw_line(expected, inside, platform::Point{rect.x + margin, rect.y + margin}, edit.text,
-                       edit.native_font_height(), edit.native_text_colour());
+    EXPECT_EQ(edit.painted, rect) << "the box stands exactly over its edit";
+    EXPECT_EQ(edit.painted_text, u"Ho");
+    EXPECT_EQ(edit.content.caret, 2u);
+    EXPECT_EQ(edit.content.anchor, 2u);
+    EXPECT_FALSE(edit.content.focused);
+    const platform::Surface& screen = device.backend().last_screen();
     int ink = 0;
-    for (int y = rect.y; y < rect.bottom(); ++y) {
-        for (int x = rect.x; x < rect.right(); ++x) {
-            ASSERT_EQ(screen.pixel(x, y), expected.pixel(x, y)) << "at " << x << "," << y;
-            ink += expected.pixel(x, y) != edit.native_background_colour();
-        }
-    }
-    EXPECT_GT(ink, 20) << "the text is drawn at all";
+    for (int y = rect.y; y < rect.bottom(); ++y)
+        for (int x = rect.x; x < rect.right(); ++x)
+            ink += screen.pixel(x, y) == edit.native_text_colour();
+    EXPECT_EQ(ink, 2 * 4 * 8) << "what the edit drew is what the screen shows";
     application.set_text_edit(nullptr, true);
 }
 

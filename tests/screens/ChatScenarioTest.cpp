@@ -3,6 +3,10 @@
 #include "app/MainController.h"
 #include "messaging/model/ChatModel.h"
 #include "messaging/settings/DeviceNetwork.h"
+#include "messaging/settings/MessagingSettings.h"
+#include "platform/MessageIds.h"
+#include "platform/NativeEditBox.h"
+#include "platform/Registry.h"
 #include "platform/Unicode.h"
 #include "runtime/Application.h"
 #include "runtime/RegistryAccess.h"
@@ -118,6 +122,40 @@ protected:
             names.push_back(entry.name);
         return names;
     }
+    // The last message is shown whole, at the bottom of the list.
+    bool last_bubble_in_view() {
+        SMSItem* last = bubble(bubbles().count() - 1);
+        if (!last)
+            return false;
+        int bottom = last->position().y + last->size().height;
+        int list_bottom = bubbles().position().y + bubbles().size().height;
+        return bottom <= list_bottom && bottom > list_bottom - 20 * (GetParam().screen.dpi / 96);
+    }
+    // The part of the screen a widget covers, the window's place added.
+    platform::Rect on_screen(const Widget& widget) {
+        platform::Rect window = stage->platform().windows().window_rect(stage->application().window());
+        return platform::Rect{window.x + widget.position().x, window.y + widget.position().y, widget.size().width,
+                              widget.size().height};
+    }
+    // The screen's pixels in a rectangle, row by row.
+    std::vector<std::uint16_t> pixels_of(platform::Rect rect) {
+        std::vector<std::uint16_t> out;
+        for (int y = rect.y; y < rect.bottom(); ++y)
+            for (int x = rect.x; x < rect.right(); ++x)
+                out.push_back(stage->screen().pixel(x, y));
+        return out;
+    }
+    // Types a reply into the composer, a character at a time, until it
+    // fills five lines, and shows the frame then.
+    void type_five_lines(const std::u16string& reply) {
+        EditWidget& edit = chat_form().edit();
+        for (char16_t c : reply) {
+            stage->type(std::u16string_view(&c, 1));
+            if (edit.flow().lines().size() == 5u)
+                return;
+        }
+        FAIL() << "the reply never filled five lines";
+    }
     ::testing::AssertionResult frame_matches(const std::string& state) {
         return test::ReferenceFrames::of_build().matches(stage->screen(),
                                                          std::string("chat-") + GetParam().name + "-" + state);
@@ -162,6 +200,98 @@ TEST_P(ChatScenario, ATappedRowOpensItsConversationWithBubblesAndDays) {
     stage->settle();
     EXPECT_EQ(stage->forms().top(), main());
     EXPECT_TRUE(model().marked_key().empty()) << "no recipient stays marked";
+}
+
+
+// A reply long enough for six lines or more in the composer at both densities.
+const std::u16string long_reply =
+    u"Running ten minutes late, the bus broke down near the bridge. Order for me please: the soup, "
+    u"the fish and a lemonade. See you soon, and thanks for waiting!";
+
+TEST_P(ChatScenario, AReplyTypedInTheBoxWrapsAndTheComposerGrowsToFiveLinesThenScrollsAndShrinksAfterSending) {
+    start_to_list(*stage);
+    open_from_list(u"5550132");
+    EditWidget& edit = chat_form().edit();
+    Widget& composer = *edit.parent();
+    VlistWidget& list = bubbles();
+    stage->tap(edit);
+    stage->settle();
+    platform::WindowHandle box = stage->application().engine().native_edit_window();
+    ASSERT_NE(box, platform::no_window);
+    const int design = composer.size().height;
+    const int one_line = edit.size().height;
+
+    // A typed letter is drawn in the box, over the edit, in the edit's own
+    // letters: nothing outside the composer changes, and the letter is as
+    // tall as the skin's font at this density.
+    std::vector<std::uint16_t> before = pixels_of({0, 0, stage->screen().width(), stage->screen().height()});
+    stage->type(u"H");
+    platform::Rect field = on_screen(composer);
+    platform::Rect inside = on_screen(edit);
+    // The scroll bar's thumb may settle meanwhile; it is not the box's.
+    platform::Rect bar = on_screen(chat_form().find_required_child(u"scroll"));
+    int ink_top = inside.bottom(), ink_bottom = inside.y;
+    std::uint16_t paper = stage->screen().pixel(inside.right() - 2, inside.y + 1);
+    for (int y = 0; y < stage->screen().height(); ++y)
+        for (int x = 0; x < stage->screen().width(); ++x) {
+            std::uint16_t now = stage->screen().pixel(x, y);
+            bool in_field = x >= field.x && x < field.right() && y >= field.y && y < field.bottom();
+            bool in_bar = x >= bar.x && x < bar.right() && y >= bar.y && y < bar.bottom();
+            if (!in_field && !in_bar) {
+                ASSERT_EQ(now, before[static_cast<std::size_t>(y * stage->screen().width() + x)])
+                    << "changed outside the composer at " << x << "," << y;
+            }
+            bool in_edit = x >= inside.x && x < inside.right() && y >= inside.y && y < inside.bottom();
+            if (in_edit && now != paper) {
+                ink_top = std::min(ink_top, y);
+                ink_bottom = std::max(ink_bottom, y + 1);
+            }
+        }
+    EXPECT_GE(ink_bottom - ink_top, edit.native_font_height() * 6 / 10) << "the letter at the skin's size";
+    EXPECT_LE(ink_bottom - ink_top, edit.native_font_height() * 3 / 2) << "with the caret beside it";
+    stage->key(platform::vk::back);
+    ASSERT_EQ(edit.text(), u"");
+
+    int lines_before = 1;
+    for (char16_t c : long_reply) {
+        stage->type(std::u16string_view(&c, 1));
+        int lines = static_cast<int>(edit.flow().lines().size());
+        ASSERT_GE(lines, lines_before) << "typing never shrinks the text";
+        lines_before = lines;
+        int shown = std::min(lines, 5);
+        ASSERT_EQ(edit.shown_lines(), shown);
+        ASSERT_EQ(composer.size().height - design, edit.size().height - one_line) << "the composer grows with its field";
+        ASSERT_EQ(list.position().y + list.size().height, composer.position().y) << "the list makes room";
+        ASSERT_TRUE(last_bubble_in_view()) << "the conversation stays at its end";
+        ASSERT_EQ(platform::NativeEditBox::text(stage->platform().windows(), box), edit.text());
+    }
+    ASSERT_GT(lines_before, 5);
+    EXPECT_GT(edit.scroll(), 0) << "past five lines the field scrolls inside";
+    EXPECT_EQ(edit.size().height, one_line + edit.flow().line_top(5) - edit.flow().line_top(1));
+
+    stage->tap(chat_form().find_required_child(u"btnSend"));
+    stage->settle();
+    EXPECT_EQ(edit.text(), u"");
+    EXPECT_EQ(composer.size().height, design) << "the composer shrinks back after sending";
+    EXPECT_EQ(list.position().y + list.size().height, composer.position().y) << "the list takes its room back";
+}
+
+TEST_P(ChatScenario, AFiveLineReplyShowsInTheComposerInBothLooks) {
+    start_to_list(*stage);
+    open_from_list(u"5550132");
+    stage->tap(chat_form().edit());
+    type_five_lines(long_reply);
+    EXPECT_TRUE(frame_matches("composer-five-lines"));
+
+    // The dark look from its start, as a user who chose it finds it.
+    stage.reset();
+    SetUp();
+    stage->platform().registry().set(program_key, u"Skin", platform::RegistryValue::of_string(u"dark"));
+    start_to_list(*stage);
+    open_from_list(u"5550132");
+    stage->tap(chat_form().edit());
+    type_five_lines(long_reply);
+    EXPECT_TRUE(frame_matches("dark-composer-five-lines"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, ChatScenario, ::testing::ValuesIn(profiles),
@@ -358,6 +488,32 @@ TEST_P(ChatFlow, TheTitleOfAChatWithoutContactOffersTheContactsProgram) {
     stage->tap(dialog.find_required_child(u"btnCancel"));
     stage->settle();
     EXPECT_EQ(stage->forms().top(), &chat_form());
+}
+
+
+TEST_P(ChatFlow, ArabicTypedIntoTheBoxIsDrawnWithJoinedLetters) {
+    start_to_list(*stage);
+    open_from_list(u"5550132");
+    EditWidget& edit = chat_form().edit();
+    stage->tap(edit);
+    stage->settle();
+    // The same letters, joined as a word, and kept apart by zero-width
+    // non-joiners (which only stop the joining): a shaped box draws them
+    // differently, a box of letters side by side alike.
+    const std::u16string word = u"\u0645\u0631\u062D\u0628\u0627";
+    const std::u16string apart = u"\u0645\u200C\u0631\u200C\u062D\u200C\u0628\u200C\u0627";
+    stage->type(word);
+    ASSERT_EQ(edit.text(), word);
+    std::vector<std::uint16_t> joined = pixels_of(on_screen(edit));
+    for (std::size_t i = 0; i < word.size(); ++i)
+        stage->key(platform::vk::back);
+    ASSERT_EQ(edit.text(), u"");
+    std::vector<std::uint16_t> empty = pixels_of(on_screen(edit));
+    stage->type(apart);
+    ASSERT_EQ(edit.text(), apart);
+    std::vector<std::uint16_t> separate = pixels_of(on_screen(edit));
+    EXPECT_NE(joined, empty) << "the word is drawn at all";
+    EXPECT_NE(joined, separate) << "the letters take their joined forms";
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, ChatFlow, ::testing::Values(profiles[0]),

@@ -33,6 +33,7 @@ public:
         line = dynamic_cast<EditWidget*>(find_child(u"line"));
         message = dynamic_cast<EditWidget*>(find_child(u"message"));
         search = dynamic_cast<LabelEditWidget*>(find_child(u"search"));
+        growing = dynamic_cast<EditWidget*>(find_child(u"growing"));
         line->set_listener(this);
         search->set_listener(this);
     }
@@ -48,6 +49,7 @@ public:
     EditWidget* line = nullptr;
     EditWidget* message = nullptr;
     LabelEditWidget* search = nullptr;
+    EditWidget* growing = nullptr;
     std::vector<KeyCode> screen_keys;
     std::vector<Widget*> changed;
 };
@@ -250,6 +252,45 @@ TEST_F(EditWidgetTest, TheNativeBoxTakesTheTypingAndHidingTheEditEndsIt) {
     EXPECT_EQ(application.engine().text_edit(), nullptr);
     EXPECT_FALSE(windows.is_window(box));
     EXPECT_TRUE(application.engine().has_display()) << "back to direct drawing";
+}
+
+TEST_F(EditWidgetTest, AWrappedEditGrowsLineByLineUpToItsMostThenScrollsAndShrinksBack) {
+    EditWidget& edit = *screen.growing;
+    Widget& panel = *edit.parent();
+    ASSERT_EQ(edit.max_lines(), 3);
+    edit.activate();
+    int lines_seen = 1;
+    for (int word = 0; word < 12; ++word) {
+        type(u"word ");
+        SCOPED_TRACE(word);
+        int lines = static_cast<int>(edit.flow().lines().size());
+        int shown = std::min(lines, 3);
+        EXPECT_EQ(edit.shown_lines(), shown);
+        EXPECT_EQ(edit.size().height, 20 + edit.flow().line_top(shown) - edit.flow().line_top(1))
+            << "the design height holds one line, each further line adds its own";
+        EXPECT_EQ(panel.size().height, 30 + edit.size().height - 20) << "the panel grows with its edit";
+        EXPECT_EQ(panel.position().y + panel.size().height, screen.size().height) << "from the bottom up";
+        if (lines > 3) {
+            EXPECT_EQ(edit.scroll(), edit.flow().line_top(lines - 3)) << "scrolled by whole lines to the caret's";
+        } else {
+            EXPECT_EQ(edit.scroll(), 0);
+        }
+        lines_seen = std::max(lines_seen, lines);
+    }
+    ASSERT_GT(lines_seen, 4) << "the typing ran past the edit's lines";
+
+    edit.set_text(u"");
+    frame();
+    EXPECT_EQ(edit.size().height, 20) << "an emptied edit shrinks back";
+    EXPECT_EQ(panel.size().height, 30);
+
+    // Without the property a wrapped edit keeps its height whatever its text.
+    EditWidget& message = *screen.message;
+    message.set_text(u"one two three four five six seven eight nine ten eleven twelve thirteen");
+    frame();
+    EXPECT_GT(message.flow().lines().size(), 4u);
+    EXPECT_EQ(message.shown_lines(), 1);
+    EXPECT_EQ(message.size().height, 60);
 }
 
 TEST_F(EditWidgetTest, ALabelEditShowsItsHintOnlyWhileEmpty) {
