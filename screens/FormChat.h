@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "messaging/model/ChatEvent.h"
+#include "screens/AttachmentReceiver.h"
 #include "screens/ChatComposer.h"
 #include "screens/ChatScrollBar.h"
 #include "screens/ConversationReceiver.h"
@@ -41,7 +42,8 @@ class FormChat final : public Form,
                        public MenuOwner,
                        public ChatListener,
                        public FormLinkListener,
-                       public ConversationReceiver {
+                       public ConversationReceiver,
+                       public AttachmentReceiver {
 public:
     // Binds at once; throws vessik::NodeNotFoundInSkin or NodeNotFound when
     // the skin lacks an element or widget it uses.
@@ -87,6 +89,14 @@ public:
     void on_document_refresh(const ChatEvent* event) override;
     // FormLinkListener
     void link_button(ButtonWidget& button) override;
+    // AttachmentReceiver: the part is written to the device's Temp folder
+    // under a safe name of its own and opened there with the opener.
+    void open_attachment(const MessagePart& part) override;
+
+    // The line above a message the user sent to a group: "also to" and
+    // the recipients after the first, as the chats name them; empty for
+    // any other message.
+    std::u16string also_to_text(const SmsRecord& message) const;
 
     Chat* chat() const { return m_chat; }
     VlistWidget& list() const { return *m_list; }

@@ -1,8 +1,13 @@
 #include "screens/SMSItem.h"
 
+#include <algorithm>
+
 #include "messaging/model/Chat.h"
 #include "messaging/store/SmsRecord.h"
+#include "screens/AttachmentReceiver.h"
+#include "platform/Unicode.h"
 #include "skin/file/Properties.h"
+#include "skin/widgets/ButtonWidget.h"
 #include "skin/widgets/OldTextWidget.h"
 #include "skin/widgets/TextWidget.h"
 
@@ -15,10 +20,16 @@ Colour link_colour_of(const Properties& properties) {
     return Colour{colour.red, colour.green, colour.blue};
 }
 
+std::u16string decimal(std::int64_t value) { return platform::widen_utf8(std::to_string(value)); }
+
+// The icons of the part kinds, in the order of PartKind.
+constexpr std::array<std::u16string_view, 5> chip_icons = {u"image", u"audio", u"video", u"card", u"other"};
+
 }  // namespace
 
-SMSItem::SMSItem(Widget* parent, const Properties& properties, Chat* chat)
-    : ListItem(parent), m_chat(chat), m_link_colour(link_colour_of(properties)) {
+SMSItem::SMSItem(Widget* parent, const Properties& properties, Chat* chat, AttachmentReceiver* receiver)
+    : ListItem(parent), m_properties(properties), m_chat(chat), m_receiver(receiver),
+      m_link_colour(link_colour_of(properties)) {
     bind_required(properties, u"SMSItem");
     find_required_child(u"body");
     find_required_child(u"day");
@@ -27,6 +38,7 @@ SMSItem::SMSItem(Widget* parent, const Properties& properties, Chat* chat)
     for (std::size_t i = 0; i < kinds.size(); ++i)
         m_kinds[i] = &find_required_child(kinds[i]);
     m_report = find_child(u"report");
+    m_also = find_child(u"also");
 }
 
 std::vector<std::u16string> SMSItem::split_at_links(std::u16string_view text,
@@ -68,7 +80,62 @@ void SMSItem::fill_body(Widget* look, const SmsRecord& message) {
     }
 }
 
-void SMSItem::show(const SmsRecord& message, const SmsRecord* previous) {
+std::u16string SMSItem::size_text(const Properties& properties, std::int64_t bytes) {
+    constexpr std::int64_t kilo = 1024;
+    if (bytes < kilo)
+        return decimal(bytes) + u" " + properties.lookup_text(u"SizeB");
+    if (bytes < kilo * kilo)
+        return decimal((bytes + kilo - 1) / kilo) + u" " + properties.lookup_text(u"SizeKB");
+    // Tenths of a megabyte, rounded up like the kilobytes; whole ones from ten on.
+    std::int64_t tenths = (bytes * 10 + kilo * kilo - 1) / (kilo * kilo);
+    std::u16string number = decimal(tenths / 10);
+    if (tenths < 100)
+        number += properties.lookup_text(u"DecimalPoint") + decimal(tenths % 10);
+    return number + u" " + properties.lookup_text(u"SizeMB");
+}
+
+std::u16string SMSItem::chip_text(const Properties& properties, const MessagePart& part) {
+    return (part.name.empty() ? part.content_type : part.name) + u" \u00B7 " + size_text(properties, part.size);
+}
+
+void SMSItem::fill_chips(Widget* look, const SmsRecord& message) {
+    m_chips.clear();
+    m_parts = message.content().attachments;
+    SkinElement chip_element = m_properties.find_element(u"SMSChip");
+    for (std::u16string_view kind : kinds) {
+        Widget* other = find_child(kind);
+        Widget* chips = other ? other->find_child(u"chips") : nullptr;
+        if (!chips)
+            continue;
+        chips->destroy_children();
+        chips->mark_measure_stale();
+        chips->set_visible(false);
+    }
+    Widget* chips = look ? look->find_child(u"chips") : nullptr;
+    if (!chips || !chip_element || m_parts.empty())
+        return;
+    for (const MessagePart& part : m_parts) {
+        auto* chip = dynamic_cast<ButtonWidget*>(&chips->create_child(m_properties, chip_element));
+        if (!chip)
+            continue;
+        chip->set_button_listener(this);
+        auto kind = static_cast<std::size_t>(part.kind());
+        for (std::size_t i = 0; i < chip_icons.size(); ++i)
+            if (Widget* icon = chip->find_child(chip_icons[i]))
+                icon->set_visible(i == kind);
+        chip->set_text_by_id(u"label", chip_text(m_properties, part));
+        m_chips.push_back(chip);
+    }
+    chips->set_visible(true);
+}
+
+void SMSItem::clicked(ButtonWidget& button, Point) {
+    auto found = std::find(m_chips.begin(), m_chips.end(), &button);
+    if (found != m_chips.end() && m_receiver)
+        m_receiver->open_attachment(m_parts[static_cast<std::size_t>(found - m_chips.begin())]);
+}
+
+void SMSItem::show(const SmsRecord& message, const SmsRecord* previous, std::u16string_view also_to) {
     // A new day begins above the first message, after one that cannot be
     // read, and wherever the date changes.
     bool new_day = !previous || previous->content().date_text != message.content().date_text;
@@ -84,6 +151,11 @@ void SMSItem::show(const SmsRecord& message, const SmsRecord* previous) {
     if (m_report)
         m_report->set_visible(m_report == m_shown);
     fill_body(m_shown, message);
+    fill_chips(m_shown, message);
+    if (m_also) {
+        m_also->set_visible(!also_to.empty() && !report);
+        set_text_by_id(u"also", also_to);
+    }
     mark_measure_stale();
     mark_redraw();
 }
