@@ -198,6 +198,33 @@ TEST_F(MmsBackupTest, AnOpenedPartIsWrittenWholeUnderANewSafeName) {
     EXPECT_FALSE(std::filesystem::exists(m_root / "evil"));
 }
 
+// A part that would not leave the disk its margin fails the import before
+// it is written, and nothing of the import stays; with room, it goes in.
+TEST_F(MmsBackupTest, APartLargerThanTheFreeSpaceFailsTheImportCleanly) {
+    const std::uint64_t photo = photo_bytes().size();
+    std::uint64_t free = free_space_margin + photo;
+    int asked = 0;
+    FreeSpace disk = [&]() -> platform::Expected<std::uint64_t> {
+        ++asked;
+        return free;
+    };
+    auto path = write("in.xml", backup());
+    auto refused = SmsBackup::import_file(db(), path, {}, disk);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("an mms part of " + std::to_string(photo) + " bytes does not fit on the store's disk"),
+              std::string::npos)
+        << refused.error();
+    EXPECT_EQ(refused.error().rfind(path + ":", 0), 0u) << refused.error();
+    EXPECT_EQ(asked, 1) << "asked before the photo, the first part with bytes";
+    EXPECT_EQ(count("SELECT count(*) FROM messages"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM message_parts"), 0);
+
+    free = free_space_margin + 2 * photo;
+    auto counts = SmsBackup::import_file(db(), path, {}, disk);
+    ASSERT_TRUE(counts) << counts.error();
+    EXPECT_EQ(counts->attachments, 2);
+}
+
 TEST_F(MmsBackupTest, ImportExportImportGivesTheSameFileByteForByte) {
     auto counts = SmsBackup::import_file(db(), write("in.xml", backup()));
     ASSERT_TRUE(counts) << counts.error();
