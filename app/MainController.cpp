@@ -4,6 +4,8 @@
 
 #include "messaging/model/Chat.h"
 #include "messaging/model/ChatModel.h"
+#include "messaging/store/MessageSearch.h"
+#include "platform/DatabaseLock.h"
 #include "platform/Platform.h"
 #include "runtime/Application.h"
 #include "runtime/Log.h"
@@ -136,7 +138,22 @@ void MainController::poll() {
         m_model->match_chats();
     if (std::unique_ptr<SmsRecord> alert = m_model->take_alert_record())
         show_alert(std::move(alert));
+    index_older_messages();
     m_poll_timer.start(1.0);
+}
+
+void MainController::index_older_messages() {
+    if (m_search_index_whole)
+        return;
+    platform::DeviceDatabase& database = platform::Platform::instance().database();
+    platform::DatabaseLock lock(database);
+    auto batch = MessageSearch(database.sqlite()).index_batch();
+    if (!batch) {
+        // A busy store (an import) is tried again at the next poll.
+        log_stream() << "index_older_messages: " << batch.error() << "\n";
+        return;
+    }
+    m_search_index_whole = batch->whole;
 }
 
 void MainController::expiry(Timer& timer) {

@@ -87,6 +87,10 @@ private:
     // default skin, and shows the main screen.
     void start();
     void poll();
+    // A store made before the search index existed has its older messages
+    // indexed here, one batch a poll, so that the start stays instant and
+    // the screens answer between batches.
+    void index_older_messages();
     // Closes every form above the main screen, from the top down.
     void close_forms_above_main();
 
@@ -102,6 +106,7 @@ private:
     std::u16string m_pending_command_line;
     Timer m_splash_timer;
     Timer m_poll_timer;
+    bool m_search_index_whole = false;  // no older messages wait for the search index
 };
 
 }  // namespace parlex

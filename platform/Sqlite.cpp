@@ -235,6 +235,11 @@ bool SqliteTransaction::commit() {
     return ok;
 }
 
+std::string SqliteDatabase::file_path() const {
+    const char* path = m_db ? sqlite3_db_filename(m_db, "main") : nullptr;
+    return path ? path : "";
+}
+
 SqliteBlobReader::SqliteBlobReader(SqliteDatabase& db, const char* table, const char* column, std::int64_t row) {
     if (sqlite3_blob_open(db.handle(), "main", table, column, row, 0, &m_blob) != SQLITE_OK) {
         sqlite3_blob_close(m_blob);

@@ -33,6 +33,8 @@ public:
     void close();
     bool is_open() const { return m_db != nullptr; }
     sqlite3* handle() { return m_db; }
+    // The host path of the open database file; empty for one in memory.
+    std::string file_path() const;
 
     // Runs statements without results; the failure is SQLite's reason.
     Expected<void> exec(const char* sql);

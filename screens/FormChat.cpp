@@ -3,6 +3,9 @@
 #include "messaging/model/ChatModel.h"
 #include "messaging/store/LinkDetection.h"
 #include "messaging/store/SearchQuery.h"
+#include "messaging/store/PartExport.h"
+#include "platform/Unicode.h"
+#include "runtime/File.h"
 #include "runtime/LinkActions.h"
 #include "runtime/Log.h"
 #include "runtime/ShellAccess.h"
@@ -26,6 +29,10 @@ constexpr std::u16string_view chat_menu = u"Chat";
 constexpr std::u16string_view message_menu = u"SMS";
 constexpr std::u16string_view glimro_program = u"Korva Glimro";
 constexpr std::u16string_view glimro_executable = u"Glimro.exe";
+// The message menu's entry that opens the n-th attachment: this and n.
+constexpr std::u16string_view open_attachment_command = u"OpenAttachment ";
+// Where opened attachments are written, as a device folder.
+constexpr std::u16string_view attachment_folder = u"\\Temp";
 
 }  // namespace
 
@@ -166,9 +173,9 @@ ListItem* FormChat::make_item(VlistWidget& list, int index) {
             previous = &before;
     }
     std::unique_ptr<SMSItem> item;
-    with_skin(m_properties, [&] { item = std::make_unique<SMSItem>(&list, m_properties, m_chat); });
+    with_skin(m_properties, [&] { item = std::make_unique<SMSItem>(&list, m_properties, m_chat, this); });
     item->set_index(index);
-    item->show(message, previous, found_words(index));
+    item->show(message, previous, also_to_text(message), found_words(index));
     return item.release();
 }
 
@@ -192,7 +199,8 @@ void FormChat::refresh_message(int index) {
         SmsRecord* previous = index > 0 ? &m_chat->messages[static_cast<std::size_t>(index - 1)] : nullptr;
         if (previous && !ensure_read(m_model.session(), *previous))
             previous = nullptr;
-        item->show(m_chat->messages[static_cast<std::size_t>(index)], previous, found_words(index));
+        const SmsRecord& message = m_chat->messages[static_cast<std::size_t>(index)];
+        item->show(message, previous, also_to_text(message), found_words(index));
     }
 }
 
@@ -239,6 +247,33 @@ void FormChat::match_moved(int from, int to) {
     // the view where the user has it.
     if (to >= 0 && to != from)
         reveal(to);
+}
+
+std::u16string FormChat::also_to_text(const SmsRecord& message) const {
+    const std::vector<Party>& recipients = message.content().recipients;
+    if (!message.content().multimedia || !message.sent_by_user() || recipients.size() < 2)
+        return {};
+    std::u16string text = m_properties.lookup_text(u"AlsoTo");
+    for (std::size_t i = 1; i < recipients.size(); ++i) {
+        text += i == 1 ? u" " : u", ";
+        text += m_model.shown_name(recipients[i].address);
+    }
+    return text;
+}
+
+void FormChat::open_attachment(const MessagePart& part) {
+    std::string folder = host_path_of(attachment_folder, true);
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    auto written = export_part(m_model.session(), part, folder);
+    if (!written) {
+        log_stream() << "open_attachment not written: " << written.error() << "\n";
+        return;
+    }
+    std::u16string device_file = std::u16string(attachment_folder) + u"\\" +
+                                 platform::widen_utf8(written->filename().string());
+    m_services.mark_external();
+    m_services.execute_file(device_file, u"");
 }
 
 void FormChat::item_clicked(VlistWidget&, int index) {
@@ -379,6 +414,18 @@ void FormChat::fill_message_menu(std::vector<MenuEntry>& items) const {
             }
         }
     }
+    if (message) {
+        // Keys reach the attachments here, as the stylus reaches their chips.
+        const std::vector<MessagePart>& parts = message->content().attachments;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            MenuEntry entry;
+            entry.name = std::u16string(open_attachment_command) + platform::widen_utf8(std::to_string(i));
+            entry.text = m_properties.lookup_text(u"OpenAttachment");
+            if (parts.size() > 1)
+                entry.text += u": " + (parts[i].name.empty() ? parts[i].content_type : parts[i].name);
+            items.push_back(entry);
+        }
+    }
     for (const char16_t* name : {u"DeleteSMS", u"Forward", u"Resend", u"Cancel"})
         items.push_back(MenuEntry{name});
 }
@@ -420,6 +467,13 @@ bool FormChat::run_command(const std::u16string& command, std::vector<MenuEntry>
             m_owner.forward_text(message->text());
     } else if (command == u"Resend") {
         resend(m_selected);
+    } else if (command.starts_with(open_attachment_command)) {
+        const SmsRecord* message = selected_record();
+        std::size_t n = 0;
+        for (char16_t c : std::u16string_view(command).substr(open_attachment_command.size()))
+            n = n * 10 + static_cast<std::size_t>(c - u'0');
+        if (message && n < message->content().attachments.size())
+            open_attachment(message->content().attachments[n]);
     } else if (!m_services.run_link_command(command)) {
         return false;
     }

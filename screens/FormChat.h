@@ -6,6 +6,7 @@
 
 #include "messaging/model/ChatEvent.h"
 #include "messaging/store/EntryId.h"
+#include "screens/AttachmentReceiver.h"
 #include "screens/ChatComposer.h"
 #include "screens/ChatFindBar.h"
 #include "screens/ChatScrollBar.h"
@@ -48,7 +49,8 @@ class FormChat final : public Form,
                        public ChatListener,
                        public FormLinkListener,
                        public FindBarListener,
-                       public ConversationReceiver {
+                       public ConversationReceiver,
+                       public AttachmentReceiver {
 public:
     // Binds at once; throws vessik::NodeNotFoundInSkin or NodeNotFound when
     // the skin lacks an element or widget it uses.
@@ -111,6 +113,15 @@ public:
     void link_button(ButtonWidget& button) override;
     // FindBarListener
     void match_moved(int from, int to) override;
+
+    // AttachmentReceiver: the part is written to the device's Temp folder
+    // under a safe name of its own and opened there with the opener.
+    void open_attachment(const MessagePart& part) override;
+
+    // The line above a message the user sent to a group: "also to" and
+    // the recipients after the first, as the chats name them; empty for
+    // any other message.
+    std::u16string also_to_text(const SmsRecord& message) const;
 
     Chat* chat() const { return m_chat; }
     VlistWidget& list() const { return *m_list; }

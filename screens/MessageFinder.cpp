@@ -4,6 +4,7 @@
 
 #include "messaging/model/Chat.h"
 #include "messaging/model/ChatModel.h"
+#include "messaging/store/SearchQuery.h"
 #include "platform/DatabaseLock.h"
 #include "runtime/DateTime.h"
 #include "runtime/Log.h"
@@ -17,6 +18,10 @@ std::u16string MessageFinder::key_of(std::u16string_view number) {
 }
 
 std::vector<SearchHit> MessageFinder::find(std::u16string_view typed, const MessageSearch::Options& options) {
+    // Nothing typed finds nothing, and asks nothing of the store: an empty
+    // search screen must not index an older store at once.
+    if (SearchQuery(typed).empty())
+        return {};
     platform::DatabaseLock lock(m_model.database());
     MessageSearch search(m_model.database().sqlite());
     // A store made before the index has its older messages indexed once;

@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/import/SyntheticBackup.h"
+#include "testkit/SyntheticBackup.h"
 #include "bench/support/BenchRunner.h"
 
 #include <cstdio>
@@ -25,6 +25,8 @@
 #include "platform/Sqlite.h"
 #include "platform/Unicode.h"
 #include "runtime/DateTime.h"
+
+using namespace parlex::testkit;
 
 namespace parlex::bench {
 namespace {

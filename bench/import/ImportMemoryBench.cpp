@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/import/SyntheticBackup.h"
+#include "testkit/SyntheticBackup.h"
 #include "bench/support/BenchRunner.h"
 #include "bench/support/ProgramRun.h"
+
+using namespace parlex::testkit;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/import/SyntheticBackup.h"
+#include "testkit/SyntheticBackup.h"
 #include "bench/support/BenchRunner.h"
 
 #include <cstdio>
@@ -30,6 +30,8 @@
 #include "platform/DeviceDatabase.h"
 #include "platform/Sqlite.h"
 #include "platform/Unicode.h"
+
+using namespace parlex::testkit;
 
 namespace parlex::bench {
 namespace {

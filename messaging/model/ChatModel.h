@@ -111,6 +111,9 @@ public:
     // Contacts and the number list.
     ContactStore& contact_store() { return *m_contact_store; }
     const std::vector<PhoneEntry>& number_list() const { return m_numbers; }
+    // A number as the chats show who it is: the name of its chat, else of
+    // the contact it belongs to, else the number itself.
+    std::u16string shown_name(std::u16string_view number) const;
     void load_contacts();
     bool add_contact_numbers(const ContactRecord& contact);
     void match_chats();

@@ -168,7 +168,9 @@ bool ChatModel::read_new_messages(const std::array<std::vector<EntryId>, folder_
             } else {
                 read_ids.push_back(id);
                 std::size_t recipients = record.content().recipients.size();
-                if (k >= 1 && recipients >= 2) {
+                // A multimedia message is one message to a group: it stays
+                // in its first recipient's chat, naming the others.
+                if (k >= 1 && recipients >= 2 && !record.content().multimedia) {
                     log_stream() << " recipients:" << static_cast<unsigned long>(recipients) << "\n";
                     // One copy per further recipient, so that a message to
                     // several people shows in the chat of each of them.

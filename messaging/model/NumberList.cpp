@@ -31,6 +31,17 @@ bool ChatModel::add_contact_numbers(const ContactRecord& contact) {
     return true;
 }
 
+std::u16string ChatModel::shown_name(std::u16string_view number) const {
+    std::u16string key = chat_key(number);
+    if (key.empty())
+        return std::u16string(number);
+    if (std::optional<int> position = find_chat(key); position && !chat(*position).name.empty())
+        return chat(*position).name;
+    auto entry = std::find_if(m_numbers.begin(), m_numbers.end(),
+                              [&](const PhoneEntry& e) { return e.key == key && !e.name.empty(); });
+    return entry != m_numbers.end() ? entry->name : std::u16string(number);
+}
+
 void ChatModel::match_chats() {
     // The first entry of each key, as a walk from the front finds it: a
     // start matches a thousand chats against a thousand entries.

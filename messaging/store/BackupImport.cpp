@@ -80,8 +80,10 @@ std::unordered_set<std::u16string> stored_keys(platform::SqliteDatabase& db) {
 
 }  // namespace
 
-BackupImport::BackupImport(platform::SqliteDatabase& db, std::size_t total, const SmsBackup::Progress& progress)
-    : m_db(db), m_writer(db), m_total(total), m_progress(progress), m_known(stored_keys(db)), m_mms(db, m_writer) {}
+BackupImport::BackupImport(platform::SqliteDatabase& db, std::size_t total, const SmsBackup::Progress& progress,
+                           FreeSpace free_space)
+    : m_db(db), m_writer(db), m_total(total), m_progress(progress), m_known(stored_keys(db)),
+      m_mms(db, m_writer, std::move(free_space)) {}
 
 bool BackupImport::keep_going() {
     if (!m_interrupted && m_progress && !m_progress(m_done, std::max(m_total, m_done)))

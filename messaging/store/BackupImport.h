@@ -20,7 +20,9 @@ namespace parlex {
 class BackupImport : public BackupReader::Handler {
 public:
     // total: the records the file holds, as counted beforehand.
-    BackupImport(platform::SqliteDatabase& db, std::size_t total, const SmsBackup::Progress& progress);
+    // free_space: the store's disk, asked before each media part.
+    BackupImport(platform::SqliteDatabase& db, std::size_t total, const SmsBackup::Progress& progress,
+                 FreeSpace free_space);
 
     platform::Expected<void> element_started(std::string_view name, const BackupAttributes& attributes,
                                              int depth) override;

@@ -54,40 +54,50 @@ Expected<void> MessageSearch::build_index(const Progress& progress) {
     for (;;) {
         if (progress && !progress(done, total))
             return Failure{"the search index is not built yet: interrupted"};
-        platform::SqliteTransaction transaction(m_db);
-        if (!transaction.active())
-            return Failure{"the store is busy: " + m_db.last_error()};
-        auto state = build_state(m_db);
-        if (!state)
-            return Failure{"the search index is missing: " + m_db.last_error()};
-        if (state->unindexed_to == 0)
-            return {};
-        SqliteStatement batch_end(m_db,
-                                  "SELECT max(id), count(*) FROM (SELECT id FROM messages WHERE id > ? AND id <= ?"
-                                  " ORDER BY id LIMIT ?)");
-        batch_end.bind(1, state->indexed_to).bind(2, state->unindexed_to).bind(3, build_batch);
-        bool row = batch_end.step() == SqliteStatement::Step::Row;
-        bool finished = !row || batch_end.is_null(0);
-        std::int64_t last = finished ? 0 : batch_end.int64(0);
-        std::size_t rows = finished ? 0 : static_cast<std::size_t>(batch_end.int64(1));
-        batch_end.reset();
-        if (finished) {
-            if (!m_db.exec("UPDATE message_search_build SET unindexed_to = 0, indexed_to = 0") || !transaction.commit())
-                return Failure{"the search index could not be written: " + m_db.last_error()};
-            if (progress)
+        auto batch = index_batch();
+        if (!batch)
+            return Failure{batch.error()};
+        if (batch->whole) {
+            if (batch->finished && progress)
                 progress(total, total);
             return {};
         }
-        SqliteStatement index(m_db,
-                              "INSERT INTO message_search (rowid, text) SELECT id, search_text(subject) FROM messages"
-                              " WHERE id > ? AND id <= ? AND subject IS NOT NULL");
-        index.bind(1, state->indexed_to).bind(2, last);
-        SqliteStatement advance(m_db, "UPDATE message_search_build SET indexed_to = ?");
-        advance.bind(1, last);
-        if (!index.run() || !advance.run() || !transaction.commit())
-            return Failure{"the search index could not be written: " + m_db.last_error()};
-        done += rows;
+        done += batch->rows;
     }
+}
+
+Expected<MessageSearch::Batch> MessageSearch::index_batch() {
+    platform::SqliteTransaction transaction(m_db);
+    if (!transaction.active())
+        return Failure{"the store is busy: " + m_db.last_error()};
+    auto state = build_state(m_db);
+    if (!state)
+        return Failure{"the search index is missing: " + m_db.last_error()};
+    if (state->unindexed_to == 0)
+        return Batch{0, true, false};
+    SqliteStatement batch_end(m_db,
+                              "SELECT max(id), count(*) FROM (SELECT id FROM messages WHERE id > ? AND id <= ?"
+                              " ORDER BY id LIMIT ?)");
+    batch_end.bind(1, state->indexed_to).bind(2, state->unindexed_to).bind(3, build_batch);
+    bool row = batch_end.step() == SqliteStatement::Step::Row;
+    bool finished = !row || batch_end.is_null(0);
+    std::int64_t last = finished ? 0 : batch_end.int64(0);
+    std::size_t rows = finished ? 0 : static_cast<std::size_t>(batch_end.int64(1));
+    batch_end.reset();
+    if (finished) {
+        if (!m_db.exec("UPDATE message_search_build SET unindexed_to = 0, indexed_to = 0") || !transaction.commit())
+            return Failure{"the search index could not be written: " + m_db.last_error()};
+        return Batch{0, true, true};
+    }
+    SqliteStatement index(m_db,
+                          "INSERT INTO message_search (rowid, text) SELECT id, search_text(subject) FROM messages"
+                          " WHERE id > ? AND id <= ? AND subject IS NOT NULL");
+    index.bind(1, state->indexed_to).bind(2, last);
+    SqliteStatement advance(m_db, "UPDATE message_search_build SET indexed_to = ?");
+    advance.bind(1, last);
+    if (!index.run() || !advance.run() || !transaction.commit())
+        return Failure{"the search index could not be written: " + m_db.last_error()};
+    return Batch{rows, false, false};
 }
 
 namespace {

@@ -48,6 +48,15 @@ public:
     // writers go on meanwhile.
     platform::Expected<void> build_index(const Progress& progress = {});
 
+    // One step of that building, for a program that must stay responsive
+    // meanwhile: the next batch in one transaction.
+    struct Batch {
+        std::size_t rows = 0;   // older messages indexed by this batch
+        bool whole = false;     // the index is whole now: nothing is left to do
+        bool finished = false;  // this very batch made it whole
+    };
+    platform::Expected<Batch> index_batch();
+
     struct Options {
         // Only the messages whose other side's number this accepts (one chat).
         std::function<bool(const std::u16string& number)> in_chat;

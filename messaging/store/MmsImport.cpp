@@ -107,6 +107,8 @@ Expected<void> MmsImport::part(const BackupAttributes& attributes) {
         bytes = base64::decode(data);
         if (!bytes)
             return Failure{"an mms part whose data is not base64"};
+        if (auto room = check_room_for_part(bytes->size(), m_free_space); !room)
+            return room;
     }
     SqliteStatement insert(m_db,
                            "INSERT INTO message_parts (message_id, position, content_type, name, size, attributes,"
@@ -118,7 +120,7 @@ Expected<void> MmsImport::part(const BackupAttributes& attributes) {
         insert.bind_blob(7, *bytes);
     else
         insert.bind_null(7);
-    // A part larger than the disk's room fails here, and the import with it.
+    // A part the disk filled up under all the same fails here, and the import with it.
     if (!insert.run())
         return Failure{"the store refused a part: " + m_db.last_error()};
     if (bytes)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "messaging/store/FolderKind.h"
+#include "messaging/store/FreeSpace.h"
 #include "messaging/store/Party.h"
 #include "platform/Expected.h"
 
@@ -27,7 +28,9 @@ class StoreWriter;
 // of its first recipient.
 class MmsImport {
 public:
-    MmsImport(platform::SqliteDatabase& db, StoreWriter& writer) : m_db(db), m_writer(writer) {}
+    // free_space: the store's disk, asked before each part with bytes.
+    MmsImport(platform::SqliteDatabase& db, StoreWriter& writer, FreeSpace free_space)
+        : m_db(db), m_writer(writer), m_free_space(std::move(free_space)) {}
 
     platform::Expected<void> start(const BackupAttributes& attributes);
     platform::Expected<void> part(const BackupAttributes& attributes);
@@ -49,6 +52,7 @@ private:
 
     platform::SqliteDatabase& m_db;
     StoreWriter& m_writer;
+    FreeSpace m_free_space;
     std::int64_t m_row = 0;
     FolderKind m_folder = FolderKind::Inbox;
     std::uint64_t m_time = 0;

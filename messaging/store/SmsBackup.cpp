@@ -20,7 +20,7 @@ using platform::Expected;
 using platform::Failure;
 
 Expected<SmsBackup::ImportCounts> SmsBackup::import_file(platform::SqliteDatabase& db, const std::string& path,
-                                                         const Progress& progress) {
+                                                         const Progress& progress, const FreeSpace& free_space) {
     // A quick look through the file first, so that the progress knows its end.
     auto total = BackupReader::count_records(path, [&] { return !progress || progress(0, 0); });
     if (!total)
@@ -31,7 +31,7 @@ Expected<SmsBackup::ImportCounts> SmsBackup::import_file(platform::SqliteDatabas
     auto hold = SearchIndexHold::begin(db);
     if (!hold)
         return Failure{path + ": " + hold.error()};
-    BackupImport import(db, *total, progress);
+    BackupImport import(db, *total, progress, free_space ? free_space : disk_free_space(db.file_path()));
     if (!import.keep_going())
         return Failure{path + ": interrupted"};
     auto read = BackupReader::read(path, import);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "messaging/store/FreeSpace.h"
 #include "platform/Expected.h"
 
 namespace parlex::platform {
@@ -45,8 +46,13 @@ public:
     // (same folder, address, time to the millisecond and text) is counted
     // as a duplicate and not stored again, so importing a backup twice
     // adds nothing the second time.
+    //
+    // Before a media part goes in, the store's disk is asked for room
+    // (free_space, the disk of the database file when none is given): a
+    // part that does not fit fails the import rather than filling the disk.
     static platform::Expected<ImportCounts> import_file(platform::SqliteDatabase& db, const std::string& path,
-                                                        const Progress& progress = {});
+                                                        const Progress& progress = {},
+                                                        const FreeSpace& free_space = {});
 
     struct ExportCounts {
         int messages = 0;          // stored messages written

@@ -126,6 +126,14 @@ bool read_sms(SmsSession& session, const EntryId& id, SmsRecord& record) {
             c.report = ReportKind::Delivery;
         else if (*message_class == non_delivery_report_class)
             c.report = ReportKind::NonDelivery;
+        else if (*message_class == mms_message_class)
+            c.multimedia = true;
+    }
+    // The chips need what the parts are, never their bytes; a message
+    // whose parts cannot be listed still shows its text.
+    if (c.multimedia) {
+        if (auto parts = session.media_parts(*message))
+            c.attachments = std::move(*parts);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "messaging/store/EntryId.h"
 #include "messaging/store/FolderKind.h"
+#include "messaging/store/MessagePart.h"
 #include "messaging/store/Party.h"
 #include "runtime/DateTime.h"
 
@@ -27,6 +28,8 @@ struct SmsContent {
     std::u16string date_text;             // long date, empty until read
     std::u16string time_text;             // clock time without seconds, empty until read
     std::vector<std::u16string> links;    // numbers and addresses found in the text (screens fill it)
+    bool multimedia = false;              // a multimedia message: shown once, in the chat of its first recipient
+    std::vector<MessagePart> attachments; // its media parts, without their bytes
 };
 
 // The program's copy of one stored message. A record from the chat cache

@@ -92,6 +92,13 @@ void SmsSession::open(platform::DeviceDatabase& database) {
         " WHERE entry_id = ?");
     m_recipients = std::make_unique<SqliteStatement>(
         database.sqlite(), "SELECT display_name, address FROM recipients WHERE message_id = ? ORDER BY position");
+    // The text and the layout of a message are no attachments, even when
+    // a phone wrote them with bytes.
+    m_media_parts = std::make_unique<SqliteStatement>(
+        database.sqlite(),
+        "SELECT id, content_type, name, size FROM message_parts WHERE message_id = ? AND data IS NOT NULL"
+        " AND lower(content_type) NOT LIKE 'text/plain%' AND lower(content_type) NOT LIKE 'application/smil%'"
+        " ORDER BY position");
 }
 
 // The store search walks the stores in table order and takes the first
@@ -503,6 +510,48 @@ std::optional<std::vector<Party>> SmsSession::recipient_rows(const StoredMessage
     }
     query.reset();
     return rows;
+}
+
+std::optional<std::vector<MessagePart>> SmsSession::media_parts(const StoredMessage& message) {
+    if (!m_media_parts || !m_media_parts->valid())
+        return std::nullopt;
+    platform::DatabaseLock lock(*m_database);
+    SqliteStatement& query = *m_media_parts;
+    query.bind(1, message.row);
+    std::vector<MessagePart> parts;
+    while (query.step() == Step::Row) {
+        CheckedRow columns(query);
+        MessagePart part{columns.integer(0), columns.text(1), columns.text(2), columns.integer(3)};
+        if (!columns.sound() || part.size < 0) {
+            note_damage("a part row breaks the schema");
+            break;
+        }
+        parts.push_back(std::move(part));
+    }
+    query.reset();
+    return parts;
+}
+
+platform::Expected<void> SmsSession::read_part(
+    std::int64_t part_id, const std::function<platform::Expected<void>(std::span<const std::uint8_t>)>& piece) {
+    constexpr std::int64_t piece_size = 64 * 1024;
+    if (!m_database)
+        return platform::Failure{"the store is not open"};
+    platform::DatabaseLock lock(*m_database);
+    platform::SqliteBlobReader data(m_database->sqlite(), "message_parts", "data", part_id);
+    if (!data.valid())
+        return platform::Failure{"the part cannot be read: " + m_database->sqlite().last_error()};
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(piece_size, data.size())));
+    for (std::int64_t at = 0; at < data.size();) {
+        auto size = static_cast<std::size_t>(std::min(data.size() - at, piece_size));
+        std::span<std::uint8_t> bytes(buffer.data(), size);
+        if (!data.read(at, bytes))
+            return platform::Failure{"the part cannot be read: " + m_database->sqlite().last_error()};
+        if (auto taken = piece(bytes); !taken)
+            return taken;
+        at += static_cast<std::int64_t>(size);
+    }
+    return {};
 }
 
 bool SmsSession::set_sms_read(const EntryId& id, bool read) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <span>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,9 +13,11 @@
 
 #include "messaging/store/EntryId.h"
 #include "messaging/store/FolderKind.h"
+#include "messaging/store/MessagePart.h"
 #include "messaging/store/PrefetchTable.h"
 #include "messaging/store/StoredMessage.h"
 #include "platform/DatabaseLock.h"
+#include "platform/Expected.h"
 #include "platform/Sqlite.h"
 #include "platform/TimeZone.h"
 #include "runtime/DateTime.h"
@@ -68,6 +72,15 @@ public:
     std::optional<DateTime> get_time_tag(const StoredMessage& message, std::uint32_t tag);
     // The recipient rows, in the store's order; none when the table cannot be had.
     std::optional<std::vector<Party>> recipient_rows(const StoredMessage& message);
+    // The media parts of a multimedia message (parts with bytes that are
+    // neither its text nor its layout), in order, without their bytes;
+    // none when the table cannot be had.
+    std::optional<std::vector<MessagePart>> media_parts(const StoredMessage& message);
+    // Hands the part's bytes to `piece` in pieces of at most 64 KiB, so
+    // that a part of megabytes is never held whole; stops at the first
+    // piece that fails and passes its reason on.
+    platform::Expected<void> read_part(
+        std::int64_t part_id, const std::function<platform::Expected<void>(std::span<const std::uint8_t>)>& piece);
 
     bool set_sms_read(const EntryId& id, bool read);
     bool delete_message(FolderKind kind, const EntryId& id);
@@ -136,6 +149,7 @@ private:
     std::unique_ptr<platform::SqliteStatement> m_folder_state;
     std::unique_ptr<platform::SqliteStatement> m_open_message;
     std::unique_ptr<platform::SqliteStatement> m_recipients;
+    std::unique_ptr<platform::SqliteStatement> m_media_parts;
 };
 
 }  // namespace parlex

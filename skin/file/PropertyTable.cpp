@@ -33,7 +33,7 @@ constexpr std::array<std::u16string_view, 7> visibility_animations = {
 
 // Kept in the skin's name order, so a lookup is a binary search as in a
 // skin file's own sections.
-constexpr std::array<PropertyInfo, 29> table = {{
+constexpr std::array<PropertyInfo, 30> table = {{
     {property::alpha, S::Integer, W::Any, "image: translucency of its picture, -1 opaque, 0-255 (a / 64 picks the mode)"},
     {property::anchor_x, S::String, W::AnchorMode, "every widget: horizontal anchoring in the parent"},
     {property::anchor_y, S::String, W::AnchorMode, "every widget: vertical anchoring in the parent"},
@@ -45,6 +45,7 @@ constexpr std::array<PropertyInfo, 29> table = {{
     {property::cache_alpha, S::Integer, W::Any, "every widget with a cache: translucency of the copy, -1 opaque"},
     {property::color, S::Colour, W::Any, "color, oldtext, text: the fill or text colour"},
     {property::design_size, S::Point, W::Any, "every widget: the smallest size it asks for"},
+    {property::ellipsis, S::Integer, W::Any, "oldtext: non-zero ends a line too long for the widget with \"...\""},
     {property::font, S::Font, W::Any, "oldtext, text: the font of the caption"},
     {property::grow, S::Integer, W::Any, "image, oldtext, text, vlist: non-zero sizes the widget by its content"},
     {property::grow_min, S::Integer, W::Any, "text: non-zero makes the text's width its minimum too"},

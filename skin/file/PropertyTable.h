@@ -35,6 +35,7 @@ inline constexpr std::u16string_view font = u"font";
 inline constexpr std::u16string_view halign = u"halign";
 inline constexpr std::u16string_view valign = u"valign";
 inline constexpr std::u16string_view wrap = u"wrap";
+inline constexpr std::u16string_view ellipsis = u"ellipsis";
 inline constexpr std::u16string_view scroll_border_min = u"scroll_border_min";
 inline constexpr std::u16string_view scroll_border_max = u"scroll_border_max";
 inline constexpr std::u16string_view locked = u"locked";

@@ -16,6 +16,7 @@ TextProperties TextProperties::load(const Properties& properties, SkinElement el
     text.horizontal_alignment = parse_horizontal_alignment(properties.get_string(element, property::halign, u""));
     text.vertical_alignment = parse_vertical_alignment(properties.get_string(element, property::valign, u""));
     text.wrap = properties.get_integer(element, property::wrap, 0) != 0;
+    text.ellipsis = properties.get_integer(element, property::ellipsis, 0) != 0;
     return text;
 }
 

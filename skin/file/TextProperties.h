@@ -20,6 +20,7 @@ struct TextProperties {
     int vertical_alignment = 1;     // VCENTER
     bool wrap = false;
     bool grow = false;
+    bool ellipsis = false;          // a line too long ends with "..." (oldtext)
 
     static TextProperties load(const Properties& properties, SkinElement element);
 };

@@ -65,8 +65,9 @@ void OldTextWidget::measure_vertical(MeasurePair& pair) {
 void OldTextWidget::draw(Canvas& target, Point origin) {
     // The text drawing knows no justified lines: those are drawn from the left.
     int horizontal = m_text.horizontal_alignment <= 2 ? m_text.horizontal_alignment : 0;
+    unsigned flags = wrap_flag(m_text.wrap) | (m_text.ellipsis ? text_end_ellipsis : 0u);
     draw_text(*m_text.font, target, m_text.colour, m_text.caption,
-              {origin, size(), horizontal, m_text.vertical_alignment, wrap_flag(m_text.wrap)});
+              {origin, size(), horizontal, m_text.vertical_alignment, flags});
     Widget::draw(target, origin);
 }
 

@@ -6,6 +6,7 @@
 #include "messaging/store/SearchQuery.h"
 #include "messaging/store/SmsBackup.h"
 #include "messaging/store/SmsSession.h"
+#include "tests/support/SearchIndexCheck.h"
 
 namespace parlex::testing {
 namespace {
@@ -22,21 +23,7 @@ protected:
         return texts;
     }
 
-    // The index as it is, and as built afresh from the messages: the same
-    // rows with the same texts, and an index that agrees with its rows.
-    void expect_index_in_step() {
-        auto rows = [&](const char* sql) {
-            std::vector<std::pair<std::int64_t, std::u16string>> out;
-            platform::SqliteStatement query(db(), sql);
-            while (query.step() == platform::SqliteStatement::Step::Row)
-                out.emplace_back(query.int64(0), query.text(1));
-            return out;
-        };
-        EXPECT_EQ(rows("SELECT rowid, text FROM message_search ORDER BY rowid"),
-                  rows("SELECT id, search_text(subject) FROM messages WHERE subject IS NOT NULL ORDER BY id"));
-        EXPECT_TRUE(db().exec("INSERT INTO message_search (message_search) VALUES ('integrity-check')"))
-            << db().last_error();
-    }
+    void expect_index_in_step() { testing::expect_index_in_step(db()); }
 
     void reopen() {
         m_device.reset();
@@ -148,17 +135,7 @@ TEST_F(MessageSearchTest, AStoreOlderThanTheIndexIsIndexedOnceWithProgress) {
     // "Message 0 in conversation 0" to "Message 2499 in conversation 0".
     ASSERT_TRUE(StoreWriter(db()).seed(1, 2500, at(0)));
     // The store as it was before the index: the upgrade makes an empty index.
-    const auto& schema = platform::DeviceDatabase::schema_steps();
-    auto search_step = std::find_if(schema.begin(), schema.end(), [](auto& step) {
-        return std::string_view(step.description) == "search index of message texts";
-    });
-    ASSERT_NE(search_step, schema.end());
-    ASSERT_TRUE(db().exec("DROP TABLE message_search; DROP TABLE message_search_build;"
-                          " DROP TRIGGER message_search_added; DROP TRIGGER message_search_removed;"
-                          " DROP TRIGGER message_search_changed;"
-                          " DROP TABLE mms_records; DROP TABLE mms_addresses; DROP TABLE message_parts;"));
-    std::string older = "PRAGMA user_version=" + std::to_string(search_step - schema.begin());
-    ASSERT_TRUE(db().exec(older.c_str()));
+    testing::make_older_than_search_index(db());
     reopen();
     MessageSearch search(db());
     EXPECT_EQ(search.unindexed(), 2500u);

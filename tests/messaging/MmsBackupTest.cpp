@@ -6,7 +6,10 @@
 
 #include "messaging/store/Base64.h"
 #include "messaging/store/MessageSearch.h"
+#include "messaging/store/PartExport.h"
 #include "messaging/store/SmsBackup.h"
+#include "messaging/store/SmsRecord.h"
+#include "messaging/store/SmsSession.h"
 #include "platform/HostFile.h"
 
 namespace parlex::testing {
@@ -157,6 +160,69 @@ TEST_F(MmsBackupTest, AnMmsIsOneMessageWithItsPartsAndAddresses) {
     EXPECT_EQ(again->messages, 0);
     EXPECT_EQ(again->duplicates, 4);
     EXPECT_EQ(count("SELECT count(*) FROM message_parts"), 6);
+}
+
+// A record lists the media parts without their bytes; an opened part is
+// written whole under its safe name, beside whatever the folder holds and
+// never through a link placed there.
+TEST_F(MmsBackupTest, AnOpenedPartIsWrittenWholeUnderANewSafeName) {
+    ASSERT_TRUE(SmsBackup::import_file(db(), write("in.xml", backup())));
+    SmsSession session(m_device->database());
+    auto inbox = StoreWriter(db()).list(FolderKind::Inbox);
+    ASSERT_EQ(inbox.size(), 3u);
+    SmsRecord record;
+    ASSERT_TRUE(read_sms(session, inbox[2].id, record));
+    EXPECT_TRUE(record.content().multimedia);
+    ASSERT_EQ(record.content().attachments.size(), 1u) << "the layout and the text are no attachments";
+    const MessagePart& photo = record.content().attachments[0];
+    EXPECT_EQ(photo.content_type, u"image/jpeg");
+    EXPECT_EQ(photo.name, u"../../evil/photo.jpg");
+    EXPECT_EQ(photo.size, static_cast<std::int64_t>(photo_bytes().size()));
+
+    auto folder = m_root / "Temp";
+    std::filesystem::create_directories(folder);
+    auto elsewhere = m_root / "elsewhere.jpg";
+    std::ofstream(elsewhere) << "kept";
+    std::filesystem::create_symlink(elsewhere, folder / "photo (2).jpg");
+    std::vector<std::string> names;
+    for (int i = 0; i < 2; ++i) {
+        auto written = export_part(session, photo, folder);
+        ASSERT_TRUE(written) << written.error();
+        EXPECT_EQ(written->parent_path(), folder);
+        names.push_back(written->filename().string());
+        std::string bytes = read(written->string());
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), photo_bytes());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"photo.jpg", "photo (3).jpg"}));
+    EXPECT_EQ(read(elsewhere.string()), "kept");
+    EXPECT_FALSE(std::filesystem::exists(m_root / "evil"));
+}
+
+// A part that would not leave the disk its margin fails the import before
+// it is written, and nothing of the import stays; with room, it goes in.
+TEST_F(MmsBackupTest, APartLargerThanTheFreeSpaceFailsTheImportCleanly) {
+    const std::uint64_t photo = photo_bytes().size();
+    std::uint64_t free = free_space_margin + photo;
+    int asked = 0;
+    FreeSpace disk = [&]() -> platform::Expected<std::uint64_t> {
+        ++asked;
+        return free;
+    };
+    auto path = write("in.xml", backup());
+    auto refused = SmsBackup::import_file(db(), path, {}, disk);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("an mms part of " + std::to_string(photo) + " bytes does not fit on the store's disk"),
+              std::string::npos)
+        << refused.error();
+    EXPECT_EQ(refused.error().rfind(path + ":", 0), 0u) << refused.error();
+    EXPECT_EQ(asked, 1) << "asked before the photo, the first part with bytes";
+    EXPECT_EQ(count("SELECT count(*) FROM messages"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM message_parts"), 0);
+
+    free = free_space_margin + 2 * photo;
+    auto counts = SmsBackup::import_file(db(), path, {}, disk);
+    ASSERT_TRUE(counts) << counts.error();
+    EXPECT_EQ(counts->attachments, 2);
 }
 
 TEST_F(MmsBackupTest, ImportExportImportGivesTheSameFileByteForByte) {

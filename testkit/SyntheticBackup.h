@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-namespace parlex::bench {
+namespace parlex::testkit {
 
-// The synthetic history of the import benchmarks: messages spread over a
+// The synthetic history of the import benchmarks and tests: messages spread over a
 // thousand chats, alternately received and sent, a minute apart.
 inline constexpr int backup_chats = 1000;
 
@@ -27,4 +27,4 @@ BackupRow backup_row(int i);
 // file is there already.
 void write_backup(const std::filesystem::path& path, int messages, int mms = 0, std::size_t media_bytes = 0);
 
-}  // namespace parlex::bench
+}  // namespace parlex::testkit

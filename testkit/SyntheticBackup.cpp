@@ -1,8 +1,8 @@
-#include "bench/import/SyntheticBackup.h"
+#include "testkit/SyntheticBackup.h"
 
 #include <fstream>
 
-namespace parlex::bench {
+namespace parlex::testkit {
 
 namespace {
 
@@ -81,4 +81,4 @@ void write_backup(const std::filesystem::path& path, int messages, int mms, std:
     out << "</smses>\n";
 }
 
-}  // namespace parlex::bench
+}  // namespace parlex::testkit
