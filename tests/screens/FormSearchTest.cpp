@@ -236,5 +236,26 @@ TEST_F(FindBarTest, NoMatchesIsSaidAndBackClosesTheBar) {
     EXPECT_EQ(world.forms().top(), &chat()) << "Back closed the bar, not the conversation";
 }
 
+// A reply grown to several lines stays in the composer while the bar stands
+// in its place: the conversation then reaches down to the bar, not to
+// where the grown composer began.
+TEST_F(FindBarTest, TheConversationReachesTheBarOverAGrownReply) {
+    Widget& composer = chat().find_required_child(u"composer");
+    Widget& find = chat().find_required_child(u"find");
+    auto list_bottom = [&] { return chat().list().position().y + chat().list().size().height; };
+    bar().close();
+    world.draw();
+    int beside_one_line = list_bottom();
+    type_into(chat().edit(), u"A reply long enough to take several lines of the composer, and then a few more words");
+    world.draw();
+    ASSERT_LT(list_bottom(), beside_one_line) << "the grown composer takes room from the conversation";
+
+    bar().open();
+    world.draw();
+    ASSERT_FALSE(composer.visible());
+    EXPECT_EQ(list_bottom(), beside_one_line);
+    EXPECT_LE(list_bottom(), find.position().y + find.size().height);
+}
+
 }  // namespace
 }  // namespace parlex
