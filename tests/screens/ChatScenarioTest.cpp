@@ -450,8 +450,9 @@ TEST_P(ChatFlow, AMessageForTheOpenConversationIsReadAtOnceEverywhere) {
     EXPECT_TRUE(reg_read_dword(u"HKEY_CURRENT_USER\\Software\\Korva\\Parlex", u"Unread", total));
     EXPECT_EQ(total, 0u) << "the unread total is saved";
     for (ListItem* row : main()->list().items())
-        if (row->index() == position)
+        if (row->index() == position) {
             EXPECT_FALSE(row->find_required_child(u"unread").visible()) << "the chat's row shows it read";
+        }
 }
 
 TEST_P(ChatFlow, TheScrollBarShowsOnlyForALongConversationAndJumpsWhereTapped) {
@@ -481,8 +482,9 @@ TEST_P(ChatFlow, TheTitleOfAChatWithoutContactOffersTheContactsProgram) {
     stage->settle();
     FormLink& dialog = chat_form().link_dialog();
     ASSERT_EQ(stage->forms().top(), &dialog);
-    if (auto* text = dynamic_cast<TextWidget*>(dialog.find_child(u"text")))
+    if (auto* text = dynamic_cast<TextWidget*>(dialog.find_child(u"text"))) {
         EXPECT_EQ(text->caption(), this->text(u"NoGlimro"));
+    }
     EXPECT_EQ(dialog.install_button().caption(), text(u"InstallGlimro"));
     EXPECT_EQ(dialog.about_button().caption(), text(u"AboutGlimro"));
     stage->tap(dialog.find_required_child(u"btnCancel"));

@@ -212,8 +212,9 @@ TEST(TextFlow, TextFlowsBackToTheFullWidthBelowADecoration) {
         for (std::size_t i = 0; i < flow.lines().size(); ++i) {
             const TextLineRecord& line = flow.lines()[i];
             bool narrow = static_cast<int>(i) < c.narrow_lines;
-            if (i + 1 < flow.lines().size())  // the last line holds what is left
+            if (i + 1 < flow.lines().size()) {  // the last line holds what is left
                 EXPECT_EQ(line.piece_count, narrow ? 2 : 3) << "line " << i;
+            }
             EXPECT_EQ(flow.line_start(line, top, frame), narrow ? frame.decorations.left.width : 0) << "line " << i;
             top += line.height;
         }
