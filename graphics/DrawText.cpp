@@ -48,6 +48,22 @@ bool ensure_scratch(Size box) {
     return static_cast<Pixel>((dr << 11) | (dg << 5) | db);
 }
 
+// Blends a row sixteen pixels at a time, passing over the sixteen whole
+// where bare(i) says none of them from i on changes: much of a text's box
+// has no ink, and a colour glyph is clear around its picture.
+template <typename Bare, typename Blend>
+[[gnu::always_inline]] inline void blend_in_sixteens(int count, Bare&& bare, Blend&& blend) {
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        if (bare(i))
+            continue;
+        for (int j = i; j < i + 16; ++j)
+            blend(j);
+    }
+    for (; i < count; ++i)
+        blend(i);
+}
+
 enum class Marking { no, yes };
 
 }  // namespace
@@ -102,20 +118,15 @@ __attribute__((target_clones("avx2", "default"))) void blend_colour_row(Pixel* o
         auto blended = static_cast<Pixel>((r << 11) | (g << 5) | b);
         out[i] = marking && blended != d ? static_cast<Pixel>(blended | solid_bit) : blended;
     };
-    // Around its picture a colour glyph is clear: sixteen pixels that keep
-    // all of the background are passed over whole.
-    constexpr std::uint64_t all_kept = 0x0100010001000100ULL;
-    int i = 0;
-    for (; i + 16 <= count; i += 16) {
-        std::uint64_t kept[4];
-        std::memcpy(kept, keep + i, sizeof kept);
-        if (((kept[0] ^ all_kept) | (kept[1] ^ all_kept) | (kept[2] ^ all_kept) | (kept[3] ^ all_kept)) == 0)
-            continue;
-        for (int j = i; j < i + 16; ++j)
-            blend(j);
-    }
-    for (; i < count; ++i)
-        blend(i);
+    constexpr std::uint64_t all_kept = 0x0100010001000100ULL;  // four pixels keeping all of the background
+    blend_in_sixteens(
+        count,
+        [&](int i) {
+            std::uint64_t kept[4];
+            std::memcpy(kept, keep + i, sizeof kept);
+            return ((kept[0] ^ all_kept) | (kept[1] ^ all_kept) | (kept[2] ^ all_kept) | (kept[3] ^ all_kept)) == 0;
+        },
+        blend);
 }
 
 namespace {
@@ -253,19 +264,14 @@ __attribute__((target_clones("avx2", "default"))) void blend_marked_row(Pixel* o
         Pixel blended = blend_pixel(d, coverage[i], red, green, blue);
         out[i] = blended == d ? d : static_cast<Pixel>(blended | solid_bit);
     };
-    // Much of a text's extent is bare: sixteen pixels without ink are
-    // passed over whole.
-    int i = 0;
-    for (; i + 16 <= count; i += 16) {
-        std::uint64_t ink[2];
-        std::memcpy(ink, coverage + i, sizeof ink);
-        if ((ink[0] | ink[1]) == 0)
-            continue;
-        for (int j = i; j < i + 16; ++j)
-            blend(j);
-    }
-    for (; i < count; ++i)
-        blend(i);
+    blend_in_sixteens(
+        count,
+        [&](int i) {
+            std::uint64_t ink[2];
+            std::memcpy(ink, coverage + i, sizeof ink);
+            return (ink[0] | ink[1]) == 0;
+        },
+        blend);
 }
 
 namespace {
