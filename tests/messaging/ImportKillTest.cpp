@@ -31,16 +31,6 @@ protected:
         query.reset();
         return value;
     }
-    void reopen() {
-        m_device.reset();
-        platform::PlatformOptions options;
-        options.device_root = m_root;
-        options.data_dir = m_root / "data";
-        options.backend = platform::BackendKind::Headless;
-        auto device = platform::Platform::open(options);
-        ASSERT_TRUE(device) << device.error();
-        m_device = std::move(*device);
-    }
     pid_t start_import(const std::filesystem::path& backup) {
         return testkit::spawn_program({PARLEX_DEVICE_TOOL, "import", backup.string()},
                                       {"PARLEX_DEVICE=" + m_root.string()}, m_root / "import.txt");

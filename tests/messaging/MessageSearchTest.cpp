@@ -24,17 +24,6 @@ protected:
     }
 
     void expect_index_in_step() { testing::expect_index_in_step(db()); }
-
-    void reopen() {
-        m_device.reset();
-        platform::PlatformOptions options;
-        options.device_root = m_root;
-        options.data_dir = m_root / "data";
-        options.backend = platform::BackendKind::Headless;
-        auto device = platform::Platform::open(options);
-        ASSERT_TRUE(device) << device.error();
-        m_device = std::move(*device);
-    }
 };
 
 TEST_F(MessageSearchTest, FindsEveryWordAsThePrefixOfAWordWhateverItsCaseAndMarks) {

@@ -27,6 +27,11 @@ protected:
                  ("parlex-messaging-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root);
+        reopen();
+    }
+    // Opens the device (again), as the next program to use it would.
+    void reopen() {
+        m_device.reset();
         platform::PlatformOptions options;
         options.device_root = m_root;
         options.data_dir = m_root / "data";
