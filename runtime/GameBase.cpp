@@ -136,6 +136,12 @@ void GameBase::pump() {
     frame_step(true);
 }
 
+void GameBase::dispatch(const platform::Message& message) {
+    m_message = message;
+    windows().translate_message(m_message);
+    windows().dispatch_message(m_message);
+}
+
 void GameBase::dispatch_queued_messages() {
     platform::Message message;
     while (windows().peek_message(message)) {
@@ -144,11 +150,7 @@ void GameBase::dispatch_queued_messages() {
             windows().post_quit_message(static_cast<int>(message.wparam));
             break;
         }
-        // The handlers read the message's time (a stylus event's time is
-        // the one its message was queued at).
-        m_message = message;
-        windows().translate_message(message);
-        windows().dispatch_message(message);
+        dispatch(message);
     }
 }
 

@@ -49,6 +49,9 @@ public:
     void pump();
     // Handles every queued message as the loop would, without a frame step.
     void dispatch_queued_messages();
+    // Handles one message as the loop does; its handlers read its time (a
+    // stylus event's time is the one its message was queued at).
+    void dispatch(const platform::Message& message);
     // Ticks the forms and shows a new frame when one is needed; true when a
     // frame was shown.
     bool frame_step(bool skip);

@@ -65,8 +65,7 @@ void ProgramStage::pump() {
             m_quit_posted = true;
             continue;
         }
-        windows.translate_message(message);
-        windows.dispatch_message(message);
+        application().engine().dispatch(message);
     }
 }
 

@@ -92,7 +92,7 @@ void fling(ProgramStage& stage, parlex::VlistWidget& list) {
     int top = list.position().y + list.size().height / 4;
     int bottom = list.position().y + list.size().height * 3 / 4;
     bool up = (list.first_index() < 500);
-    stage.drag(x, up ? bottom : top, x, up ? top : bottom, 4);
+    stage.drag(x, up ? bottom : top, x, up ? top : bottom, 8);
 }
 
 void BM_chatlist_coasting_frame(benchmark::State& state) {
