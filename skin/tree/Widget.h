@@ -164,6 +164,8 @@ public:
     static int live_count();
 
 private:
+    // After a vertical placement: a cached widget that only moved keeps its picture.
+    void keep_cache_when_moved(bool moved_only);
     enum class Axis { Horizontal, Vertical };
     // The base measure and layout, written once for both axes.
     void measure_along(Axis axis, MeasurePair& pair);

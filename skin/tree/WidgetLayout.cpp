@@ -27,6 +27,7 @@ void Widget::set_horizontal(int x, int width) {
 void Widget::set_vertical(int y, int height) {
     if (y == m_position.y && height == m_size.y && !m_needs_layout)
         return;
+    bool moved_only = height == m_size.y && !m_needs_layout && !m_needs_redraw;
     m_position.y = y;
     m_size.y = height;
     // The horizontal pass always runs first, so after this one the widget
@@ -36,6 +37,16 @@ void Widget::set_vertical(int y, int height) {
     if (m_listener)
         m_listener->vertical_geometry_changed(*this, height);
     layout_vertical();
+    keep_cache_when_moved(moved_only);
+}
+
+// A cached widget that only moved up or down (a list row scrolling) looks as it did:
+// its picture is copied to the new place rather than drawn again. What is
+// around it is drawn again all the same.
+void Widget::keep_cache_when_moved(bool moved_only) {
+    if (!moved_only || !m_cache || m_cache_surface.size() != Size{m_size.x, m_size.y})
+        return;
+    m_needs_redraw = false;
 }
 
 MeasurePair Widget::cached_measure_horizontal() { return cached_measure(Axis::Horizontal); }

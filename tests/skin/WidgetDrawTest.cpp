@@ -93,6 +93,31 @@ TEST(WidgetDraw, UnchangedCachedWidgetIsOnlyCopied) {
     EXPECT_EQ(tree.painter->draws, 5);
 }
 
+TEST(WidgetDraw, CachedWidgetMovedUpOrDownIsCopiedToItsNewPlace) {
+    PanelTree tree(u"CacheOpaque");
+    Frame frame;
+    frame.draw(tree.root);
+    ASSERT_EQ(tree.painter->draws, 1);
+
+    // A list scrolling moves its rows: the panel's picture goes along.
+    tree.panel->set_vertical(1, 4);
+    EXPECT_TRUE(tree.root.needs_redraw());
+    frame.draw(tree.root);
+    EXPECT_EQ(tree.painter->draws, 1);
+    EXPECT_EQ(frame.at(0, 0), colour_pixel(64, 64, 64));
+    EXPECT_EQ(frame.at(0, 1), colour_pixel(255, 0, 0));
+    EXPECT_EQ(tree.painter->position().y, 1);
+
+    // Moved while its content changed, or resized: drawn again.
+    tree.painter->mark_redraw();
+    tree.panel->set_vertical(0, 4);
+    frame.draw(tree.root);
+    EXPECT_EQ(tree.painter->draws, 2);
+    tree.panel->set_vertical(0, 3);
+    frame.draw(tree.root);
+    EXPECT_EQ(tree.painter->draws, 3);
+}
+
 TEST(WidgetDraw, HiddenChildIsSkippedWhileItsParentIsVisible) {
     Widget root(nullptr);
     root.set_visible(true);
