@@ -86,7 +86,7 @@ void FormMain::bind(Properties& properties) {
 
 // ---- The chat list ----
 
-ListItem* FormMain::make_item(VlistWidget& list, int index) {
+Chat* FormMain::row_chat(int index) {
     if (index < 0 || index >= m_model.chat_count())
         return nullptr;
     Chat& chat = m_model.chat(index);
@@ -104,13 +104,33 @@ ListItem* FormMain::make_item(VlistWidget& list, int index) {
         m_model.notify(chat_event::removed, index, nullptr);
         return nullptr;
     }
+    return &chat;
+}
+
+ListItem* FormMain::make_item(VlistWidget& list, int index) {
+    Chat* chat = row_chat(index);
+    if (!chat)
+        return nullptr;
     std::unique_ptr<ChatItem> item;
     // Rows are made in the middle of a layout, long after the binding: a
     // skin that lacks what a row needs is reported with its file here.
     with_skin(m_properties, [&] { item = std::make_unique<ChatItem>(&list, m_properties, m_model); });
     item->set_index(index);
-    item->show(chat);
+    item->show(*chat);
     return item.release();
+}
+
+ListItem* FormMain::remake_item(VlistWidget& list, int index, std::unique_ptr<ListItem>& spare) {
+    auto* row = dynamic_cast<ChatItem*>(spare.get());
+    if (!row)
+        return make_item(list, index);
+    Chat* chat = row_chat(index);
+    if (!chat)
+        return nullptr;
+    spare.release();
+    row->set_index(index);
+    row->show(*chat);
+    return row;
 }
 
 void FormMain::item_clicked(VlistWidget&, int index) {

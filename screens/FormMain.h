@@ -93,6 +93,8 @@ public:
     // ListAdapter
     void item_clicked(VlistWidget& list, int index) override;
     ListItem* make_item(VlistWidget& list, int index) override;
+    // A row that scrolled away shows the chat of the index instead.
+    ListItem* remake_item(VlistWidget& list, int index, std::unique_ptr<ListItem>& spare) override;
     // ButtonListener
     void clicked(ButtonWidget& button, Point point) override;
     // MenuOwner
@@ -113,6 +115,9 @@ public:
     const std::u16string& opened_chat() const { return m_opened_chat; }
 
 private:
+    // The chat a row shows, its newest readable message loaded; null when
+    // the chat is gone from the store (it is then removed from the model).
+    Chat* row_chat(int index);
     // The context the screens this one owns are made in: its own.
     ScreenContext context() const { return ScreenContext{m_model, forms(), m_services}; }
     void bind(Properties& properties);

@@ -45,6 +45,7 @@ void VlistWidget::load(const Properties& properties, SkinElement element) {
     // Binding destroyed every child already, the items among them.
     m_items.clear();
     m_pressed = nullptr;
+    m_spare = nullptr;
     m_first = 0;
     Widget::load(properties, element);
     m_scroll_border_min = properties.get_point(element, property::scroll_border_min, Point{}).y;
@@ -61,6 +62,25 @@ void VlistWidget::drop_items() {
     m_pressed = nullptr;
     while (!m_items.empty())
         destroy_item(m_items.size() - 1);
+    drop_spare();
+}
+
+void VlistWidget::drop_spare() {
+    delete m_spare;
+    m_spare = nullptr;
+}
+
+void VlistWidget::retire_item(std::size_t position) {
+    ListItem* item = m_items[position];
+    if (item == m_pressed) {
+        destroy_item(position);
+        return;
+    }
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(position));
+    drop_spare();
+    item->set_visible(false);
+    item->set_index(-1);
+    m_spare = item;
 }
 
 void VlistWidget::destroy_item(std::size_t position) {
@@ -72,7 +92,15 @@ void VlistWidget::destroy_item(std::size_t position) {
 }
 
 ListItem* VlistWidget::create_item(int index) {
-    ListItem* item = m_adapter->make_item(*this, index);
+    ListItem* item = nullptr;
+    if (m_spare) {
+        std::unique_ptr<ListItem> spare(m_spare);
+        m_spare = nullptr;
+        item = m_adapter->remake_item(*this, index, spare);
+        m_spare = spare.release();
+    } else {
+        item = m_adapter->make_item(*this, index);
+    }
     if (!item)
         return nullptr;
     item->set_index(index);
@@ -247,21 +275,47 @@ void VlistWidget::keep_in_view(int index) {
     int bottom = top + size().height;
     if (item && item->position().y >= top && item->position().y + item->size().height <= bottom)
         return;
-    bool below = item ? item->position().y + item->size().height > bottom : index >= m_first;
-    scroll_to(index);
-    if (below) {
-        // The row rests at the bottom, the rows above it filling the list.
-        ListItem* shown = item_at(index);
-        if (shown && shown->size().height < size().height) {
-            int rest = position().y + size().height - m_scroll_border_max;
-            m_offset += rest - (shown->position().y + shown->size().height);
-            fill_window();
-            double gap = top_overshoot();
-            if (gap > 0) {
-                m_offset -= gap;
-                fill_window();
-            }
+    // A row next to those made (the one a key step brings in) is made
+    // where it belongs, so the list scrolls to it as a drag would: the rows
+    // still in view stay and only those that leave or come in change.
+    if (!item && index == m_first + static_cast<int>(m_items.size())) {
+        if ((item = create_item(index)))
+            m_items.push_back(item);
+    } else if (!item && index == m_first - 1) {
+        if ((item = create_item(index))) {
+            m_items.insert(m_items.begin(), item);
+            --m_first;
+            m_offset -= item->size().height;
         }
+    }
+    if (!item) {
+        bool below = index >= m_first;
+        scroll_to(index);
+        if (below)
+            rest_at_bottom(index);
+        return;
+    }
+    place_items();
+    if (item->position().y + item->size().height > bottom) {
+        rest_at_bottom(index);
+    } else {
+        m_offset += top + m_scroll_border_min - item->position().y;
+        fill_window();
+    }
+}
+
+// The row rests at the bottom, the rows above it filling the list.
+void VlistWidget::rest_at_bottom(int index) {
+    ListItem* shown = item_at(index);
+    if (!shown || shown->size().height >= size().height)
+        return;
+    int rest = position().y + size().height - m_scroll_border_max;
+    m_offset += rest - (shown->position().y + shown->size().height);
+    fill_window();
+    double gap = top_overshoot();
+    if (gap > 0) {
+        m_offset -= gap;
+        fill_window();
     }
 }
 
@@ -389,12 +443,12 @@ void VlistWidget::fill_window() {
     // item stays, and with it those beyond it.
     while (!m_items.empty() && m_items.front() != m_pressed && m_offset + m_items.front()->size().height <= 0) {
         m_offset += m_items.front()->size().height;
-        destroy_item(0);
+        retire_item(0);
         ++m_first;
     }
     while (!m_items.empty() && m_items.back() != m_pressed &&
            m_offset + content_height() - m_items.back()->size().height >= height) {
-        destroy_item(m_items.size() - 1);
+        retire_item(m_items.size() - 1);
     }
     if (m_items.empty())
         m_first = std::clamp(m_first, 0, m_count);

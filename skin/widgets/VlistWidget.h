@@ -105,9 +105,14 @@ private:
     // How many whole rows the list shows, at least one.
     int rows_in_view() const;
     ListItem* item_at(int index) const;
+    // An item that left the view is kept hidden as the spare the next new
+    // row may be made from; the spare it replaces goes.
+    void retire_item(std::size_t position);
+    void drop_spare();
     void end_press(const PointerEvent* release);
     void drag(int dy);
     void rest_at_end();
+    void rest_at_bottom(int index);
 
     ListAdapter* m_adapter = nullptr;
     int m_count = 0;
@@ -118,6 +123,7 @@ private:
     bool m_highlight_shown = false;  // drawn: a key moved it since the last tap
     int m_outline_width = 1;         // in pixels, doubled on dense screens
     ListItem* m_pressed = nullptr;
+    ListItem* m_spare = nullptr;     // a hidden child, or null
     double m_offset = 0;             // top of the first created item below the list's top
     double m_velocity = 0;           // pixels per second; positive moves the content down
     int m_scroll_border_min = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "graphics/Canvas.h"
@@ -21,8 +22,16 @@ public:
         item->bind(test::containers_skin(), u"ListRow");
         return item;
     }
+    ListItem* remake_item(VlistWidget& list, int index, std::unique_ptr<ListItem>& spare) override {
+        if (!reuse)
+            return make_item(list, index);
+        ++reused;
+        return spare.release();
+    }
     std::vector<int> clicks;
     int made = 0;
+    bool reuse = false;
+    int reused = 0;
 };
 
 // A 100 x 100 list of 20-pixel rows with borders of 5 above and below.
@@ -169,6 +178,44 @@ TEST(VlistWidget, KeysMoveTheHighlightAndKeepItInView) {
     }
     EXPECT_TRUE(list.list->key_event(KeyEvent{KeyCode::Enter, 1, 1}));
     EXPECT_EQ(list.adapter.clicks, (std::vector<int>{46})) << "Enter runs the row as a tap";
+}
+
+TEST(VlistWidget, AKeyStepScrollsOneRowInAndKeepsTheRowsInView) {
+    ListFixture list(50);
+    list.adapter.reuse = true;
+    list.list->set_highlight(0);
+    auto rows_by_index = [&] {
+        std::map<int, ListItem*> rows;
+        for (ListItem* item : list.list->items())
+            rows[item->index()] = item;
+        return rows;
+    };
+    auto check_step = [&](KeyCode key, int highlighted, int resting_y) {
+        std::map<int, ListItem*> before = rows_by_index();
+        ASSERT_TRUE(list.list->key_event(KeyEvent{key, 1, 1}));
+        std::map<int, ListItem*> after = rows_by_index();
+        ASSERT_EQ(list.list->highlighted(), highlighted);
+        ASSERT_TRUE(after.count(highlighted));
+        for (const auto& [index, row] : after)
+            if (before.count(index))
+                EXPECT_EQ(before[index], row) << "row " << index << " stays the same widget";
+        if (resting_y >= 0)
+            EXPECT_EQ(after[highlighted]->position().y, resting_y);
+    };
+    int made = list.adapter.made;
+    // Down to row 13: each step past the fourth row scrolls one row in,
+    // the highlighted row resting on the bottom border.
+    for (int row = 1; row <= 13; ++row) {
+        SCOPED_TRACE(row);
+        check_step(KeyCode::Down, row, row >= 4 ? 75 : -1);
+    }
+    // Up again: rows come in at the top border.
+    for (int row = 12; row >= 0; --row) {
+        SCOPED_TRACE(row);
+        check_step(KeyCode::Up, row, row <= 9 ? 5 : -1);
+    }
+    EXPECT_LE(list.adapter.made - made, 2) << "rows that scrolled away showed the new ones";
+    EXPECT_GE(list.adapter.reused, 15);
 }
 
 TEST(VlistWidget, ATapMovesTheHighlightThereHiddenUntilTheNextKey) {
