@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/InputPanelBar.h"
 #include "platform/MessageIds.h"
 #include "platform/Unicode.h"
 
@@ -14,8 +15,6 @@ namespace {
 constexpr std::u16string_view edit_class = u"Edit";
 constexpr std::u16string_view sip_class = u"SIPPREF";
 constexpr std::u16string_view menu_class = u"menu_worker";
-constexpr std::uint16_t menu_bar_colour = rgb565(32, 36, 44);
-constexpr std::uint16_t menu_bar_line = rgb565(70, 76, 90);
 
 struct EditState {
     std::u16string text;
@@ -255,13 +254,10 @@ WindowHandle create_input_panel_preference(WindowSystem& windows, WindowHandle p
 
 WindowHandle create_menu_bar(WindowSystem& windows, WindowHandle parent, int) {
     register_classes(windows);
-    int height = windows.screen().dpi < 97 ? 26 : 52;
+    int dpi = windows.screen().dpi;
     WindowHandle bar = windows.create_window(std::u16string(menu_class), u"", window_style::child,
-                                             Rect{0, 0, windows.screen().width, height}, parent);
-    windows.set_overlay(bar, [](Surface& screen, Rect rect) {
-        screen.fill(rect, menu_bar_colour);
-        screen.fill(Rect{rect.x, rect.y, rect.width, std::min(rect.height, 1)}, menu_bar_line);
-    });
+                                             Rect{0, 0, windows.screen().width, InputPanelBar::height(dpi)}, parent);
+    windows.set_overlay(bar, [dpi](Surface& screen, Rect rect) { InputPanelBar::paint(screen, rect, dpi); });
     return bar;
 }
 

@@ -24,7 +24,9 @@ namespace NativeEditBox {
 WindowHandle create(WindowSystem& windows, WindowHandle parent, Rect rect, std::uint32_t style,
                     std::shared_ptr<TextPainter> painter);
 WindowHandle create_input_panel_preference(WindowSystem& windows, WindowHandle parent);
-// A bar of the bottom band's height; resource names its items.
+// A hidden bar of the bottom band's height that looks like the input-panel
+// bar (InputPanelBar); resource names its items. Its owner places and shows
+// it.
 WindowHandle create_menu_bar(WindowSystem& windows, WindowHandle parent, int resource);
 
 void set_colours(WindowSystem& windows, WindowHandle edit, std::uint16_t text, std::uint16_t background);

@@ -178,8 +178,8 @@ void GameBase::compose(platform::Surface& target) {
 }
 
 // The platform's text box stands over its edit. The form may lay the edit
-// out anew after typing began (the client area shrinks for the menu bar
-// then), and the box goes with it.
+// out anew after typing began (on a touch screen the client area shrinks
+// for the menu bar then), and the box goes with it.
 void GameBase::follow_native_edit() {
     if (m_edit_window == platform::no_window || !m_text_edit)
         return;
@@ -321,9 +321,13 @@ void GameBase::quit() { windows().post_quit_message(0); }
 
 // ---- geometry -------------------------------------------------------------
 
+// While the user types from direct mode, a smartphone keeps the whole
+// screen: it has keys instead of an input panel, and so no band for one.
+bool GameBase::typing_full_screen() const { return !m_gdi_mode && m_text_edit && is_smartphone(); }
+
 ScreenInfo GameBase::client_area() const {
     ScreenInfo info = m_screen;
-    if (!m_gdi_mode && !m_text_edit) {
+    if ((!m_gdi_mode && !m_text_edit) || typing_full_screen()) {
         if (m_display) {
             info.width = m_display_parameters.width;
             info.height = m_display_parameters.height;
@@ -365,7 +369,9 @@ void GameBase::apply_window_placement() {
         windows().move_window(m_window, platform::Rect{client.client_x, client.client_y, client.client_width,
                                                        client.client_height});
         m_full_screen_flags = m_task_bar_shown ? full_screen_task_bar_shown : full_screen_task_bar_hidden;
-        if (m_menu_bar != platform::no_window) {
+        // The bar is the input panel's: a smartphone never shows it (its
+        // soft keys are hot keys and need no bar in sight).
+        if (m_menu_bar != platform::no_window && !is_smartphone()) {
             // The bar sits at the bottom of the screen, below the client area.
             windows().move_window(m_menu_bar, platform::Rect{-client.client_x, m_screen.height - m_menu_bar_height -
                                                                                    client.client_y,

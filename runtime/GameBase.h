@@ -105,6 +105,7 @@ private:
     void force_repaint();
     void create_display();
     void apply_window_placement();
+    bool typing_full_screen() const;
     void raise_input_panel(bool raise);
     void create_native_edit();
     void destroy_native_edit();

@@ -3,11 +3,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/InputPanelBar.h"
 #include "platform/InstanceChannel.h"
 #include "platform/MessageIds.h"
 #include "runtime/Application.h"
 #include "runtime/Log.h"
 #include "runtime/Timer.h"
+#include "tests/runtime/FakeTextEdit.h"
 #include "tests/support/TestDevice.h"
 
 namespace parlex {
@@ -287,6 +289,77 @@ INSTANTIATE_TEST_SUITE_P(Screens, ClientAreaTest,
                                            ClientAreaCase{"480x640@192", true, 52, 640 - 52 - 52},
                                            ClientAreaCase{"480x800@96", true, 26, 800 - 26 - 26},
                                            ClientAreaCase{"480x800@96", false, 0, 800 - 26}));
+
+struct TypingBandCase {
+    const char* profile;
+    int band;  // the input-panel bar's height; none on a smartphone
+};
+
+class TypingBandTest : public ::testing::TestWithParam<TypingBandCase> {};
+
+// While the user types, a touch screen shows the input-panel bar across its
+// bottom and gives the program the rest; a smartphone has no input panel,
+// keeps the whole screen as in direct mode, and its soft keys still reach
+// the forms.
+TEST_P(TypingBandTest, OnlyATouchScreenGivesTheInputPanelItsBand) {
+    const TypingBandCase& c = GetParam();
+    testing::TestDevice device(*platform::ScreenProfile::parse(c.profile));
+    testing::FakeTextEdit edit;
+    Application application(u"Parlex");
+    auto recording = std::make_unique<RecordingForms>();
+    RecordingForms& forms = *recording;
+    application.set_form_manager(std::move(recording));
+    application.set_gdi_mode(false);
+    application.set_direct_mode(0);
+    application.set_text_edit(&edit, false);
+
+    auto& ws = device.windows();
+    const int width = ws.screen().width;
+    const int height = ws.screen().height;
+    EXPECT_EQ(application.client_area().client_y, 0);
+    EXPECT_EQ(application.client_area().client_height, height - c.band);
+    EXPECT_EQ(ws.window_rect(application.window()), (platform::Rect{0, 0, width, height - c.band}));
+
+    ws.invalidate(application.window());
+    platform::Message message;
+    for (int paints = forms.paints; forms.paints == paints && ws.get_message(message);)
+        ws.dispatch_message(message);
+    const platform::Surface& screen = device.backend().last_screen();
+    constexpr std::uint16_t program = platform::rgb565(0, 128, 255);
+    int rows = platform::InputPanelBar::height(ws.screen().dpi);
+    platform::Rect pictogram =
+        platform::InputPanelBar::pictogram_rect(platform::Rect{0, height - rows, width, rows}, ws.screen().dpi);
+    int program_pixels = 0;
+    int pictogram_pixels = 0;
+    for (int y = height - rows; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            program_pixels += screen.pixel(x, y) == program;
+            bool in_pictogram = x >= pictogram.x && x < pictogram.right() && y >= pictogram.y && y < pictogram.bottom();
+            pictogram_pixels += in_pictogram && screen.pixel(x, y) == platform::InputPanelBar::pictogram_colour;
+        }
+    }
+    EXPECT_EQ(screen.pixel(0, height - c.band - 1), program);
+    if (c.band > 0) {
+        EXPECT_EQ(program_pixels, 0) << "the band covers the screen's whole width";
+        EXPECT_EQ(2 * pictogram.x + pictogram.width, width) << "the pictogram stands in the middle";
+        EXPECT_GT(pictogram_pixels, pictogram.width * 2) << "the pictogram is drawn";
+    } else {
+        EXPECT_EQ(program_pixels, width * rows) << "no band: the program's frame reaches the bottom";
+    }
+
+    ws.input_key(wm::key_down, platform::vk::f1, false);
+    while (ws.peek_message(message))
+        ws.dispatch_message(message);
+    ASSERT_FALSE(forms.keys.empty());
+    EXPECT_EQ(forms.keys.back().key, KeyCode::SoftLeft) << "the soft key reaches the forms while typing";
+    application.set_text_edit(nullptr, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TypingBandTest,
+                         ::testing::Values(TypingBandCase{"240x320@96", 26}, TypingBandCase{"320x240@96", 26},
+                                           TypingBandCase{"480x640@192", 52},
+                                           TypingBandCase{"240x320@96,smartphone", 0},
+                                           TypingBandCase{"480x800@192,smartphone", 0}));
 
 }  // namespace
 }  // namespace parlex
