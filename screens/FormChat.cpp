@@ -572,7 +572,7 @@ void FormChat::layout_vertical() {
     m_scroll_bar.follow_composer();
     Form::layout_vertical();
     if (at_end)
-        m_list->scroll_to_end();
+        m_list->stay_at_end();
 }
 
 void FormChat::tick(double elapsed_seconds) {

@@ -197,6 +197,20 @@ void VlistWidget::scroll_to_end() {
     rest_at_end();
 }
 
+void VlistWidget::stay_at_end() {
+    if (m_pressed)
+        return;
+    if (m_items.empty() || m_first + static_cast<int>(m_items.size()) != m_count) {
+        scroll_to_end();
+        return;
+    }
+    m_pinned_to_end = true;
+    m_velocity = 0;
+    m_offset = bottom_rest();
+    fill_window();
+    rest_at_end();
+}
+
 void VlistWidget::rest_at_end() {
     // Each pass brings in the items above; a few suffice, as each fills the
     // list's height.

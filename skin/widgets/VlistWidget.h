@@ -48,6 +48,10 @@ public:
     // opens at its newest message), and keeps it there through layouts
     // until the list is scrolled another way.
     void scroll_to_end();
+    // The same for a list whose last item is made (its end was in view)
+    // and whose height changed: the rows made stay, only those that leave
+    // or come in change, as when the composer below grows a line.
+    void stay_at_end();
 
     // The part of the content in view, as fractions of the whole from its
     // top: rows not made count as tall as the made ones are on average.
