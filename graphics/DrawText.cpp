@@ -10,6 +10,7 @@
 #include "graphics/MarkingMode.h"
 #include "graphics/OpaqueCopyMode.h"
 #include "graphics/PixelRules.h"
+#include "graphics/TextBlends.h"
 #include "graphics/TextLayout.h"
 
 namespace parlex {
@@ -33,53 +34,7 @@ bool ensure_scratch(Size box) {
     return !scratch.empty();
 }
 
-// One pixel of a glyph blend. The channel arithmetic stays within 16 bits
-// (a channel difference of at most 63 times a weight of at most 256), so
-// the loops that call it vectorise over whole rows.
-[[gnu::always_inline]] inline Pixel blend_pixel(Pixel d, std::uint8_t coverage, std::int16_t red,
-                                                std::int16_t green, std::int16_t blue) {
-    auto a = static_cast<std::int16_t>(coverage + (coverage >> 7));  // 0-255 becomes 0-256
-    auto dr = static_cast<std::int16_t>(d >> 11);
-    auto dg = static_cast<std::int16_t>((d >> 5) & 0x3F);
-    auto db = static_cast<std::int16_t>(d & 0x1F);
-    dr = static_cast<std::int16_t>(dr + (static_cast<std::int16_t>((red - dr) * a) >> 8));
-    dg = static_cast<std::int16_t>(dg + (static_cast<std::int16_t>((green - dg) * a) >> 8));
-    db = static_cast<std::int16_t>(db + (static_cast<std::int16_t>((blue - db) * a) >> 8));
-    return static_cast<Pixel>((dr << 11) | (dg << 5) | db);
-}
-
-// Blends a row sixteen pixels at a time, passing over the sixteen whole
-// where bare(i) says none of them from i on changes: much of a text's box
-// has no ink, and a colour glyph is clear around its picture.
-template <typename Bare, typename Blend>
-[[gnu::always_inline]] inline void blend_in_sixteens(int count, Bare&& bare, Blend&& blend) {
-    int i = 0;
-    for (; i + 16 <= count; i += 16) {
-        if (bare(i))
-            continue;
-        for (int j = i; j < i + 16; ++j)
-            blend(j);
-    }
-    for (; i < count; ++i)
-        blend(i);
-}
-
 enum class Marking { no, yes };
-
-}  // namespace
-
-// Blends the colour over a row of scratch pixels by their coverage. Built
-// for AVX2 and the baseline alike.
-__attribute__((target_clones("avx2", "default"))) void blend_coverage_row(Pixel* out, const std::uint8_t* coverage,
-                                                                          int count, Pixel colour) {
-    auto red = static_cast<std::int16_t>(colour >> 11);
-    auto green = static_cast<std::int16_t>((colour >> 5) & 0x3F);
-    auto blue = static_cast<std::int16_t>(colour & 0x1F);
-    for (int i = 0; i < count; ++i)
-        out[i] = blend_pixel(out[i], coverage[i], red, green, blue);
-}
-
-namespace {
 
 // Blends a coverage mask over the scratch pixels within an area of the
 // box; the scratch's origin is the box's.
@@ -94,42 +49,6 @@ void blend_coverage(platform::Surface& scratch, const CoverageMask& mask, Rect w
                                (drawn.x - area.x),
                            drawn.width, colour);
 }
-
-}  // namespace
-
-// Lays a row of colour glyph pixels over target pixels: each channel is
-// the glyph's premultiplied one plus the share of the background it keeps,
-// in 16-bit arithmetic as the glyph blend, so the loop vectorises. A
-// transparent pixel keeps the background exactly. With marking, every pixel
-// that changed gets the solid bit. Built for AVX2 and the baseline alike.
-__attribute__((target_clones("avx2", "default"))) void blend_colour_row(Pixel* out, const std::uint16_t* colour,
-                                                                        const std::uint16_t* keep, int count,
-                                                                        bool marking) {
-    auto blend = [&](int i) {
-        Pixel d = out[i];
-        auto k = static_cast<std::int16_t>(keep[i]);
-        auto r = static_cast<std::int16_t>((colour[i] >> 11) + ((static_cast<std::int16_t>(d >> 11) * k) >> 8));
-        auto g = static_cast<std::int16_t>(((colour[i] >> 5) & 0x3F) +
-                                           ((static_cast<std::int16_t>((d >> 5) & 0x3F) * k) >> 8));
-        auto b = static_cast<std::int16_t>((colour[i] & 0x1F) + ((static_cast<std::int16_t>(d & 0x1F) * k) >> 8));
-        r = std::min<std::int16_t>(r, 31);
-        g = std::min<std::int16_t>(g, 63);
-        b = std::min<std::int16_t>(b, 31);
-        auto blended = static_cast<Pixel>((r << 11) | (g << 5) | b);
-        out[i] = marking && blended != d ? static_cast<Pixel>(blended | solid_bit) : blended;
-    };
-    constexpr std::uint64_t all_kept = 0x0100010001000100ULL;  // four pixels keeping all of the background
-    blend_in_sixteens(
-        count,
-        [&](int i) {
-            std::uint64_t kept[4];
-            std::memcpy(kept, keep + i, sizeof kept);
-            return ((kept[0] ^ all_kept) | (kept[1] ^ all_kept) | (kept[2] ^ all_kept) | (kept[3] ^ all_kept)) == 0;
-        },
-        blend);
-}
-
-namespace {
 
 // Lays a colour glyph with its top-left corner at (x, y) over the pixels
 // of the surface inside the area.
@@ -247,34 +166,6 @@ void compose(FontRep& font, const TextBlock& block, RenderedText& composed) {
         mask.coverage = std::move(kept);
     }
 }
-
-}  // namespace
-
-// Blends the colour over a row of target pixels by their coverage, with
-// the channel arithmetic of the glyph blend, and writes every pixel that
-// changed with the solid bit: the glyph blend and the marking copy in one
-// pass straight on the target. Built for AVX2 and the baseline alike.
-__attribute__((target_clones("avx2", "default"))) void blend_marked_row(Pixel* out, const std::uint8_t* coverage,
-                                                                        int count, Pixel colour) {
-    auto red = static_cast<std::int16_t>(colour >> 11);
-    auto green = static_cast<std::int16_t>((colour >> 5) & 0x3F);
-    auto blue = static_cast<std::int16_t>(colour & 0x1F);
-    auto blend = [&](int i) {
-        Pixel d = out[i];
-        Pixel blended = blend_pixel(d, coverage[i], red, green, blue);
-        out[i] = blended == d ? d : static_cast<Pixel>(blended | solid_bit);
-    };
-    blend_in_sixteens(
-        count,
-        [&](int i) {
-            std::uint64_t ink[2];
-            std::memcpy(ink, coverage + i, sizeof ink);
-            return (ink[0] | ink[1]) == 0;
-        },
-        blend);
-}
-
-namespace {
 
 // Blends composed coverage of one mask over the target within the clip.
 void blend_rendered(const RenderedText& rendered, platform::Surface& surface, Point box_origin, Rect clip,

@@ -1,0 +1,184 @@
+#include "graphics/TextBlends.h"
+
+#include <cstring>
+
+#include "graphics/PixelRules.h"
+
+// The vector helpers below are inlined into each build of the kernels and
+// never called across a build's boundary, so how a vector argument is
+// passed between builds does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace parlex {
+
+namespace {
+
+constexpr int block = 16;
+
+// Sixteen pixels, or sixteen 16-bit values, as one vector: one AVX2
+// register, or two of the baseline's.
+using Words = std::uint16_t __attribute__((vector_size(32)));
+using SignedWords = std::int16_t __attribute__((vector_size(32)));
+using Bytes = std::uint8_t __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Words load(const std::uint16_t* from) {
+    Words words;
+    std::memcpy(&words, from, sizeof words);
+    return words;
+}
+
+[[gnu::always_inline]] inline Words load_widened(const std::uint8_t* from) {
+    Bytes bytes;
+    std::memcpy(&bytes, from, sizeof bytes);
+    return __builtin_convertvector(bytes, Words);
+}
+
+// Sixteen pixels of a glyph blend: each channel moves toward the colour's
+// by the coverage (0-255 read as 0-256), rounded down. The arithmetic stays
+// within 16 bits: a channel difference of at most 63 times at most 256.
+[[gnu::always_inline]] inline Words blend_pixels(Words d, Words coverage, SignedWords red, SignedWords green,
+                                                 SignedWords blue) {
+    auto a = reinterpret_cast<SignedWords>(coverage + (coverage >> 7));
+    auto dr = reinterpret_cast<SignedWords>(d >> 11);
+    auto dg = reinterpret_cast<SignedWords>((d >> 5) & 0x3F);
+    auto db = reinterpret_cast<SignedWords>(d & 0x1F);
+    dr += ((red - dr) * a) >> 8;
+    dg += ((green - dg) * a) >> 8;
+    db += ((blue - db) * a) >> 8;
+    return reinterpret_cast<Words>((dr << 11) | (dg << 5) | db);
+}
+
+// The blended pixels with the solid bit on every one that changed.
+[[gnu::always_inline]] inline Words marked(Words before, Words blended) {
+    auto changed = reinterpret_cast<Words>(blended != before);
+    return blended | (changed & solid_bit);
+}
+
+// Writes blended(i), the new values of the sixteen pixels from i, over
+// every pixel of a row of at least sixteen, passing over the sixteen from i
+// whole where bare(i) says none of them changes: much of a text's box has
+// no ink, and a colour glyph is clear around its picture. The end of the
+// row is its last sixteen pixels, of which only those not yet written are
+// stored: the others' new values, computed from pixels already blended,
+// are dropped.
+template <typename Bare, typename Blended>
+[[gnu::always_inline]] inline void write_in_sixteens(Pixel* out, int count, Bare&& bare, Blended&& blended) {
+    int i = 0;
+    for (; i + block <= count; i += block) {
+        if (bare(i))
+            continue;
+        Words pixels = blended(i);
+        std::memcpy(out + i, &pixels, sizeof pixels);
+    }
+    int last = count - block;
+    if (i == count || bare(last))
+        return;
+    constexpr Words lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    auto fresh = lane >= static_cast<std::uint16_t>(i - last);
+    Words pixels = fresh ? blended(last) : load(out + last);
+    std::memcpy(out + last, &pixels, sizeof pixels);
+}
+
+// A row shorter than sixteen pixels goes through sixteen-pixel copies of
+// its pixels and inputs; what lies past its end is computed and dropped.
+template <typename T>
+struct Padded {
+    T values[block] = {};
+    Padded(const T* from, int count) { std::memcpy(values, from, static_cast<std::size_t>(count) * sizeof(T)); }
+};
+
+bool bare_coverage(const std::uint8_t* coverage) {
+    std::uint64_t ink[2];
+    std::memcpy(ink, coverage, sizeof ink);
+    return (ink[0] | ink[1]) == 0;
+}
+
+template <bool Marking>
+[[gnu::always_inline]] inline void blend_sixteens(Pixel* out, const std::uint8_t* coverage, int count,
+                                                  Pixel colour) {
+    SignedWords red = {}, green = {}, blue = {};
+    red += static_cast<std::int16_t>(colour >> 11);
+    green += static_cast<std::int16_t>((colour >> 5) & 0x3F);
+    blue += static_cast<std::int16_t>(colour & 0x1F);
+    write_in_sixteens(
+        out, count, [&](int i) { return bare_coverage(coverage + i); },
+        [&](int i) {
+            Words d = load(out + i);
+            Words blended = blend_pixels(d, load_widened(coverage + i), red, green, blue);
+            if constexpr (Marking)
+                return marked(d, blended);
+            return blended;
+        });
+}
+
+template <bool Marking>
+[[gnu::always_inline]] inline void blend_row(Pixel* out, const std::uint8_t* coverage, int count, Pixel colour) {
+    if (count >= block) {
+        blend_sixteens<Marking>(out, coverage, count, colour);
+        return;
+    }
+    if (count <= 0)
+        return;
+    Padded<Pixel> pixels(out, count);
+    Padded<std::uint8_t> ink(coverage, count);
+    blend_sixteens<Marking>(pixels.values, ink.values, block, colour);
+    std::memcpy(out, pixels.values, static_cast<std::size_t>(count) * sizeof(Pixel));
+}
+
+// Sixteen colour glyph pixels over the background: each channel of the
+// background times its share stays within 16 bits (at most 63 times 256).
+[[gnu::always_inline]] inline Words lay_colour(Words d, Words colour, Words keep) {
+    Words r = (colour >> 11) + (((d >> 11) * keep) >> 8);
+    Words g = ((colour >> 5) & 0x3F) + ((((d >> 5) & 0x3F) * keep) >> 8);
+    Words b = (colour & 0x1F) + (((d & 0x1F) * keep) >> 8);
+    r = r < 31 ? r : 31;
+    g = g < 63 ? g : 63;
+    b = b < 31 ? b : 31;
+    return (r << 11) | (g << 5) | b;
+}
+
+[[gnu::always_inline]] inline void colour_sixteens(Pixel* out, const std::uint16_t* colour, const std::uint16_t* keep,
+                                                   int count, bool marking) {
+    constexpr std::uint64_t all_kept = 0x0100010001000100ULL;  // four pixels keeping all of the background
+    auto bare = [&](int i) {
+        std::uint64_t shares[4];
+        std::memcpy(shares, keep + i, sizeof shares);
+        return ((shares[0] ^ all_kept) | (shares[1] ^ all_kept) | (shares[2] ^ all_kept) | (shares[3] ^ all_kept)) == 0;
+    };
+    auto blended = [&](int i) {
+        Words d = load(out + i);
+        Words laid = lay_colour(d, load(colour + i), load(keep + i));
+        return marking ? marked(d, laid) : laid;
+    };
+    write_in_sixteens(out, count, bare, blended);
+}
+
+}  // namespace
+
+__attribute__((target_clones("avx2", "default"))) void blend_coverage_row(Pixel* out, const std::uint8_t* coverage,
+                                                                          int count, Pixel colour) {
+    blend_row<false>(out, coverage, count, colour);
+}
+
+__attribute__((target_clones("avx2", "default"))) void blend_marked_row(Pixel* out, const std::uint8_t* coverage,
+                                                                        int count, Pixel colour) {
+    blend_row<true>(out, coverage, count, colour);
+}
+
+__attribute__((target_clones("avx2", "default"))) void blend_colour_row(Pixel* out, const std::uint16_t* colour,
+                                                                        const std::uint16_t* keep, int count,
+                                                                        bool marking) {
+    if (count >= block) {
+        colour_sixteens(out, colour, keep, count, marking);
+        return;
+    }
+    if (count <= 0)
+        return;
+    Padded<Pixel> pixels(out, count);
+    Padded<std::uint16_t> colours(colour, count);
+    Padded<std::uint16_t> shares(keep, count);
+    colour_sixteens(pixels.values, colours.values, shares.values, block, marking);
+    std::memcpy(out, pixels.values, static_cast<std::size_t>(count) * sizeof(Pixel));
+}
+
+}  // namespace parlex
