@@ -34,37 +34,37 @@ bool ensure_scratch(Size box) {
     return !scratch.empty();
 }
 
-enum class Marking { no, yes };
+// The pixels of the surface in the area.
+PixelBlock pixels_in(platform::Surface& surface, Rect area) {
+    return PixelBlock{surface.row(area.y) + area.x, surface.pitch(), area.width, area.height};
+}
+
+// The rows of values laid over an area (width values a row) from the point
+// (x, y) of the area on.
+template <typename T>
+ValueRows<T> values_from(const std::vector<T>& values, Rect area, int x, int y) {
+    return ValueRows<T>{values.data() + static_cast<std::ptrdiff_t>(y - area.y) * area.width + (x - area.x),
+                        area.width};
+}
 
 // Blends a coverage mask over the scratch pixels within an area of the
 // box; the scratch's origin is the box's.
 void blend_coverage(platform::Surface& scratch, const CoverageMask& mask, Rect within, Pixel colour) {
-    const Rect& area = mask.area;
-    Rect drawn = intersect(area, within);
+    Rect drawn = intersect(mask.area, within);
     if (drawn.empty())
         return;
-    for (int row = drawn.y; row < drawn.bottom(); ++row)
-        blend_coverage_row(scratch.row(row) + drawn.x,
-                           mask.coverage.data() + static_cast<std::ptrdiff_t>(row - area.y) * area.width +
-                               (drawn.x - area.x),
-                           drawn.width, colour);
+    blend_coverage_rows(pixels_in(scratch, drawn), values_from(mask.coverage, mask.area, drawn.x, drawn.y), colour);
 }
 
 // Lays a colour glyph with its top-left corner at (x, y) over the pixels
 // of the surface inside the area.
 void blend_colour_glyph(platform::Surface& surface, const Glyph& glyph, int x, int y, Rect area, Marking marking) {
-    int x0 = std::max(x, area.x);
-    int y0 = std::max(y, area.y);
-    int x1 = std::min(x + glyph.width, area.right());
-    int y1 = std::min(y + glyph.height, area.bottom());
-    if (x1 <= x0)
+    Rect at{x, y, glyph.width, glyph.height};
+    Rect drawn = intersect(at, area);
+    if (drawn.empty())
         return;
-    for (int row = y0; row < y1; ++row) {
-        std::size_t from = static_cast<std::size_t>(row - y) * static_cast<std::size_t>(glyph.width) +
-                           static_cast<std::size_t>(x0 - x);
-        blend_colour_row(surface.row(row) + x0, glyph.colour565.data() + from, glyph.keep.data() + from, x1 - x0,
-                         marking == Marking::yes);
-    }
+    blend_colour_rows(pixels_in(surface, drawn), values_from(glyph.colour565, at, drawn.x, drawn.y),
+                      values_from(glyph.keep, at, drawn.x, drawn.y), marking);
 }
 
 // Coverage of composed text is kept for boxes up to this many ink pixels;
@@ -175,11 +175,7 @@ void blend_rendered(const RenderedText& rendered, platform::Surface& surface, Po
     Rect drawn = intersect(area, clip);
     if (drawn.empty())
         return;
-    for (int y = drawn.y; y < drawn.bottom(); ++y)
-        blend_marked_row(surface.row(y) + drawn.x,
-                         mask.coverage.data() + static_cast<std::ptrdiff_t>(y - area.y) * area.width +
-                             (drawn.x - area.x),
-                         drawn.width, ink_colour);
+    blend_marked_rows(pixels_in(surface, drawn), values_from(mask.coverage, area, drawn.x, drawn.y), ink_colour);
 }
 
 // Draws composed text of several masks or with colour glyphs within the

@@ -93,18 +93,24 @@ bool bare_coverage(const std::uint8_t* coverage) {
     return (ink[0] | ink[1]) == 0;
 }
 
+// The three channels of a colour, each in every lane.
+struct Channels {
+    SignedWords red = {}, green = {}, blue = {};
+    explicit Channels(Pixel colour) {
+        red += static_cast<std::int16_t>(colour >> 11);
+        green += static_cast<std::int16_t>((colour >> 5) & 0x3F);
+        blue += static_cast<std::int16_t>(colour & 0x1F);
+    }
+};
+
 template <bool Marking>
 [[gnu::always_inline]] inline void blend_sixteens(Pixel* out, const std::uint8_t* coverage, int count,
-                                                  Pixel colour) {
-    SignedWords red = {}, green = {}, blue = {};
-    red += static_cast<std::int16_t>(colour >> 11);
-    green += static_cast<std::int16_t>((colour >> 5) & 0x3F);
-    blue += static_cast<std::int16_t>(colour & 0x1F);
+                                                  const Channels& colour) {
     write_in_sixteens(
         out, count, [&](int i) { return bare_coverage(coverage + i); },
         [&](int i) {
             Words d = load(out + i);
-            Words blended = blend_pixels(d, load_widened(coverage + i), red, green, blue);
+            Words blended = blend_pixels(d, load_widened(coverage + i), colour.red, colour.green, colour.blue);
             if constexpr (Marking)
                 return marked(d, blended);
             return blended;
@@ -112,17 +118,22 @@ template <bool Marking>
 }
 
 template <bool Marking>
-[[gnu::always_inline]] inline void blend_row(Pixel* out, const std::uint8_t* coverage, int count, Pixel colour) {
-    if (count >= block) {
-        blend_sixteens<Marking>(out, coverage, count, colour);
+[[gnu::always_inline]] inline void blend_rows(PixelBlock out, ValueRows<std::uint8_t> coverage, Pixel colour) {
+    if (out.width <= 0)
         return;
+    Channels channels(colour);
+    for (int y = 0; y < out.height; ++y) {
+        Pixel* row = out.row(y);
+        const std::uint8_t* ink = coverage.row(y);
+        if (out.width >= block) {
+            blend_sixteens<Marking>(row, ink, out.width, channels);
+            continue;
+        }
+        Padded<Pixel> pixels(row, out.width);
+        Padded<std::uint8_t> padded_ink(ink, out.width);
+        blend_sixteens<Marking>(pixels.values, padded_ink.values, block, channels);
+        std::memcpy(row, pixels.values, static_cast<std::size_t>(out.width) * sizeof(Pixel));
     }
-    if (count <= 0)
-        return;
-    Padded<Pixel> pixels(out, count);
-    Padded<std::uint8_t> ink(coverage, count);
-    blend_sixteens<Marking>(pixels.values, ink.values, block, colour);
-    std::memcpy(out, pixels.values, static_cast<std::size_t>(count) * sizeof(Pixel));
 }
 
 // Sixteen colour glyph pixels over the background: each channel of the
@@ -137,8 +148,9 @@ template <bool Marking>
     return (r << 11) | (g << 5) | b;
 }
 
+template <bool Marking>
 [[gnu::always_inline]] inline void colour_sixteens(Pixel* out, const std::uint16_t* colour, const std::uint16_t* keep,
-                                                   int count, bool marking) {
+                                                   int count) {
     constexpr std::uint64_t all_kept = 0x0100010001000100ULL;  // four pixels keeping all of the background
     auto bare = [&](int i) {
         std::uint64_t shares[4];
@@ -148,37 +160,54 @@ template <bool Marking>
     auto blended = [&](int i) {
         Words d = load(out + i);
         Words laid = lay_colour(d, load(colour + i), load(keep + i));
-        return marking ? marked(d, laid) : laid;
+        if constexpr (Marking)
+            return marked(d, laid);
+        return laid;
     };
     write_in_sixteens(out, count, bare, blended);
 }
 
+template <bool Marking>
+[[gnu::always_inline]] inline void colour_rows(PixelBlock out, ValueRows<std::uint16_t> colour,
+                                               ValueRows<std::uint16_t> keep) {
+    if (out.width <= 0)
+        return;
+    for (int y = 0; y < out.height; ++y) {
+        Pixel* row = out.row(y);
+        if (out.width >= block) {
+            colour_sixteens<Marking>(row, colour.row(y), keep.row(y), out.width);
+            continue;
+        }
+        Padded<Pixel> pixels(row, out.width);
+        Padded<std::uint16_t> colours(colour.row(y), out.width);
+        Padded<std::uint16_t> shares(keep.row(y), out.width);
+        colour_sixteens<Marking>(pixels.values, colours.values, shares.values, block);
+        std::memcpy(row, pixels.values, static_cast<std::size_t>(out.width) * sizeof(Pixel));
+    }
+}
+
 }  // namespace
 
-__attribute__((target_clones("avx2", "default"))) void blend_coverage_row(Pixel* out, const std::uint8_t* coverage,
-                                                                          int count, Pixel colour) {
-    blend_row<false>(out, coverage, count, colour);
+__attribute__((target_clones("avx2", "default"))) void blend_coverage_rows(PixelBlock out,
+                                                                           ValueRows<std::uint8_t> coverage,
+                                                                           Pixel colour) {
+    blend_rows<false>(out, coverage, colour);
 }
 
-__attribute__((target_clones("avx2", "default"))) void blend_marked_row(Pixel* out, const std::uint8_t* coverage,
-                                                                        int count, Pixel colour) {
-    blend_row<true>(out, coverage, count, colour);
+__attribute__((target_clones("avx2", "default"))) void blend_marked_rows(PixelBlock out,
+                                                                         ValueRows<std::uint8_t> coverage,
+                                                                         Pixel colour) {
+    blend_rows<true>(out, coverage, colour);
 }
 
-__attribute__((target_clones("avx2", "default"))) void blend_colour_row(Pixel* out, const std::uint16_t* colour,
-                                                                        const std::uint16_t* keep, int count,
-                                                                        bool marking) {
-    if (count >= block) {
-        colour_sixteens(out, colour, keep, count, marking);
-        return;
-    }
-    if (count <= 0)
-        return;
-    Padded<Pixel> pixels(out, count);
-    Padded<std::uint16_t> colours(colour, count);
-    Padded<std::uint16_t> shares(keep, count);
-    colour_sixteens(pixels.values, colours.values, shares.values, block, marking);
-    std::memcpy(out, pixels.values, static_cast<std::size_t>(count) * sizeof(Pixel));
+__attribute__((target_clones("avx2", "default"))) void blend_colour_rows(PixelBlock out,
+                                                                         ValueRows<std::uint16_t> colour,
+                                                                         ValueRows<std::uint16_t> keep,
+                                                                         Marking marking) {
+    if (marking == Marking::yes)
+        colour_rows<true>(out, colour, keep);
+    else
+        colour_rows<false>(out, colour, keep);
 }
 
 }  // namespace parlex

@@ -50,43 +50,48 @@ std::vector<std::uint8_t> random_coverage(std::mt19937& random, int count) {
 
 struct BlendCase {
     std::string name;
-    // Runs the kernel over the row and gives the reference's value of pixel i.
-    std::function<void(std::uint16_t* row, int count)> fast;
-    std::function<std::uint16_t(std::uint16_t before, int i)> slow;
+    // Runs the kernel over the block and gives the reference's value of
+    // pixel i of its inputs' rows.
+    std::function<void(PixelBlock block, std::ptrdiff_t stride)> fast;
+    std::function<std::uint16_t(std::uint16_t before, std::size_t i)> slow;
 };
 
-// Each kernel on rows of every length around its blocks of sixteen, placed
-// in a larger buffer so that a write past either end shows in the guards.
-TEST(TextBlendsTest, EveryBlendMatchesItsRuleOnRandomRowsOfAnyLength) {
+// Each kernel on blocks of every width around its sixteens, a few rows
+// tall, with guard pixels before, between and after the rows, so that a
+// write outside the block shows.
+TEST(TextBlendsTest, EveryBlendMatchesItsRuleOnRandomBlocksOfAnyWidth) {
     std::mt19937 random(4242);
-    constexpr int longest = 90;
+    constexpr int widest = 90, tallest = 3;
+    constexpr std::size_t values = widest * tallest;
     std::vector<std::uint8_t> coverage;
-    std::vector<std::uint16_t> colours(longest), keeps(longest);
+    std::vector<std::uint16_t> colours(values), keeps(values);
     auto colour = static_cast<std::uint16_t>(random());
     const BlendCase cases[] = {
-        {"coverage", [&](std::uint16_t* row, int count) { blend_coverage_row(row, coverage.data(), count, colour); },
-         [&](std::uint16_t d, int i) { return reference_coverage(d, coverage[static_cast<std::size_t>(i)], colour); }},
-        {"marked", [&](std::uint16_t* row, int count) { blend_marked_row(row, coverage.data(), count, colour); },
-         [&](std::uint16_t d, int i) {
-             return marked(d, reference_coverage(d, coverage[static_cast<std::size_t>(i)], colour));
-         }},
-        {"colour", [&](std::uint16_t* row, int count) { blend_colour_row(row, colours.data(), keeps.data(), count, false); },
-         [&](std::uint16_t d, int i) {
-             return reference_colour(d, colours[static_cast<std::size_t>(i)], keeps[static_cast<std::size_t>(i)]);
-         }},
+        {"coverage",
+         [&](PixelBlock block, std::ptrdiff_t stride) { blend_coverage_rows(block, {coverage.data(), stride}, colour); },
+         [&](std::uint16_t d, std::size_t i) { return reference_coverage(d, coverage[i], colour); }},
+        {"marked",
+         [&](PixelBlock block, std::ptrdiff_t stride) { blend_marked_rows(block, {coverage.data(), stride}, colour); },
+         [&](std::uint16_t d, std::size_t i) { return marked(d, reference_coverage(d, coverage[i], colour)); }},
+        {"colour",
+         [&](PixelBlock block, std::ptrdiff_t stride) {
+             blend_colour_rows(block, {colours.data(), stride}, {keeps.data(), stride}, Marking::no);
+         },
+         [&](std::uint16_t d, std::size_t i) { return reference_colour(d, colours[i], keeps[i]); }},
         {"colour marked",
-         [&](std::uint16_t* row, int count) { blend_colour_row(row, colours.data(), keeps.data(), count, true); },
-         [&](std::uint16_t d, int i) {
-             return marked(d, reference_colour(d, colours[static_cast<std::size_t>(i)], keeps[static_cast<std::size_t>(i)]));
-         }},
+         [&](PixelBlock block, std::ptrdiff_t stride) {
+             blend_colour_rows(block, {colours.data(), stride}, {keeps.data(), stride}, Marking::yes);
+         },
+         [&](std::uint16_t d, std::size_t i) { return marked(d, reference_colour(d, colours[i], keeps[i])); }},
     };
     for (const BlendCase& c : cases)
-        for (int count = 0; count <= longest; ++count)
+        for (int width = 0; width <= widest; ++width)
             for (int trial = 0; trial < 4; ++trial) {
-                coverage = random_coverage(random, longest);
+                int height = 1 + static_cast<int>(random() % tallest);
+                coverage = random_coverage(random, static_cast<int>(values));
                 // A colour glyph's pixel: clear, opaque, or partly covering
                 // with its colour premultiplied.
-                for (std::size_t i = 0; i < static_cast<std::size_t>(longest); ++i) {
+                for (std::size_t i = 0; i < values; ++i) {
                     int alpha = coverage[i];
                     auto opaque = static_cast<std::uint16_t>(random());
                     int r = (opaque >> 11) * alpha / 255, g = ((opaque >> 5) & 0x3F) * alpha / 255,
@@ -94,14 +99,19 @@ TEST(TextBlendsTest, EveryBlendMatchesItsRuleOnRandomRowsOfAnyLength) {
                     colours[i] = static_cast<std::uint16_t>((r << 11) | (g << 5) | b);
                     keeps[i] = static_cast<std::uint16_t>(255 - alpha + ((255 - alpha) >> 7));
                 }
-                std::vector<std::uint16_t> buffer(longest + 2, 0xBEEF);
-                for (int i = 1; i <= count; ++i)
-                    buffer[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(random());
+                int pitch = width + 3;  // pixels from a row to the next, guards between
+                std::vector<std::uint16_t> buffer(static_cast<std::size_t>(pitch * height + 2), 0xBEEF);
+                auto at = [&](int x, int y) -> std::uint16_t& { return buffer[static_cast<std::size_t>(1 + y * pitch + x)]; };
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        at(x, y) = static_cast<std::uint16_t>(random());
                 std::vector<std::uint16_t> expected = buffer;
-                for (int i = 0; i < count; ++i)
-                    expected[static_cast<std::size_t>(i + 1)] = c.slow(buffer[static_cast<std::size_t>(i + 1)], i);
-                c.fast(buffer.data() + 1, count);
-                ASSERT_EQ(buffer, expected) << c.name << ", count " << count;
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        expected[static_cast<std::size_t>(1 + y * pitch + x)] =
+                            c.slow(at(x, y), static_cast<std::size_t>(y * widest + x));
+                c.fast(PixelBlock{&at(0, 0), pitch * 2, width, height}, widest);
+                ASSERT_EQ(buffer, expected) << c.name << ", " << width << " by " << height;
             }
 }
 
