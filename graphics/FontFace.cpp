@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -173,6 +174,45 @@ std::vector<std::uint8_t> scale_bgra(const std::uint8_t* source, int pitch, int 
         }
     }
     return out;
+}
+
+// Cuts the rows and columns of wholly transparent pixels off the edges of
+// a colour glyph: a transparent pixel leaves what lies under it exactly as
+// it was, and an emoji's picture is drawn with a clear margin around it
+// that every drawing would otherwise blend in vain. A glyph with nothing
+// visible is left empty.
+void trim_clear_edges(Glyph& glyph) {
+    int x0 = glyph.width, x1 = 0, y0 = glyph.height, y1 = 0;
+    for (int y = 0; y < glyph.height; ++y)
+        for (int x = 0; x < glyph.width; ++x)
+            if (glyph.bgra[(static_cast<std::size_t>(y) * glyph.width + x) * 4 + 3] != 0) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y + 1);
+            }
+    if (x0 == 0 && y0 == 0 && x1 == glyph.width && y1 == glyph.height)
+        return;
+    if (x1 <= x0) {
+        glyph = Glyph{};
+        return;
+    }
+    auto cut = [&](auto& values, std::size_t per_pixel) {
+        std::remove_reference_t<decltype(values)> kept;
+        kept.reserve(static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(y1 - y0) * per_pixel);
+        for (int y = y0; y < y1; ++y) {
+            auto row = values.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(y) * glyph.width + x0) * per_pixel);
+            kept.insert(kept.end(), row, row + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(x1 - x0) * per_pixel));
+        }
+        values = std::move(kept);
+    };
+    cut(glyph.bgra, 4);
+    cut(glyph.colour565, 1);
+    cut(glyph.keep, 1);
+    glyph.left += x0;
+    glyph.top -= y0;
+    glyph.width = x1 - x0;
+    glyph.height = y1 - y0;
 }
 
 int pixels_up(FT_Pos value) { return static_cast<int>((value + 63) >> 6); }
@@ -350,6 +390,7 @@ Glyph FontFace::render_colour(std::uint32_t glyph_id) const {
         unsigned keep = 255u - bgra[3];
         glyph.keep[i] = static_cast<std::uint16_t>(keep + (keep >> 7));
     }
+    trim_clear_edges(glyph);
     return glyph;
 }
 
