@@ -14,6 +14,7 @@
 
 #include <unicode/uscript.h>
 
+#include "graphics/BgraScaling.h"
 #include "platform/Unicode.h"
 
 namespace parlex {
@@ -141,39 +142,6 @@ int pick_strike(FT_Face face, int pixel_height) {
             best = i;
     }
     return best;
-}
-
-// Scales premultiplied BGRA pixels by averaging the source pixels under
-// each target pixel (the nearest one when scaling up). Each target row
-// first sums its source rows column by column, then each target pixel sums
-// its columns of that.
-std::vector<std::uint8_t> scale_bgra(const std::uint8_t* source, int pitch, int width, int height, int to_width,
-                                     int to_height) {
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(to_width) * static_cast<std::size_t>(to_height) * 4);
-    std::vector<unsigned> row_sums(static_cast<std::size_t>(width) * 4);
-    for (int y = 0; y < to_height; ++y) {
-        int y0 = y * height / to_height;
-        int y1 = std::max(y0 + 1, (y + 1) * height / to_height);
-        std::fill(row_sums.begin(), row_sums.end(), 0u);
-        for (int sy = y0; sy < y1; ++sy) {
-            const std::uint8_t* row = source + static_cast<std::ptrdiff_t>(sy) * pitch;
-            for (int i = 0; i < width * 4; ++i)
-                row_sums[static_cast<std::size_t>(i)] += row[i];
-        }
-        for (int x = 0; x < to_width; ++x) {
-            int x0 = x * width / to_width;
-            int x1 = std::max(x0 + 1, (x + 1) * width / to_width);
-            unsigned sum[4] = {0, 0, 0, 0};
-            for (int sx = x0; sx < x1; ++sx)
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += row_sums[static_cast<std::size_t>(sx) * 4 + static_cast<std::size_t>(c)];
-            unsigned count = static_cast<unsigned>((y1 - y0) * (x1 - x0));
-            std::uint8_t* to = out.data() + (static_cast<std::size_t>(y) * to_width + x) * 4;
-            for (int c = 0; c < 4; ++c)
-                to[c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
-        }
-    }
-    return out;
 }
 
 // Cuts the rows and columns of wholly transparent pixels off the edges of

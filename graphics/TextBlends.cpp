@@ -87,10 +87,24 @@ struct Padded {
     Padded(const T* from, int count) { std::memcpy(values, from, static_cast<std::size_t>(count) * sizeof(T)); }
 };
 
-bool bare_coverage(const std::uint8_t* coverage) {
-    std::uint64_t ink[2];
-    std::memcpy(ink, coverage, sizeof ink);
-    return (ink[0] | ink[1]) == 0;
+// True when every lane of the vector is zero, tested in registers.
+using Quads = std::uint64_t __attribute__((vector_size(32)));
+using Pairs = std::uint64_t __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline bool all_zero(Words words) {
+    auto quads = reinterpret_cast<Quads>(words);
+    return (quads[0] | quads[1] | quads[2] | quads[3]) == 0;
+}
+
+[[gnu::always_inline]] inline bool all_zero(Bytes bytes) {
+    auto pairs = reinterpret_cast<Pairs>(bytes);
+    return (pairs[0] | pairs[1]) == 0;
+}
+
+[[gnu::always_inline]] inline bool bare_coverage(const std::uint8_t* coverage) {
+    Bytes bytes;
+    std::memcpy(&bytes, coverage, sizeof bytes);
+    return all_zero(bytes);
 }
 
 // The three channels of a colour, each in every lane.
@@ -151,12 +165,8 @@ template <bool Marking>
 template <bool Marking>
 [[gnu::always_inline]] inline void colour_sixteens(Pixel* out, const std::uint16_t* colour, const std::uint16_t* keep,
                                                    int count) {
-    constexpr std::uint64_t all_kept = 0x0100010001000100ULL;  // four pixels keeping all of the background
-    auto bare = [&](int i) {
-        std::uint64_t shares[4];
-        std::memcpy(shares, keep + i, sizeof shares);
-        return ((shares[0] ^ all_kept) | (shares[1] ^ all_kept) | (shares[2] ^ all_kept) | (shares[3] ^ all_kept)) == 0;
-    };
+    // Sixteen pixels keeping all of the background.
+    auto bare = [&](int i) { return all_zero(load(keep + i) ^ 256); };
     auto blended = [&](int i) {
         Words d = load(out + i);
         Words laid = lay_colour(d, load(colour + i), load(keep + i));
