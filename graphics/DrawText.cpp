@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "graphics/Blit.h"
 #include "graphics/FontRep.h"
@@ -108,6 +109,27 @@ Rect ink_extent(FontRep& font, const TextBlock& block, Size box) {
     return intersect(ink, Rect{0, 0, box.width, box.height});
 }
 
+// Widens each rectangle of later glyphs to sixteen pixels within the ink,
+// so that their rows are blended whole sixteens at a time, and joins the
+// ones that then overlap. A pixel that only the first mask covers comes
+// out the same blended in turn on a copy as straight on the target.
+void group_stacked(std::vector<Rect>& stacked, Rect ink) {
+    int least = std::min(16, ink.width);
+    for (Rect& rect : stacked)
+        if (rect.width < least)
+            rect = Rect{std::min(rect.x, ink.right() - least), rect.y, least, rect.height};
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < stacked.size() && !joined; ++i)
+            for (std::size_t j = i + 1; j < stacked.size() && !joined; ++j)
+                if (!intersect(stacked[i], stacked[j]).empty()) {
+                    stacked[i] = union_rect(stacked[i], stacked[j]);
+                    stacked.erase(stacked.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                }
+    }
+}
+
 // Composes the coverage of every glyph and underline into masks over the
 // ink: a glyph goes into the mask after the last one holding any pixel it
 // touches, so pixels shared by glyphs are blended in the glyphs' order.
@@ -118,6 +140,7 @@ void compose(FontRep& font, const TextBlock& block, RenderedText& composed) {
     composed.layers.clear();
     composed.colour_glyphs.clear();
     composed.colour_overlaps = false;
+    composed.stacked.clear();
     std::vector<std::uint8_t> depth(area, 0);  // how many masks hold something at each pixel
     std::vector<std::uint8_t> coloured;        // where colour glyphs have ink, once there is one
     auto pixel = [&](int x, int y) { return static_cast<std::size_t>(y - ink.y) * ink.width + (x - ink.x); };
@@ -144,6 +167,8 @@ void compose(FontRep& font, const TextBlock& block, RenderedText& composed) {
                     layer = std::max(layer, depth[pixel(x, y)]);
         if (layer >= composed.layers.size())
             composed.layers.push_back(CoverageMask{Rect{}, std::vector<std::uint8_t>(area, 0)});
+        if (layer > 0)
+            composed.stacked.push_back(part);
         CoverageMask& mask = composed.layers[layer];
         mask.area = union_rect(mask.area, part);
         for (int y = part.y; y < part.bottom(); ++y)
@@ -154,6 +179,7 @@ void compose(FontRep& font, const TextBlock& block, RenderedText& composed) {
                     composed.colour_overlaps = composed.colour_overlaps || (!coloured.empty() && coloured[pixel(x, y)]);
                 }
     });
+    group_stacked(composed.stacked, ink);
     // Each mask keeps just the extent of its glyphs.
     for (CoverageMask& mask : composed.layers) {
         if (mask.area == ink)
@@ -222,6 +248,21 @@ std::array<Rect, 4> outside(Rect area, Rect hole) {
             Rect{hole.right(), hole.y, area.right() - hole.right(), hole.height}};
 }
 
+// The parts of the area outside every hole; the holes do not overlap.
+std::vector<Rect> outside_all(Rect area, const std::vector<Rect>& holes) {
+    std::vector<Rect> pieces{area};
+    for (Rect hole : holes)
+        for (std::size_t i = 0, count = pieces.size(); i < count; ++i) {
+            if (intersect(pieces[i], hole).empty())
+                continue;
+            std::array<Rect, 4> parts = outside(pieces[i], hole);
+            pieces[i] = parts[0];
+            pieces.insert(pieces.end(), parts.begin() + 1, parts.end());
+        }
+    std::erase_if(pieces, [](const Rect& piece) { return piece.empty(); });
+    return pieces;
+}
+
 }  // namespace
 
 Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view text, const TextBox& text_box) {
@@ -261,17 +302,18 @@ Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view
         // Pixels under one glyph go straight onto the target; only where
         // later masks lie (kerned letters, marks) are they blended in turn
         // on a copy first.
-        Rect stacked{};
-        for (std::size_t i = 1; i < rendered->layers.size(); ++i)
-            stacked = union_rect(stacked, rendered->layers[i].area);
-        stacked = intersect(Rect{box_rect.x + stacked.x, box_rect.y + stacked.y, stacked.width, stacked.height},
-                            clip);
+        std::vector<Rect> holes;
+        for (Rect stacked : rendered->stacked)
+            if (Rect hole = intersect(Rect{box_rect.x + stacked.x, box_rect.y + stacked.y, stacked.width,
+                                           stacked.height},
+                                      clip);
+                !hole.empty())
+                holes.push_back(hole);
         if (!rendered->layers.empty())
-            for (Rect piece : outside(clip, stacked))
-                if (!piece.empty())
-                    blend_rendered(*rendered, *target.surface, Point{box_rect.x, box_rect.y}, piece, ink_colour);
-        if (!stacked.empty())
-            draw_layers(*rendered, *target.surface, box_rect, clip, stacked, false, ink_colour);
+            for (Rect piece : outside_all(clip, holes))
+                blend_rendered(*rendered, *target.surface, Point{box_rect.x, box_rect.y}, piece, ink_colour);
+        for (Rect hole : holes)
+            draw_layers(*rendered, *target.surface, box_rect, clip, hole, false, ink_colour);
         Rect inside = intersect(clip, Rect{box_rect.x, box_rect.y, box.width, box.height});
         for (const PlacedGlyph& placed : rendered->colour_glyphs)
             blend_colour_glyph(*target.surface, *placed.glyph, box_rect.x + placed.at.x, box_rect.y + placed.at.y,

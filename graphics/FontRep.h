@@ -48,6 +48,11 @@ struct RenderedText {
     // A colour glyph shares a pixel with another glyph: the glyphs are then
     // blended together on a copy before any pixel is marked.
     bool colour_overlaps = false;
+    // Where the glyphs of later masks lie (box coordinates): rectangles that
+    // do not overlap, one for each group of touching ones, each at least
+    // sixteen pixels wide where the ink is. Only there are the masks blended
+    // in turn on a copy; everywhere else the first mask goes straight on.
+    std::vector<Rect> stacked;
 };
 
 // A font ready for measuring and drawing, shared between the skin and the
