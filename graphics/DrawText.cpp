@@ -130,6 +130,20 @@ void group_stacked(std::vector<Rect>& stacked, Rect ink) {
     }
 }
 
+// The coverage of each mask over the place.
+StackedCoverage stacked_coverage(const std::vector<CoverageMask>& layers, Rect place) {
+    StackedCoverage stacked{place, {}};
+    for (const CoverageMask& mask : layers) {
+        std::vector<std::uint8_t>& coverage = stacked.layers.emplace_back(
+            static_cast<std::size_t>(place.width) * static_cast<std::size_t>(place.height), 0);
+        Rect shared = intersect(mask.area, place);
+        for (int y = shared.y; y < shared.bottom(); ++y)
+            std::copy_n(values_from(mask.coverage, mask.area, shared.x, y).first, shared.width,
+                        coverage.begin() + static_cast<std::ptrdiff_t>(y - place.y) * place.width + (shared.x - place.x));
+    }
+    return stacked;
+}
+
 // Composes the coverage of every glyph and underline into masks over the
 // ink: a glyph goes into the mask after the last one holding any pixel it
 // touches, so pixels shared by glyphs are blended in the glyphs' order.
@@ -141,6 +155,7 @@ void compose(FontRep& font, const TextBlock& block, RenderedText& composed) {
     composed.colour_glyphs.clear();
     composed.colour_overlaps = false;
     composed.stacked.clear();
+    std::vector<Rect> stacked;  // the parts of the glyphs of later masks
     std::vector<std::uint8_t> depth(area, 0);  // how many masks hold something at each pixel
     std::vector<std::uint8_t> coloured;        // where colour glyphs have ink, once there is one
     auto pixel = [&](int x, int y) { return static_cast<std::size_t>(y - ink.y) * ink.width + (x - ink.x); };
@@ -168,7 +183,7 @@ void compose(FontRep& font, const TextBlock& block, RenderedText& composed) {
         if (layer >= composed.layers.size())
             composed.layers.push_back(CoverageMask{Rect{}, std::vector<std::uint8_t>(area, 0)});
         if (layer > 0)
-            composed.stacked.push_back(part);
+            stacked.push_back(part);
         CoverageMask& mask = composed.layers[layer];
         mask.area = union_rect(mask.area, part);
         for (int y = part.y; y < part.bottom(); ++y)
@@ -179,7 +194,6 @@ void compose(FontRep& font, const TextBlock& block, RenderedText& composed) {
                     composed.colour_overlaps = composed.colour_overlaps || (!coloured.empty() && coloured[pixel(x, y)]);
                 }
     });
-    group_stacked(composed.stacked, ink);
     // Each mask keeps just the extent of its glyphs.
     for (CoverageMask& mask : composed.layers) {
         if (mask.area == ink)
@@ -191,6 +205,9 @@ void compose(FontRep& font, const TextBlock& block, RenderedText& composed) {
                         kept.begin() + static_cast<std::ptrdiff_t>(y - mask.area.y) * mask.area.width);
         mask.coverage = std::move(kept);
     }
+    group_stacked(stacked, ink);
+    for (Rect place : stacked)
+        composed.stacked.push_back(stacked_coverage(composed.layers, place));
 }
 
 // Blends composed coverage of one mask over the target within the clip.
@@ -248,6 +265,32 @@ std::array<Rect, 4> outside(Rect area, Rect hole) {
             Rect{hole.right(), hole.y, area.right() - hole.right(), hole.height}};
 }
 
+// Blends the masks in turn where later ones lie, within the hole (target
+// coordinates), marking what they changed; through the scratch surface when
+// there are more masks than one pass takes.
+void draw_stacked(const StackedCoverage& stacked, platform::Surface& surface, Rect box_rect, Rect hole,
+                  Pixel ink_colour) {
+    Rect area{box_rect.x + stacked.area.x, box_rect.y + stacked.area.y, stacked.area.width, stacked.area.height};
+    int count = static_cast<int>(stacked.layers.size());
+    if (count > blend_layer_limit) {
+        platform::Surface& scratch = scratch_surface();
+        if (!ensure_scratch(Size{hole.width, hole.height}))
+            return;
+        blit(scratch, 0, 0, hole.width, hole.height, surface, hole.x, hole.y, Rect{0, 0, hole.width, hole.height},
+             OpaqueCopyMode::shared());
+        for (const std::vector<std::uint8_t>& coverage : stacked.layers)
+            blend_coverage_rows(pixels_in(scratch, Rect{0, 0, hole.width, hole.height}),
+                                values_from(coverage, area, hole.x, hole.y), ink_colour);
+        static const MarkingMode marking;
+        blit(surface, hole.x, hole.y, hole.width, hole.height, scratch, 0, 0, hole, marking);
+        return;
+    }
+    ValueRows<std::uint8_t> layers[blend_layer_limit];
+    for (int i = 0; i < count; ++i)
+        layers[i] = values_from(stacked.layers[static_cast<std::size_t>(i)], area, hole.x, hole.y);
+    blend_layers_marked_rows(pixels_in(surface, hole), layers, count, ink_colour);
+}
+
 // The parts of the area outside every hole; the holes do not overlap.
 std::vector<Rect> outside_all(Rect area, const std::vector<Rect>& holes) {
     std::vector<Rect> pieces{area};
@@ -303,17 +346,17 @@ Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view
         // later masks lie (kerned letters, marks) are they blended in turn
         // on a copy first.
         std::vector<Rect> holes;
-        for (Rect stacked : rendered->stacked)
-            if (Rect hole = intersect(Rect{box_rect.x + stacked.x, box_rect.y + stacked.y, stacked.width,
-                                           stacked.height},
+        for (const StackedCoverage& stacked : rendered->stacked)
+            if (Rect hole = intersect(Rect{box_rect.x + stacked.area.x, box_rect.y + stacked.area.y,
+                                           stacked.area.width, stacked.area.height},
                                       clip);
-                !hole.empty())
+                !hole.empty()) {
                 holes.push_back(hole);
+                draw_stacked(stacked, *target.surface, box_rect, hole, ink_colour);
+            }
         if (!rendered->layers.empty())
             for (Rect piece : outside_all(clip, holes))
                 blend_rendered(*rendered, *target.surface, Point{box_rect.x, box_rect.y}, piece, ink_colour);
-        for (Rect hole : holes)
-            draw_layers(*rendered, *target.surface, box_rect, clip, hole, false, ink_colour);
         Rect inside = intersect(clip, Rect{box_rect.x, box_rect.y, box.width, box.height});
         for (const PlacedGlyph& placed : rendered->colour_glyphs)
             blend_colour_glyph(*target.surface, *placed.glyph, box_rect.x + placed.at.x, box_rect.y + placed.at.y,

@@ -1,5 +1,6 @@
 #include "graphics/TextBlends.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "graphics/PixelRules.h"
@@ -84,6 +85,7 @@ template <typename Bare, typename Blended>
 template <typename T>
 struct Padded {
     T values[block] = {};
+    Padded() = default;
     Padded(const T* from, int count) { std::memcpy(values, from, static_cast<std::size_t>(count) * sizeof(T)); }
 };
 
@@ -196,7 +198,51 @@ template <bool Marking>
     }
 }
 
+// Sixteen pixels with every layer of coverage blended in turn, the solid
+// bit on each that changed.
+[[gnu::always_inline]] inline Words blend_layers(Words d, const std::uint8_t* const* inks, int layer_count,
+                                                 const Channels& colour) {
+    Words blended = d;
+    for (int layer = 0; layer < layer_count; ++layer)
+        blended = blend_pixels(blended, load_widened(inks[layer]), colour.red, colour.green, colour.blue);
+    return marked(d, blended);
+}
+
+[[gnu::always_inline]] inline void layers_rows(PixelBlock out, const ValueRows<std::uint8_t>* layers, int layer_count, Pixel colour) {
+    Channels channels(colour);
+    const std::uint8_t* inks[blend_layer_limit];
+    for (int y = 0; y < out.height; ++y) {
+        Pixel* row = out.row(y);
+        if (out.width >= block) {
+            write_in_sixteens(
+                row, out.width, [](int) { return false; },
+                [&](int i) {
+                    for (int layer = 0; layer < layer_count; ++layer)
+                        inks[layer] = layers[layer].row(y) + i;
+                    return blend_layers(load(row + i), inks, layer_count, channels);
+                });
+            continue;
+        }
+        Padded<Pixel> pixels(row, out.width);
+        Padded<std::uint8_t> padded[blend_layer_limit];
+        for (int layer = 0; layer < layer_count; ++layer) {
+            padded[layer] = Padded<std::uint8_t>(layers[layer].row(y), out.width);
+            inks[layer] = padded[layer].values;
+        }
+        Words blended = blend_layers(load(pixels.values), inks, layer_count, channels);
+        std::memcpy(row, &blended, static_cast<std::size_t>(out.width) * sizeof(Pixel));
+    }
+}
+
 }  // namespace
+
+__attribute__((target_clones("avx2", "default"))) void blend_layers_marked_rows(PixelBlock out,
+                                                                                const ValueRows<std::uint8_t>* layers,
+                                                                                int layer_count, Pixel colour) {
+    if (out.width <= 0 || layer_count <= 0)
+        return;
+    layers_rows(out, layers, std::min(layer_count, blend_layer_limit), colour);
+}
 
 __attribute__((target_clones("avx2", "default"))) void blend_coverage_rows(PixelBlock out,
                                                                            ValueRows<std::uint8_t> coverage,

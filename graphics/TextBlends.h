@@ -45,6 +45,12 @@ void blend_coverage_rows(PixelBlock out, ValueRows<std::uint8_t> coverage, Pixel
 // written with the solid bit, every other pixel is left as it was.
 void blend_marked_rows(PixelBlock out, ValueRows<std::uint8_t> coverage, Pixel colour);
 
+// Blends layers of coverage over the pixels in turn and then writes every
+// pixel that changed with the solid bit: the coverage blends on a copy and
+// the marking copy back in one pass. Takes up to blend_layer_limit layers.
+constexpr int blend_layer_limit = 8;
+void blend_layers_marked_rows(PixelBlock out, const ValueRows<std::uint8_t>* layers, int layer_count, Pixel colour);
+
 // Lays colour glyph pixels over the pixels: each channel is the glyph's
 // premultiplied one (colour, RGB565) plus the share of the background it
 // keeps (keep, 0-256; 256 where the glyph is transparent). With marking,

@@ -73,6 +73,19 @@ TEST(TextBlendsTest, EveryBlendMatchesItsRuleOnRandomBlocksOfAnyWidth) {
         {"marked",
          [&](PixelBlock block, std::ptrdiff_t stride) { blend_marked_rows(block, {coverage.data(), stride}, colour); },
          [&](std::uint16_t d, std::size_t i) { return marked(d, reference_coverage(d, coverage[i], colour)); }},
+        {"three layers",
+         [&](PixelBlock block, std::ptrdiff_t stride) {
+             ValueRows<std::uint8_t> layers[3];
+             for (std::size_t k = 0; k < 3; ++k)
+                 layers[k] = {coverage.data() + k * values, stride};
+             blend_layers_marked_rows(block, layers, 3, colour);
+         },
+         [&](std::uint16_t d, std::size_t i) {
+             std::uint16_t blended = d;
+             for (std::size_t k = 0; k < 3; ++k)
+                 blended = reference_coverage(blended, coverage[k * values + i], colour);
+             return marked(d, blended);
+         }},
         {"colour",
          [&](PixelBlock block, std::ptrdiff_t stride) {
              blend_colour_rows(block, {colours.data(), stride}, {keeps.data(), stride}, Marking::no);
@@ -88,7 +101,7 @@ TEST(TextBlendsTest, EveryBlendMatchesItsRuleOnRandomBlocksOfAnyWidth) {
         for (int width = 0; width <= widest; ++width)
             for (int trial = 0; trial < 4; ++trial) {
                 int height = 1 + static_cast<int>(random() % tallest);
-                coverage = random_coverage(random, static_cast<int>(values));
+                coverage = random_coverage(random, static_cast<int>(3 * values));
                 // A colour glyph's pixel: clear, opaque, or partly covering
                 // with its colour premultiplied.
                 for (std::size_t i = 0; i < values; ++i) {
