@@ -89,24 +89,24 @@ struct Padded {
     Padded(const T* from, int count) { std::memcpy(values, from, static_cast<std::size_t>(count) * sizeof(T)); }
 };
 
-// True when every lane of the vector is zero, tested in registers.
-using Quads = std::uint64_t __attribute__((vector_size(32)));
-using Pairs = std::uint64_t __attribute__((vector_size(16)));
-
-[[gnu::always_inline]] inline bool all_zero(Words words) {
-    auto quads = reinterpret_cast<Quads>(words);
-    return (quads[0] | quads[1] | quads[2] | quads[3]) == 0;
-}
-
-[[gnu::always_inline]] inline bool all_zero(Bytes bytes) {
-    auto pairs = reinterpret_cast<Pairs>(bytes);
-    return (pairs[0] | pairs[1]) == 0;
+// Eight bytes from memory as one scalar: the tests for bare pixels read
+// them this way, straight into general registers, rather than through a
+// vector that would have to be taken apart again.
+[[gnu::always_inline]] inline std::uint64_t eight_bytes(const void* from) {
+    std::uint64_t value;
+    std::memcpy(&value, from, sizeof value);
+    return value;
 }
 
 [[gnu::always_inline]] inline bool bare_coverage(const std::uint8_t* coverage) {
-    Bytes bytes;
-    std::memcpy(&bytes, coverage, sizeof bytes);
-    return all_zero(bytes);
+    return (eight_bytes(coverage) | eight_bytes(coverage + 8)) == 0;
+}
+
+// True when all sixteen shares keep all of the background (256 each).
+[[gnu::always_inline]] inline bool bare_keep(const std::uint16_t* keep) {
+    constexpr std::uint64_t all_kept = 0x0100010001000100ULL;
+    return ((eight_bytes(keep) ^ all_kept) | (eight_bytes(keep + 4) ^ all_kept) | (eight_bytes(keep + 8) ^ all_kept) |
+            (eight_bytes(keep + 12) ^ all_kept)) == 0;
 }
 
 // The three channels of a colour, each in every lane.
@@ -167,8 +167,7 @@ template <bool Marking>
 template <bool Marking>
 [[gnu::always_inline]] inline void colour_sixteens(Pixel* out, const std::uint16_t* colour, const std::uint16_t* keep,
                                                    int count) {
-    // Sixteen pixels keeping all of the background.
-    auto bare = [&](int i) { return all_zero(load(keep + i) ^ 256); };
+    auto bare = [&](int i) { return bare_keep(keep + i); };
     auto blended = [&](int i) {
         Words d = load(out + i);
         Words laid = lay_colour(d, load(colour + i), load(keep + i));
