@@ -4,12 +4,14 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "graphics/Blit.h"
 #include "graphics/FontRep.h"
 #include "graphics/MarkingMode.h"
 #include "graphics/OpaqueCopyMode.h"
 #include "graphics/PixelRules.h"
+#include "graphics/TextBlends.h"
 #include "graphics/TextLayout.h"
 
 namespace parlex {
@@ -33,119 +35,37 @@ bool ensure_scratch(Size box) {
     return !scratch.empty();
 }
 
-// One pixel of a glyph blend. The channel arithmetic stays within 16 bits
-// (a channel difference of at most 63 times a weight of at most 256), so
-// the loops that call it vectorise over whole rows.
-[[gnu::always_inline]] inline Pixel blend_pixel(Pixel d, std::uint8_t coverage, std::int16_t red,
-                                                std::int16_t green, std::int16_t blue) {
-    auto a = static_cast<std::int16_t>(coverage + (coverage >> 7));  // 0-255 becomes 0-256
-    auto dr = static_cast<std::int16_t>(d >> 11);
-    auto dg = static_cast<std::int16_t>((d >> 5) & 0x3F);
-    auto db = static_cast<std::int16_t>(d & 0x1F);
-    dr = static_cast<std::int16_t>(dr + (static_cast<std::int16_t>((red - dr) * a) >> 8));
-    dg = static_cast<std::int16_t>(dg + (static_cast<std::int16_t>((green - dg) * a) >> 8));
-    db = static_cast<std::int16_t>(db + (static_cast<std::int16_t>((blue - db) * a) >> 8));
-    return static_cast<Pixel>((dr << 11) | (dg << 5) | db);
+// The pixels of the surface in the area.
+PixelBlock pixels_in(platform::Surface& surface, Rect area) {
+    return PixelBlock{surface.row(area.y) + area.x, surface.pitch(), area.width, area.height};
 }
 
-// Blends a row sixteen pixels at a time, passing over the sixteen whole
-// where bare(i) says none of them from i on changes: much of a text's box
-// has no ink, and a colour glyph is clear around its picture.
-template <typename Bare, typename Blend>
-[[gnu::always_inline]] inline void blend_in_sixteens(int count, Bare&& bare, Blend&& blend) {
-    int i = 0;
-    for (; i + 16 <= count; i += 16) {
-        if (bare(i))
-            continue;
-        for (int j = i; j < i + 16; ++j)
-            blend(j);
-    }
-    for (; i < count; ++i)
-        blend(i);
+// The rows of values laid over an area (width values a row) from the point
+// (x, y) of the area on.
+template <typename T>
+ValueRows<T> values_from(const std::vector<T>& values, Rect area, int x, int y) {
+    return ValueRows<T>{values.data() + static_cast<std::ptrdiff_t>(y - area.y) * area.width + (x - area.x),
+                        area.width};
 }
-
-enum class Marking { no, yes };
-
-}  // namespace
-
-// Blends the colour over a row of scratch pixels by their coverage. Built
-// for AVX2 and the baseline alike.
-__attribute__((target_clones("avx2", "default"))) void blend_coverage_row(Pixel* out, const std::uint8_t* coverage,
-                                                                          int count, Pixel colour) {
-    auto red = static_cast<std::int16_t>(colour >> 11);
-    auto green = static_cast<std::int16_t>((colour >> 5) & 0x3F);
-    auto blue = static_cast<std::int16_t>(colour & 0x1F);
-    for (int i = 0; i < count; ++i)
-        out[i] = blend_pixel(out[i], coverage[i], red, green, blue);
-}
-
-namespace {
 
 // Blends a coverage mask over the scratch pixels within an area of the
 // box; the scratch's origin is the box's.
 void blend_coverage(platform::Surface& scratch, const CoverageMask& mask, Rect within, Pixel colour) {
-    const Rect& area = mask.area;
-    Rect drawn = intersect(area, within);
+    Rect drawn = intersect(mask.area, within);
     if (drawn.empty())
         return;
-    for (int row = drawn.y; row < drawn.bottom(); ++row)
-        blend_coverage_row(scratch.row(row) + drawn.x,
-                           mask.coverage.data() + static_cast<std::ptrdiff_t>(row - area.y) * area.width +
-                               (drawn.x - area.x),
-                           drawn.width, colour);
+    blend_coverage_rows(pixels_in(scratch, drawn), values_from(mask.coverage, mask.area, drawn.x, drawn.y), colour);
 }
-
-}  // namespace
-
-// Lays a row of colour glyph pixels over target pixels: each channel is
-// the glyph's premultiplied one plus the share of the background it keeps,
-// in 16-bit arithmetic as the glyph blend, so the loop vectorises. A
-// transparent pixel keeps the background exactly. With marking, every pixel
-// that changed gets the solid bit. Built for AVX2 and the baseline alike.
-__attribute__((target_clones("avx2", "default"))) void blend_colour_row(Pixel* out, const std::uint16_t* colour,
-                                                                        const std::uint16_t* keep, int count,
-                                                                        bool marking) {
-    auto blend = [&](int i) {
-        Pixel d = out[i];
-        auto k = static_cast<std::int16_t>(keep[i]);
-        auto r = static_cast<std::int16_t>((colour[i] >> 11) + ((static_cast<std::int16_t>(d >> 11) * k) >> 8));
-        auto g = static_cast<std::int16_t>(((colour[i] >> 5) & 0x3F) +
-                                           ((static_cast<std::int16_t>((d >> 5) & 0x3F) * k) >> 8));
-        auto b = static_cast<std::int16_t>((colour[i] & 0x1F) + ((static_cast<std::int16_t>(d & 0x1F) * k) >> 8));
-        r = std::min<std::int16_t>(r, 31);
-        g = std::min<std::int16_t>(g, 63);
-        b = std::min<std::int16_t>(b, 31);
-        auto blended = static_cast<Pixel>((r << 11) | (g << 5) | b);
-        out[i] = marking && blended != d ? static_cast<Pixel>(blended | solid_bit) : blended;
-    };
-    constexpr std::uint64_t all_kept = 0x0100010001000100ULL;  // four pixels keeping all of the background
-    blend_in_sixteens(
-        count,
-        [&](int i) {
-            std::uint64_t kept[4];
-            std::memcpy(kept, keep + i, sizeof kept);
-            return ((kept[0] ^ all_kept) | (kept[1] ^ all_kept) | (kept[2] ^ all_kept) | (kept[3] ^ all_kept)) == 0;
-        },
-        blend);
-}
-
-namespace {
 
 // Lays a colour glyph with its top-left corner at (x, y) over the pixels
 // of the surface inside the area.
 void blend_colour_glyph(platform::Surface& surface, const Glyph& glyph, int x, int y, Rect area, Marking marking) {
-    int x0 = std::max(x, area.x);
-    int y0 = std::max(y, area.y);
-    int x1 = std::min(x + glyph.width, area.right());
-    int y1 = std::min(y + glyph.height, area.bottom());
-    if (x1 <= x0)
+    Rect at{x, y, glyph.width, glyph.height};
+    Rect drawn = intersect(at, area);
+    if (drawn.empty())
         return;
-    for (int row = y0; row < y1; ++row) {
-        std::size_t from = static_cast<std::size_t>(row - y) * static_cast<std::size_t>(glyph.width) +
-                           static_cast<std::size_t>(x0 - x);
-        blend_colour_row(surface.row(row) + x0, glyph.colour565.data() + from, glyph.keep.data() + from, x1 - x0,
-                         marking == Marking::yes);
-    }
+    blend_colour_rows(pixels_in(surface, drawn), values_from(glyph.colour565, at, drawn.x, drawn.y),
+                      values_from(glyph.keep, at, drawn.x, drawn.y), marking);
 }
 
 // Coverage of composed text is kept for boxes up to this many ink pixels;
@@ -189,6 +109,41 @@ Rect ink_extent(FontRep& font, const TextBlock& block, Size box) {
     return intersect(ink, Rect{0, 0, box.width, box.height});
 }
 
+// Widens each rectangle of later glyphs to sixteen pixels within the ink,
+// so that their rows are blended whole sixteens at a time, and joins the
+// ones that then overlap. A pixel that only the first mask covers comes
+// out the same blended in turn on a copy as straight on the target.
+void group_stacked(std::vector<Rect>& stacked, Rect ink) {
+    int least = std::min(16, ink.width);
+    for (Rect& rect : stacked)
+        if (rect.width < least)
+            rect = Rect{std::min(rect.x, ink.right() - least), rect.y, least, rect.height};
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < stacked.size() && !joined; ++i)
+            for (std::size_t j = i + 1; j < stacked.size() && !joined; ++j)
+                if (!intersect(stacked[i], stacked[j]).empty()) {
+                    stacked[i] = union_rect(stacked[i], stacked[j]);
+                    stacked.erase(stacked.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                }
+    }
+}
+
+// The coverage of each mask over the place.
+StackedCoverage stacked_coverage(const std::vector<CoverageMask>& layers, Rect place) {
+    StackedCoverage stacked{place, {}};
+    for (const CoverageMask& mask : layers) {
+        std::vector<std::uint8_t>& coverage = stacked.layers.emplace_back(
+            static_cast<std::size_t>(place.width) * static_cast<std::size_t>(place.height), 0);
+        Rect shared = intersect(mask.area, place);
+        for (int y = shared.y; y < shared.bottom(); ++y)
+            std::copy_n(values_from(mask.coverage, mask.area, shared.x, y).first, shared.width,
+                        coverage.begin() + static_cast<std::ptrdiff_t>(y - place.y) * place.width + (shared.x - place.x));
+    }
+    return stacked;
+}
+
 // Composes the coverage of every glyph and underline into masks over the
 // ink: a glyph goes into the mask after the last one holding any pixel it
 // touches, so pixels shared by glyphs are blended in the glyphs' order.
@@ -199,6 +154,8 @@ void compose(FontRep& font, const TextBlock& block, RenderedText& composed) {
     composed.layers.clear();
     composed.colour_glyphs.clear();
     composed.colour_overlaps = false;
+    composed.stacked.clear();
+    std::vector<Rect> stacked;  // the parts of the glyphs of later masks
     std::vector<std::uint8_t> depth(area, 0);  // how many masks hold something at each pixel
     std::vector<std::uint8_t> coloured;        // where colour glyphs have ink, once there is one
     auto pixel = [&](int x, int y) { return static_cast<std::size_t>(y - ink.y) * ink.width + (x - ink.x); };
@@ -225,6 +182,8 @@ void compose(FontRep& font, const TextBlock& block, RenderedText& composed) {
                     layer = std::max(layer, depth[pixel(x, y)]);
         if (layer >= composed.layers.size())
             composed.layers.push_back(CoverageMask{Rect{}, std::vector<std::uint8_t>(area, 0)});
+        if (layer > 0)
+            stacked.push_back(part);
         CoverageMask& mask = composed.layers[layer];
         mask.area = union_rect(mask.area, part);
         for (int y = part.y; y < part.bottom(); ++y)
@@ -246,35 +205,10 @@ void compose(FontRep& font, const TextBlock& block, RenderedText& composed) {
                         kept.begin() + static_cast<std::ptrdiff_t>(y - mask.area.y) * mask.area.width);
         mask.coverage = std::move(kept);
     }
+    group_stacked(stacked, ink);
+    for (Rect place : stacked)
+        composed.stacked.push_back(stacked_coverage(composed.layers, place));
 }
-
-}  // namespace
-
-// Blends the colour over a row of target pixels by their coverage, with
-// the channel arithmetic of the glyph blend, and writes every pixel that
-// changed with the solid bit: the glyph blend and the marking copy in one
-// pass straight on the target. Built for AVX2 and the baseline alike.
-__attribute__((target_clones("avx2", "default"))) void blend_marked_row(Pixel* out, const std::uint8_t* coverage,
-                                                                        int count, Pixel colour) {
-    auto red = static_cast<std::int16_t>(colour >> 11);
-    auto green = static_cast<std::int16_t>((colour >> 5) & 0x3F);
-    auto blue = static_cast<std::int16_t>(colour & 0x1F);
-    auto blend = [&](int i) {
-        Pixel d = out[i];
-        Pixel blended = blend_pixel(d, coverage[i], red, green, blue);
-        out[i] = blended == d ? d : static_cast<Pixel>(blended | solid_bit);
-    };
-    blend_in_sixteens(
-        count,
-        [&](int i) {
-            std::uint64_t ink[2];
-            std::memcpy(ink, coverage + i, sizeof ink);
-            return (ink[0] | ink[1]) == 0;
-        },
-        blend);
-}
-
-namespace {
 
 // Blends composed coverage of one mask over the target within the clip.
 void blend_rendered(const RenderedText& rendered, platform::Surface& surface, Point box_origin, Rect clip,
@@ -284,11 +218,7 @@ void blend_rendered(const RenderedText& rendered, platform::Surface& surface, Po
     Rect drawn = intersect(area, clip);
     if (drawn.empty())
         return;
-    for (int y = drawn.y; y < drawn.bottom(); ++y)
-        blend_marked_row(surface.row(y) + drawn.x,
-                         mask.coverage.data() + static_cast<std::ptrdiff_t>(y - area.y) * area.width +
-                             (drawn.x - area.x),
-                         drawn.width, ink_colour);
+    blend_marked_rows(pixels_in(surface, drawn), values_from(mask.coverage, area, drawn.x, drawn.y), ink_colour);
 }
 
 // Draws composed text of several masks or with colour glyphs within the
@@ -335,6 +265,47 @@ std::array<Rect, 4> outside(Rect area, Rect hole) {
             Rect{hole.right(), hole.y, area.right() - hole.right(), hole.height}};
 }
 
+// Blends the masks in turn where later ones lie, within the hole (target
+// coordinates), marking what they changed; through the scratch surface when
+// there are more masks than one pass takes.
+void draw_stacked(const StackedCoverage& stacked, platform::Surface& surface, Rect box_rect, Rect hole,
+                  Pixel ink_colour) {
+    Rect area{box_rect.x + stacked.area.x, box_rect.y + stacked.area.y, stacked.area.width, stacked.area.height};
+    int count = static_cast<int>(stacked.layers.size());
+    if (count > blend_layer_limit) {
+        platform::Surface& scratch = scratch_surface();
+        if (!ensure_scratch(Size{hole.width, hole.height}))
+            return;
+        blit(scratch, 0, 0, hole.width, hole.height, surface, hole.x, hole.y, Rect{0, 0, hole.width, hole.height},
+             OpaqueCopyMode::shared());
+        for (const std::vector<std::uint8_t>& coverage : stacked.layers)
+            blend_coverage_rows(pixels_in(scratch, Rect{0, 0, hole.width, hole.height}),
+                                values_from(coverage, area, hole.x, hole.y), ink_colour);
+        static const MarkingMode marking;
+        blit(surface, hole.x, hole.y, hole.width, hole.height, scratch, 0, 0, hole, marking);
+        return;
+    }
+    ValueRows<std::uint8_t> layers[blend_layer_limit];
+    for (int i = 0; i < count; ++i)
+        layers[i] = values_from(stacked.layers[static_cast<std::size_t>(i)], area, hole.x, hole.y);
+    blend_layers_marked_rows(pixels_in(surface, hole), layers, count, ink_colour);
+}
+
+// The parts of the area outside every hole; the holes do not overlap.
+std::vector<Rect> outside_all(Rect area, const std::vector<Rect>& holes) {
+    std::vector<Rect> pieces{area};
+    for (Rect hole : holes)
+        for (std::size_t i = 0, count = pieces.size(); i < count; ++i) {
+            if (intersect(pieces[i], hole).empty())
+                continue;
+            std::array<Rect, 4> parts = outside(pieces[i], hole);
+            pieces[i] = parts[0];
+            pieces.insert(pieces.end(), parts.begin() + 1, parts.end());
+        }
+    std::erase_if(pieces, [](const Rect& piece) { return piece.empty(); });
+    return pieces;
+}
+
 }  // namespace
 
 Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view text, const TextBox& text_box) {
@@ -374,17 +345,18 @@ Rect draw_text(FontRep& font, Canvas& target, Colour colour, std::u16string_view
         // Pixels under one glyph go straight onto the target; only where
         // later masks lie (kerned letters, marks) are they blended in turn
         // on a copy first.
-        Rect stacked{};
-        for (std::size_t i = 1; i < rendered->layers.size(); ++i)
-            stacked = union_rect(stacked, rendered->layers[i].area);
-        stacked = intersect(Rect{box_rect.x + stacked.x, box_rect.y + stacked.y, stacked.width, stacked.height},
-                            clip);
+        std::vector<Rect> holes;
+        for (const StackedCoverage& stacked : rendered->stacked)
+            if (Rect hole = intersect(Rect{box_rect.x + stacked.area.x, box_rect.y + stacked.area.y,
+                                           stacked.area.width, stacked.area.height},
+                                      clip);
+                !hole.empty()) {
+                holes.push_back(hole);
+                draw_stacked(stacked, *target.surface, box_rect, hole, ink_colour);
+            }
         if (!rendered->layers.empty())
-            for (Rect piece : outside(clip, stacked))
-                if (!piece.empty())
-                    blend_rendered(*rendered, *target.surface, Point{box_rect.x, box_rect.y}, piece, ink_colour);
-        if (!stacked.empty())
-            draw_layers(*rendered, *target.surface, box_rect, clip, stacked, false, ink_colour);
+            for (Rect piece : outside_all(clip, holes))
+                blend_rendered(*rendered, *target.surface, Point{box_rect.x, box_rect.y}, piece, ink_colour);
         Rect inside = intersect(clip, Rect{box_rect.x, box_rect.y, box.width, box.height});
         for (const PlacedGlyph& placed : rendered->colour_glyphs)
             blend_colour_glyph(*target.surface, *placed.glyph, box_rect.x + placed.at.x, box_rect.y + placed.at.y,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -13,6 +14,7 @@
 
 #include <unicode/uscript.h>
 
+#include "graphics/BgraScaling.h"
 #include "platform/Unicode.h"
 
 namespace parlex {
@@ -142,37 +144,43 @@ int pick_strike(FT_Face face, int pixel_height) {
     return best;
 }
 
-// Scales premultiplied BGRA pixels by averaging the source pixels under
-// each target pixel (the nearest one when scaling up). Each target row
-// first sums its source rows column by column, then each target pixel sums
-// its columns of that.
-std::vector<std::uint8_t> scale_bgra(const std::uint8_t* source, int pitch, int width, int height, int to_width,
-                                     int to_height) {
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(to_width) * static_cast<std::size_t>(to_height) * 4);
-    std::vector<unsigned> row_sums(static_cast<std::size_t>(width) * 4);
-    for (int y = 0; y < to_height; ++y) {
-        int y0 = y * height / to_height;
-        int y1 = std::max(y0 + 1, (y + 1) * height / to_height);
-        std::fill(row_sums.begin(), row_sums.end(), 0u);
-        for (int sy = y0; sy < y1; ++sy) {
-            const std::uint8_t* row = source + static_cast<std::ptrdiff_t>(sy) * pitch;
-            for (int i = 0; i < width * 4; ++i)
-                row_sums[static_cast<std::size_t>(i)] += row[i];
-        }
-        for (int x = 0; x < to_width; ++x) {
-            int x0 = x * width / to_width;
-            int x1 = std::max(x0 + 1, (x + 1) * width / to_width);
-            unsigned sum[4] = {0, 0, 0, 0};
-            for (int sx = x0; sx < x1; ++sx)
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += row_sums[static_cast<std::size_t>(sx) * 4 + static_cast<std::size_t>(c)];
-            unsigned count = static_cast<unsigned>((y1 - y0) * (x1 - x0));
-            std::uint8_t* to = out.data() + (static_cast<std::size_t>(y) * to_width + x) * 4;
-            for (int c = 0; c < 4; ++c)
-                to[c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
-        }
+// Cuts the rows and columns of wholly transparent pixels off the edges of
+// a colour glyph: a transparent pixel leaves what lies under it exactly as
+// it was, and an emoji's picture is drawn with a clear margin around it
+// that every drawing would otherwise blend in vain. A glyph with nothing
+// visible is left empty.
+void trim_clear_edges(Glyph& glyph) {
+    int x0 = glyph.width, x1 = 0, y0 = glyph.height, y1 = 0;
+    for (int y = 0; y < glyph.height; ++y)
+        for (int x = 0; x < glyph.width; ++x)
+            if (glyph.bgra[(static_cast<std::size_t>(y) * glyph.width + x) * 4 + 3] != 0) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y + 1);
+            }
+    if (x0 == 0 && y0 == 0 && x1 == glyph.width && y1 == glyph.height)
+        return;
+    if (x1 <= x0) {
+        glyph = Glyph{};
+        return;
     }
-    return out;
+    auto cut = [&](auto& values, std::size_t per_pixel) {
+        std::remove_reference_t<decltype(values)> kept;
+        kept.reserve(static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(y1 - y0) * per_pixel);
+        for (int y = y0; y < y1; ++y) {
+            auto row = values.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(y) * glyph.width + x0) * per_pixel);
+            kept.insert(kept.end(), row, row + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(x1 - x0) * per_pixel));
+        }
+        values = std::move(kept);
+    };
+    cut(glyph.bgra, 4);
+    cut(glyph.colour565, 1);
+    cut(glyph.keep, 1);
+    glyph.left += x0;
+    glyph.top -= y0;
+    glyph.width = x1 - x0;
+    glyph.height = y1 - y0;
 }
 
 int pixels_up(FT_Pos value) { return static_cast<int>((value + 63) >> 6); }
@@ -350,6 +358,7 @@ Glyph FontFace::render_colour(std::uint32_t glyph_id) const {
         unsigned keep = 255u - bgra[3];
         glyph.keep[i] = static_cast<std::uint16_t>(keep + (keep >> 7));
     }
+    trim_clear_edges(glyph);
     return glyph;
 }
 

@@ -28,6 +28,13 @@ struct CoverageMask {
     std::vector<std::uint8_t> coverage;
 };
 
+// The coverage of every mask over one place where later masks lie, each in
+// rows of the place's width, zero where the mask has nothing.
+struct StackedCoverage {
+    Rect area;  // box coordinates
+    std::vector<std::vector<std::uint8_t>> layers;
+};
+
 // A text as it was last drawn in a box: its layout's bounds and the
 // coverage of its ink, composed from the shaped glyphs once. Labels and
 // list rows draw the same texts frame after frame; with this they neither
@@ -48,6 +55,11 @@ struct RenderedText {
     // A colour glyph shares a pixel with another glyph: the glyphs are then
     // blended together on a copy before any pixel is marked.
     bool colour_overlaps = false;
+    // Where the glyphs of later masks lie: places that do not overlap, one
+    // for each group of touching glyphs, each at least sixteen pixels wide
+    // where the ink is. Only there are the masks blended in turn; everywhere
+    // else the first mask goes straight on.
+    std::vector<StackedCoverage> stacked;
 };
 
 // A font ready for measuring and drawing, shared between the skin and the

@@ -189,8 +189,11 @@ TEST_F(DrawTextTest, DrawingMatchesGlyphByGlyphBlendingFirstAndAgain) {
     FontRep underlined(FontDesc{12, 1, false, false, true, u"Tahoma"});
     FontRep italic(FontDesc{14, 1, true, true, false, u"Tahoma"});
     FontRep* fonts[] = {&m_font, &underlined, &italic};
+    // The last strikes a letter through ten times over, more masks than one
+    // blending pass takes.
     const std::u16string texts[] = {u"Meet me at the station at 7, bring tea!!", u"fjord Wave AVA ffi ~|}{",
-                                    u"Two lines\nof text that wrap around the box", u"x"};
+                                    u"Two lines\nof text that wrap around the box", u"x",
+                                    u"e\u0301\u0302\u0336\u0336\u0336\u0336\u0336\u0336\u0336\u0336\u0336\u0336 ok"};
     std::mt19937 random(7);
     for (FontRep* font : fonts)
         for (const std::u16string& text : texts)
