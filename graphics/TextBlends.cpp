@@ -5,9 +5,11 @@
 
 #include "graphics/PixelRules.h"
 
-// The vector helpers below are inlined into each build of the kernels and
-// never called across a build's boundary, so how a vector argument is
-// passed between builds does not matter.
+// The vector helpers below, and the lambdas the kernels hand them, are
+// always inlined into each build of the kernels and never called across a
+// build's boundary, so how a vector argument is passed between builds does
+// not matter. (An unoptimised build that called a lambda out of line from
+// the AVX2 build would pass its 32-byte result the other way.)
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace parlex {
@@ -123,8 +125,8 @@ template <bool Marking>
 [[gnu::always_inline]] inline void blend_sixteens(Pixel* out, const std::uint8_t* coverage, int count,
                                                   const Channels& colour) {
     write_in_sixteens(
-        out, count, [&](int i) { return bare_coverage(coverage + i); },
-        [&](int i) {
+        out, count, [&](int i) __attribute__((always_inline)) { return bare_coverage(coverage + i); },
+        [&](int i) __attribute__((always_inline)) {
             Words d = load(out + i);
             Words blended = blend_pixels(d, load_widened(coverage + i), colour.red, colour.green, colour.blue);
             if constexpr (Marking)
@@ -167,8 +169,8 @@ template <bool Marking>
 template <bool Marking>
 [[gnu::always_inline]] inline void colour_sixteens(Pixel* out, const std::uint16_t* colour, const std::uint16_t* keep,
                                                    int count) {
-    auto bare = [&](int i) { return bare_keep(keep + i); };
-    auto blended = [&](int i) {
+    auto bare = [&](int i) __attribute__((always_inline)) { return bare_keep(keep + i); };
+    auto blended = [&](int i) __attribute__((always_inline)) {
         Words d = load(out + i);
         Words laid = lay_colour(d, load(colour + i), load(keep + i));
         if constexpr (Marking)
@@ -215,7 +217,7 @@ template <bool Marking>
         if (out.width >= block) {
             write_in_sixteens(
                 row, out.width, [](int) { return false; },
-                [&](int i) {
+                [&](int i) __attribute__((always_inline)) {
                     for (int layer = 0; layer < layer_count; ++layer)
                         inks[layer] = layers[layer].row(y) + i;
                     return blend_layers(load(row + i), inks, layer_count, channels);
