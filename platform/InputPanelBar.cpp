@@ -39,11 +39,20 @@ bool in_rounded(int x, int y, int width, int height, int radius) {
 
 void paint_outline(Surface& screen, Rect at, int unit) {
     int radius = corner_radius * unit;
-    for (int y = 0; y < at.height; ++y)
-        for (int x = 0; x < at.width; ++x)
+    int top = std::max(0, at.y);
+    int bottom = std::min(screen.height(), at.y + at.height);
+    int left = std::max(0, at.x);
+    int right = std::min(screen.width(), at.x + at.width);
+    for (int sy = top; sy < bottom; ++sy) {
+        std::uint16_t* row = screen.row(sy);
+        int y = sy - at.y;
+        for (int sx = left; sx < right; ++sx) {
+            int x = sx - at.x;
             if (in_rounded(x, y, at.width, at.height, radius) &&
                 !in_rounded(x - unit, y - unit, at.width - 2 * unit, at.height - 2 * unit, radius - unit))
-                screen.fill(Rect{at.x + x, at.y + y, 1, 1}, pictogram_colour);
+                row[sx] = pictogram_colour;
+        }
+    }
 }
 
 }  // namespace

@@ -140,6 +140,7 @@ Expected<void> Registry::set(std::u16string_view key_path, std::u16string_view n
         upsert.bind_null(4).bind(5, value.text);
     if (!upsert.run())
         return Failure{m_db.sqlite().last_error()};
+    s_changes.fetch_add(1, std::memory_order_acq_rel);
     return {};
 }
 
@@ -152,6 +153,7 @@ Expected<Registry::DeleteResult> Registry::remove(std::u16string_view key_path, 
     erase.bind(1, path).bind(2, name);
     if (!erase.run())
         return Failure{m_db.sqlite().last_error()};
+    s_changes.fetch_add(1, std::memory_order_acq_rel);
     return m_db.sqlite().changes() > 0 ? DeleteResult::Deleted : DeleteResult::NoValue;
 }
 

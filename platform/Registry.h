@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,7 +33,7 @@ struct RegistryValue {
 class Registry {
 public:
     // The registry must go before its database: it keeps statements of the connection.
-    explicit Registry(DeviceDatabase& db) : m_db(db) {}
+    explicit Registry(DeviceDatabase& db) : m_db(db) { s_changes.fetch_add(1, std::memory_order_acq_rel); }
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
 
@@ -66,6 +67,11 @@ public:
     // Every value at or below the key (all values when the key is empty), ordered by key and name.
     std::vector<Entry> list(std::u16string_view key_path);
 
+    // Counts the registries opened and the values set or removed in this
+    // process, so a reader that keeps a value can tell at no cost that it
+    // may have gone stale. Another process's writes are not counted.
+    static std::uint64_t changes() { return s_changes.load(std::memory_order_acquire); }
+
 private:
     // These take a normalised path (with a valid root, to create it); the
     // caller holds the database mutex.
@@ -83,6 +89,7 @@ private:
     std::optional<SqliteStatement> m_query;
     // The connection the kept statements belong to.
     sqlite3* m_connection = nullptr;
+    static inline std::atomic<std::uint64_t> s_changes{0};
 };
 
 }  // namespace parlex::platform

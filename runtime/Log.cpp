@@ -1,5 +1,6 @@
 #include "runtime/Log.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -63,6 +64,12 @@ struct Logger {
     bool enabled = false;
     // The device the sink was built for; another device gets a sink of its own.
     std::string device;
+    // When the switch was last read, and the registry changes counted then.
+    // Another program (the device tool) may turn the log on or off, so the
+    // switch is read again after a while; a change made in this process
+    // makes it read again at once.
+    std::chrono::steady_clock::time_point switch_read;
+    std::uint64_t switch_changes = 0;
     // Replaced sinks stay allocated (closed) so that a statement another
     // thread is in the middle of never writes into freed memory.
     std::vector<std::unique_ptr<LogStream>> sinks;
@@ -81,6 +88,9 @@ Logger& logger() {
 // its file may log (or end the process through fatal_error), and those
 // statements must not wait for the sink they are part of building.
 thread_local bool t_building_sink = false;
+
+// How long the log switch read from the registry is trusted.
+constexpr std::chrono::milliseconds switch_lifetime{1000};
 
 class BuildingSink {
 public:
@@ -125,16 +135,26 @@ LogPathResolver set_log_path_resolver(LogPathResolver resolver) {
 }
 
 LogStream& log_stream() {
+    Logger& state = logger();
+    auto now = std::chrono::steady_clock::now();
+    std::uint64_t changes = platform::Registry::changes();
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.current && state.switch_changes == changes && now - state.switch_read < switch_lifetime)
+            return *state.current;
+    }
     std::uint32_t value = 0;
     reg_read_dword(vendor_key, u"Log", value);
     bool enabled = value != 0;
     std::string device = platform::Platform::exists() ? platform::Platform::instance().device().root().string() : "";
-    Logger& state = logger();
     auto current_fits = [&] { return state.current && state.enabled == enabled && state.device == device; };
     {
         std::lock_guard lock(state.mutex);
-        if (current_fits())
+        if (current_fits()) {
+            state.switch_read = now;
+            state.switch_changes = changes;
             return *state.current;
+        }
     }
     if (t_building_sink)
         return sink_while_building(state);
@@ -161,6 +181,8 @@ LogStream& log_stream() {
     state.current = sink.get();
     state.enabled = enabled;
     state.device = device;
+    state.switch_read = now;
+    state.switch_changes = changes;
     state.sinks.push_back(std::move(sink));
     return *state.current;
 }
