@@ -17,16 +17,8 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 
-// The intersection of two rectangles; an empty rectangle has width or height 0.
-inline Rect intersect(const Rect& a, const Rect& b) {
-    int x0 = a.x > b.x ? a.x : b.x;
-    int y0 = a.y > b.y ? a.y : b.y;
-    int x1 = a.right() < b.right() ? a.right() : b.right();
-    int y1 = a.bottom() < b.bottom() ? a.bottom() : b.bottom();
-    if (x1 <= x0 || y1 <= y0)
-        return Rect{x0, y0, 0, 0};
-    return Rect{x0, y0, x1 - x0, y1 - y0};
-}
+using platform::intersect;
+using platform::unite;
 
 // A view onto a surface. Widgets draw through a canvas so that they never
 // need to know where their area sits in the surface, and a clipping widget

@@ -25,8 +25,9 @@ public:
     virtual void pump_events(std::uint32_t timeout_ms) = 0;
     // Ends a pump_events wait early. Any thread may call it.
     virtual void wake() = 0;
-    // Shows the whole device screen.
-    virtual void show_screen(const Surface& screen) = 0;
+    // Shows the device screen, of which only the `changed` area (screen
+    // coordinates) differs from what was shown last.
+    virtual void show_screen(const Surface& screen, Rect changed) = 0;
     // The device window was minimised, restored or brought to the front.
     virtual void window_state_changed(bool minimized, bool foreground) = 0;
     // The screen rotated or changed size.

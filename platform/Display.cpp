@@ -24,11 +24,11 @@ bool Display::begin_frame() {
     return true;
 }
 
-void Display::present(int) {
+void Display::present(int, Rect changed) {
     if (m_back.empty())
         return;
     m_back = Surface();
-    m_windows.present(m_window, m_buffer);
+    m_windows.present(m_window, m_buffer, changed);
 }
 
 int Display::orientation(const WindowSystem& windows) { return windows.screen().orientation; }

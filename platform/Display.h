@@ -28,7 +28,9 @@ public:
     // True when a back buffer is available for this frame.
     bool begin_frame();
     Surface& back_buffer() { return m_back; }
-    void present(int flags);
+    // Shows the back buffer, of which only the `changed` area differs from
+    // the frame presented last.
+    void present(int flags, Rect changed);
 
     // The orientation of the screen now, 0-3.
     static int orientation(const WindowSystem& windows);

@@ -1,5 +1,6 @@
 #include "platform/HeadlessBackend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -36,11 +37,17 @@ void HeadlessBackend::wake() {
     m_woken.notify_all();
 }
 
-void HeadlessBackend::show_screen(const Surface& screen) {
-    if (m_last.width() != screen.width() || m_last.height() != screen.height())
+void HeadlessBackend::show_screen(const Surface& screen, Rect changed) {
+    Rect whole{0, 0, screen.width(), screen.height()};
+    if (m_last.width() != screen.width() || m_last.height() != screen.height()) {
         m_last = Surface::create_memory(screen.width(), screen.height());
-    for (int y = 0; y < screen.height(); ++y)
-        std::memcpy(m_last.row(y), screen.row(y), static_cast<std::size_t>(screen.width()) * 2);
+        changed = whole;
+    }
+    // Only the changed area is copied; the rest is as shown last.
+    int x0 = std::max(changed.x, 0);
+    int x1 = std::min(changed.right(), whole.width);
+    for (int y = std::max(changed.y, 0); y < std::min(changed.bottom(), whole.height) && x0 < x1; ++y)
+        std::memcpy(m_last.row(y) + x0, screen.row(y) + x0, static_cast<std::size_t>(x1 - x0) * 2);
     ++m_frames;
 }
 

@@ -27,7 +27,7 @@ public:
     void attach(WindowSystem&) override {}
     void pump_events(std::uint32_t timeout_ms) override;
     void wake() override;
-    void show_screen(const Surface& screen) override;
+    void show_screen(const Surface& screen, Rect changed) override;
     void window_state_changed(bool minimized, bool foreground) override;
     void screen_resized(int, int) override {}
     void set_text_input(bool on) override { m_text_input = on; }

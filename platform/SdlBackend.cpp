@@ -197,7 +197,7 @@ void SdlBackend::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
             m_show_all = true;
-            show_screen(m_windows->screen_surface());
+            show_whole_screen();
             break;
         default: break;
         }
@@ -207,7 +207,7 @@ void SdlBackend::handle(const SDL_Event& event) {
     }
 }
 
-bool SdlBackend::changed_rows(const Surface& screen, int& top, int& bottom) {
+bool SdlBackend::changed_rows(const Surface& screen, Rect changed, int& top, int& bottom) {
     const int width = screen.width();
     const int height = screen.height();
     const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(std::uint16_t);
@@ -220,12 +220,14 @@ bool SdlBackend::changed_rows(const Surface& screen, int& top, int& bottom) {
         top = 0;
         bottom = height;
     } else {
-        top = 0;
-        while (top < height && std::memcmp(screen.row(top), shown_row(top), row_bytes) == 0)
+        // Rows outside the changed area are as shown last.
+        top = std::max(0, changed.y);
+        const int limit = std::min(height, changed.bottom());
+        while (top < limit && std::memcmp(screen.row(top), shown_row(top), row_bytes) == 0)
             ++top;
-        if (top == height)
+        if (top >= limit)
             return false;
-        bottom = height;
+        bottom = limit;
         while (std::memcmp(screen.row(bottom - 1), shown_row(bottom - 1), row_bytes) == 0)
             --bottom;
     }
@@ -234,7 +236,12 @@ bool SdlBackend::changed_rows(const Surface& screen, int& top, int& bottom) {
     return true;
 }
 
-void SdlBackend::show_screen(const Surface& screen) {
+void SdlBackend::show_whole_screen() {
+    const Surface& screen = m_windows->screen_surface();
+    show_screen(screen, Rect{0, 0, screen.width(), screen.height()});
+}
+
+void SdlBackend::show_screen(const Surface& screen, Rect changed) {
     SDL_Surface* window = SDL_GetWindowSurface(m_window);
     if (!window || screen.empty())
         return;
@@ -242,7 +249,7 @@ void SdlBackend::show_screen(const Surface& screen) {
     // a frame step that drew the same picture costs the window nothing.
     int top = 0;
     int bottom = 0;
-    if (!changed_rows(screen, top, bottom))
+    if (!changed_rows(screen, changed, top, bottom))
         return;
     const int width = screen.width();
     const int height = screen.height();

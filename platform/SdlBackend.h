@@ -31,7 +31,7 @@ public:
     void attach(WindowSystem& windows) override { m_windows = &windows; }
     void pump_events(std::uint32_t timeout_ms) override;
     void wake() override;
-    void show_screen(const Surface& screen) override;
+    void show_screen(const Surface& screen, Rect changed) override;
     void window_state_changed(bool minimized, bool foreground) override;
     void screen_resized(int width, int height) override;
     void set_text_input(bool on) override;
@@ -40,8 +40,11 @@ private:
     explicit SdlBackend(Clock& clock) : m_clock(clock) {}
     void handle(const SDL_Event& event);
     // The rows [top, bottom) where the screen differs from what the window
-    // shows, now remembered as shown; false when none differs.
-    bool changed_rows(const Surface& screen, int& top, int& bottom);
+    // shows, now remembered as shown; false when none differs. Only the rows
+    // of the changed area are compared.
+    bool changed_rows(const Surface& screen, Rect changed, int& top, int& bottom);
+    // Shows the screen again after the window was exposed or resized.
+    void show_whole_screen();
     // A window pixel's screen coordinate.
     int to_screen(int window_coordinate) const;
     void dump_frame();

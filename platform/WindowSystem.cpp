@@ -538,27 +538,50 @@ void WindowSystem::validate(WindowHandle window) {
         record->invalid = false;
 }
 
-void WindowSystem::paint_desktop() { m_screen.fill(Rect{0, 0, m_screen.width(), m_screen.height()}, desktop_colour); }
+void WindowSystem::paint_desktop() {
+    m_screen.fill(Rect{0, 0, m_screen.width(), m_screen.height()}, desktop_colour);
+    m_shown_window = no_window;
+}
 
 void WindowSystem::present(WindowHandle window, const Surface& frame) {
+    present(window, frame, Rect{0, 0, frame.width(), frame.height()});
+}
+
+void WindowSystem::present(WindowHandle window, const Surface& frame, Rect changed) {
     const Window* record = find(window);
     if (!record || frame.empty() || record->minimized)
         return;
     Rect rect = record->rect;
-    int x0 = std::max(0, rect.x);
-    int y0 = std::max(0, rect.y);
-    int x1 = std::min({m_screen.width(), rect.right(), rect.x + frame.width()});
-    int y1 = std::min({m_screen.height(), rect.bottom(), rect.y + frame.height()});
-    for (int y = y0; y < y1; ++y)
-        std::memcpy(m_screen.row(y) + x0, frame.row(y - rect.y) + (x0 - rect.x),
-                    static_cast<std::size_t>(std::max(0, x1 - x0)) * 2);
+    Rect shown = intersect(Rect{rect.x, rect.y, std::min(rect.width, frame.width()), std::min(rect.height, frame.height())},
+                           Rect{0, 0, m_screen.width(), m_screen.height()});
+    Rect screen{0, 0, m_screen.width(), m_screen.height()};
+    Rect area = shown;
+    // Until the window's frame is on the screen, all of the screen is new
+    // to the backend (the desktop around the window too).
+    bool partial = m_shown_window == window && m_shown_rect == rect;
+    if (partial)
+        area = intersect(shown, Rect{rect.x + changed.x, rect.y + changed.y, changed.width, changed.height});
+    // The overlays are painted anew over a fresh copy of the frame, and
+    // where they were before gets the frame back.
+    Rect overlays;
+    for (auto& [handle, child] : m_windows)
+        if (child->parent == window && child->visible && child->overlay)
+            overlays = unite(overlays, Rect{rect.x + child->rect.x, rect.y + child->rect.y, child->rect.width,
+                                            child->rect.height});
+    area = intersect(unite(area, unite(overlays, m_overlay_area)), shown);
+    for (int y = area.y; y < area.bottom(); ++y)
+        std::memcpy(m_screen.row(y) + area.x, frame.row(y - rect.y) + (area.x - rect.x),
+                    static_cast<std::size_t>(area.width) * 2);
     for (auto& [handle, child] : m_windows) {
         if (child->parent != window || !child->visible || !child->overlay)
             continue;
         Rect on_screen{rect.x + child->rect.x, rect.y + child->rect.y, child->rect.width, child->rect.height};
         child->overlay(m_screen, on_screen);
     }
-    m_backend->show_screen(m_screen);
+    m_shown_window = window;
+    m_shown_rect = rect;
+    m_overlay_area = overlays;
+    m_backend->show_screen(m_screen, partial ? unite(area, intersect(overlays, screen)) : screen);
 }
 
 void WindowSystem::rotate_screen() {

@@ -99,8 +99,11 @@ public:
     bool invalidate(WindowHandle window);
     void validate(WindowHandle window);
     // Copies a frame to the window's place on the device screen and shows
-    // the screen.
+    // the screen. When the window's last frame is still on the screen, only
+    // the `changed` area of the frame (frame coordinates) is copied; the
+    // overlays of its child windows are painted again all the same.
     void present(WindowHandle window, const Surface& frame);
+    void present(WindowHandle window, const Surface& frame, Rect changed);
     // What the device screen shows now.
     const Surface& screen_surface() const { return m_screen; }
 
@@ -145,6 +148,12 @@ private:
     std::unique_ptr<Backend> m_backend;
     ScreenProfile m_profile;
     Surface m_screen;
+    // The window whose frame the screen shows in full, where it showed it,
+    // and where the overlays of its children were painted over it; no
+    // window once anything else drew on the screen.
+    WindowHandle m_shown_window = no_window;
+    Rect m_shown_rect;
+    Rect m_overlay_area;
     std::thread::id m_ui_thread;
 
     std::map<std::u16string, WindowClass> m_classes;

@@ -28,6 +28,30 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// The intersection of two rectangles; an empty rectangle has width or height 0.
+inline Rect intersect(const Rect& a, const Rect& b) {
+    int x0 = a.x > b.x ? a.x : b.x;
+    int y0 = a.y > b.y ? a.y : b.y;
+    int x1 = a.right() < b.right() ? a.right() : b.right();
+    int y1 = a.bottom() < b.bottom() ? a.bottom() : b.bottom();
+    if (x1 <= x0 || y1 <= y0)
+        return Rect{x0, y0, 0, 0};
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// The smallest rectangle that holds both; an empty rectangle adds nothing.
+inline Rect unite(const Rect& a, const Rect& b) {
+    if (a.empty())
+        return b.empty() ? Rect{} : b;
+    if (b.empty())
+        return a;
+    int x0 = a.x < b.x ? a.x : b.x;
+    int y0 = a.y < b.y ? a.y : b.y;
+    int x1 = a.right() > b.right() ? a.right() : b.right();
+    int y1 = a.bottom() > b.bottom() ? a.bottom() : b.bottom();
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
 // One queued or sent window message, as the handheld's window system carries it.
 struct Message {
     WindowHandle window = no_window;

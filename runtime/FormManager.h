@@ -24,8 +24,10 @@ public:
     // a timer instead.
     virtual bool animating() const = 0;
     virtual void set_needs_repaint() = 0;
-    // Paints the whole screen into the target.
-    virtual void paint(platform::Surface& target) = 0;
+    // Paints the screen into the target and returns the area that may
+    // differ from the last frame painted into the same target: the whole
+    // target, or less when only part of the screen changed.
+    virtual platform::Rect paint(platform::Surface& target) = 0;
 
     virtual void dispatch_key(const KeyEvent& event) = 0;
     virtual void dispatch_char(const std::u16string& text) = 0;
@@ -49,7 +51,7 @@ public:
     bool needs_repaint(bool for_animation) override;
     bool animating() const override { return false; }
     void set_needs_repaint() override { m_needs_repaint = true; }
-    void paint(platform::Surface& target) override;
+    platform::Rect paint(platform::Surface& target) override;
     void dispatch_key(const KeyEvent&) override {}
     void dispatch_char(const std::u16string&) override {}
     bool dispatch_pointer_button(const PointerEvent&) override { return true; }

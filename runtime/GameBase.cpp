@@ -167,14 +167,15 @@ bool GameBase::frame_step(bool skip) {
     tick_forms();
     if (!m_application.forms().needs_repaint(true) || !m_display || !m_display->begin_frame())
         return false;
-    compose(m_display->back_buffer());
-    m_display->present(0);
+    platform::Rect changed = compose(m_display->back_buffer());
+    m_display->present(0, changed);
     return true;
 }
 
-void GameBase::compose(platform::Surface& target) {
-    m_application.forms().paint(target);
+platform::Rect GameBase::compose(platform::Surface& target) {
+    platform::Rect changed = m_application.forms().paint(target);
     follow_native_edit();
+    return changed;
 }
 
 // The platform's text box stands over its edit. The form may lay the edit

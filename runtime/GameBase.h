@@ -99,7 +99,8 @@ private:
     void on_native_edit_changed();
     void on_native_caret_changed();
     void tick_forms();
-    void compose(platform::Surface& target);
+    // Paints the forms into the target; the area that changed.
+    platform::Rect compose(platform::Surface& target);
     // Moves the platform's text box to where its edit stands now.
     void follow_native_edit();
     void force_repaint();

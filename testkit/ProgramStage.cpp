@@ -10,6 +10,7 @@
 #include "platform/MessageIds.h"
 #include "platform/Sqlite.h"
 #include "runtime/Application.h"
+#include "skin/forms/FormStack.h"
 #include "runtime/DateTime.h"
 #include "skin/tree/Widget.h"
 #include "testkit/HostFiles.h"
@@ -45,8 +46,22 @@ ProgramStage::~ProgramStage() {
         std::filesystem::remove_all(m_root, error);
 }
 
+namespace {
+
+bool g_check_damage = true;
+
+}  // namespace
+
+void ProgramStage::check_damage_by_default(bool on) { g_check_damage = on; }
+
 void ProgramStage::start(const std::u16string& command_line) {
     m_program = std::make_unique<Program>(*m_platform, command_line);
+    forms().set_damage_check(g_check_damage);
+}
+
+void ProgramStage::verify_frame() {
+    if (m_program && forms().damage_misses() > 0)
+        throw std::logic_error("a frame drew less than what changed on the screen; the log says where");
 }
 
 void ProgramStage::stop() { m_program.reset(); }
@@ -74,6 +89,7 @@ bool ProgramStage::frame(std::uint32_t milliseconds) {
     m_platform->virtual_clock()->advance(milliseconds);
     pump();
     application().engine().frame_step(false);
+    verify_frame();
     return backend().frames_shown() != before;
 }
 
@@ -93,6 +109,7 @@ bool ProgramStage::frame_only(std::uint32_t milliseconds) {
     int before = backend().frames_shown();
     m_platform->virtual_clock()->advance(milliseconds);
     application().engine().frame_step(false);
+    verify_frame();
     return backend().frames_shown() != before;
 }
 

@@ -34,8 +34,14 @@ public:
     ProgramStage(const ProgramStage&) = delete;
     ProgramStage& operator=(const ProgramStage&) = delete;
 
-    // Builds the program for the command line.
+    // Builds the program for the command line. Unless switched off, every
+    // frame that draws only where the screen changed is checked against
+    // the whole screen drawn again, and a frame that missed a change makes
+    // the frame step throw.
     void start(const std::u16string& command_line = u"");
+    // Whether stages started from now on check their frames so; benchmarks
+    // switch it off, as the check doubles the drawing.
+    static void check_damage_by_default(bool on);
     // Ends the program (the controller, then the application), as the end
     // of the loop does.
     void stop();
@@ -92,6 +98,8 @@ public:
 
 private:
     void pump();
+    // Throws when the frame just drawn missed a change.
+    void verify_frame();
 
     std::filesystem::path m_root;
     std::unique_ptr<platform::Platform> m_platform;

@@ -261,6 +261,8 @@ BENCHMARK(BM_screen_copy);
 
 int main(int argc, char** argv) {
     parlex::bench::RatioReporter reporter(parlex::bench::RatioReporter::Clock::Measured);
+    // What is measured is the program's own drawing, without the tests' check of every frame.
+    parlex::testkit::ProgramStage::check_damage_by_default(false);
     if (!parlex::bench::run_benchmarks(argc, argv, reporter, "0.05", 3))
         return 2;
     parlex::bench::GoalCheck goals(reporter);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "graphics/Blit.h"
+#include "graphics/ClipGuard.h"
 #include "graphics/FadeMode.h"
 #include "graphics/FontRep.h"
 #include "graphics/OpaqueCopyMode.h"
@@ -251,39 +252,111 @@ bool FormStack::animating() const {
     return form && form->animating();
 }
 
-void FormStack::paint(platform::Surface& target) {
+bool FormStack::can_draw_changes(const platform::Surface& target) const {
+    if (m_needs_repaint || m_transition || m_entries.empty() || log_enabled())
+        return false;
+    const Entry& current = m_entries.back();
+    // A popup dims its background over several frames, and the screen
+    // brightens again after it; the last frame was drawn at the level before its step.
+    if (m_dimming_level != m_drawn_dimming || m_dimming_level != (current.popup ? darkest : undimmed))
+        return false;
+    // An animation may draw beyond its widget (a panel popping up grows
+    // past its size), so its frames and the one after it are drawn whole.
+    return current.form == m_painted_form && target.pixels() == m_painted_pixels &&
+           Size{target.width(), target.height()} == m_painted_size && !m_painted_animating &&
+           !current.form->animating();
+}
+
+platform::Rect FormStack::paint(platform::Surface& target) {
     m_previous_frame_needed = needs_repaint(false);
+    Rect whole{0, 0, target.width(), target.height()};
+    Rect drawn = whole;
+    Form* form = m_transition ? nullptr : top();
+    if (form) {
+        place(*form);
+        // Collected on every frame, so that where each widget was shown
+        // is known when it next changes.
+        Rect changed;
+        form->collect_damage(changed);
+        if (can_draw_changes(target))
+            drawn = intersect(changed, whole);
+    }
     m_needs_repaint = false;
     Canvas canvas = Canvas::over(target);
+    {
+        // An empty area still draws nothing: the widgets learn they were drawn.
+        ClipGuard clip(canvas, drawn);
+        draw_forms(canvas, clip.shift());
+    }
+    if (m_damage_check && !(drawn == whole))
+        check_damage(target, drawn);
+    m_painted_form = form;
+    m_painted_animating = form && form->animating();
+    m_painted_pixels = target.pixels();
+    m_painted_size = Size{target.width(), target.height()};
+    if (log_enabled())
+        draw_frame_time(target);
+    return drawn;
+}
+
+void FormStack::draw_forms(Canvas& canvas, Point origin) {
+    m_drawn_dimming = m_dimming_level;
     bool popup_on_top = false;
     if (m_transition) {
         fill_background(canvas);
-        m_transition->draw(*m_transition_form, canvas, Point{0, 0});
+        m_transition->draw(*m_transition_form, canvas, origin);
     } else if (m_entries.empty()) {
         fill_background(canvas);
     } else {
         Entry current = m_entries.back();
-        place(*current.form);
         if (current.popup) {
             popup_on_top = true;
             if (m_snapshot.size() == Size{})
                 fill_background(canvas);
             else
-                m_snapshot.draw_onto(canvas, Point{0, 0}, OpaqueCopyMode::shared());
+                m_snapshot.draw_onto(canvas, origin, OpaqueCopyMode::shared());
             fill_canvas_with_fade(canvas, FadeMode::level_for(m_dimming_level));
             m_dimming_level = std::max(darkest, m_dimming_level - dimming_step);
             if (m_dimming_level > darkest)
                 m_needs_repaint = true;
         }
-        current.form->draw_child(*current.form, canvas, Point{0, 0});
+        current.form->draw_child(*current.form, canvas, origin);
     }
     if (!popup_on_top) {
         m_dimming_level = std::min(undimmed, m_dimming_level + dimming_step);
         if (m_dimming_level < undimmed)
             m_needs_repaint = true;
     }
-    if (log_enabled())
-        draw_frame_time(target);
+}
+
+void FormStack::check_damage(platform::Surface& target, Rect drawn) {
+    if (m_check_surface.width() != target.width() || m_check_surface.height() != target.height())
+        m_check_surface = platform::Surface::create_memory(target.width(), target.height());
+    for (int y = 0; y < target.height(); ++y)
+        std::copy_n(target.row(y), target.width(), m_check_surface.row(y));
+    // The whole screen drawn over the frame as it stands must change nothing.
+    int dimming = m_dimming_level;
+    int drawn_dimming = m_drawn_dimming;
+    bool needs_repaint = m_needs_repaint;
+    Canvas canvas = Canvas::over(m_check_surface);
+    m_dimming_level = drawn_dimming;
+    draw_forms(canvas, Point{0, 0});
+    m_dimming_level = dimming;
+    m_drawn_dimming = drawn_dimming;
+    m_needs_repaint = needs_repaint;
+    Rect missed;
+    for (int y = 0; y < target.height(); ++y)
+        for (int x = 0; x < target.width(); ++x)
+            if (target.row(y)[x] != m_check_surface.row(y)[x])
+                missed = unite(missed, Rect{x, y, 1, 1});
+    if (missed.empty())
+        return;
+    ++m_damage_misses;
+    log_stream() << "ERROR: FormStack::paint() drew " << drawn.x << "," << drawn.y << " " << drawn.width << "x"
+                 << drawn.height << " but the screen changed at " << missed.x << "," << missed.y << " "
+                 << missed.width << "x" << missed.height << "\n";
+    for (int y = 0; y < target.height(); ++y)
+        std::copy_n(m_check_surface.row(y), target.width(), target.row(y));
 }
 
 void FormStack::draw_frame_time(platform::Surface& target) {

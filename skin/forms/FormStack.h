@@ -65,7 +65,14 @@ public:
     bool needs_repaint(bool for_animation) override;
     bool animating() const override;
     void set_needs_repaint() override { m_needs_repaint = true; }
-    void paint(platform::Surface& target) override;
+    // Draws only where widgets changed when the target still holds the
+    // last frame of the same form; else the whole screen.
+    platform::Rect paint(platform::Surface& target) override;
+    // With the check on, every frame that drew only part of the screen is
+    // drawn again in full and compared: a place that changed but was not
+    // drawn is counted and logged. For tests; it doubles the drawing.
+    void set_damage_check(bool on) { m_damage_check = on; }
+    int damage_misses() const { return m_damage_misses; }
 
     // Keys reach here after the controller's preview; hot keys come
     // straight. Everything goes to the top form.
@@ -94,14 +101,30 @@ private:
     void drop_transition();
     void fill_background(Canvas& canvas) const;
     void draw_frame_time(platform::Surface& target);
+    // Draws the form alone, the popup over the dimmed snapshot, or the
+    // transition, into the canvas as it is narrowed.
+    void draw_forms(Canvas& canvas, Point origin);
+    // Whether the last frame is in the target and the top form has not
+    // changed since, so that drawing where widgets changed is enough.
+    bool can_draw_changes(const platform::Surface& target) const;
+    void check_damage(platform::Surface& target, Rect drawn);
 
     std::vector<Entry> m_entries;          // top last
     RenderSurface m_snapshot;              // the screen behind a popup; empty when none
     int m_dimming_level = 256;             // 128 (darkest) to 256 (undimmed)
+    int m_drawn_dimming = 0;               // the level the last frame was drawn at
     std::unique_ptr<VisibilityAnimation> m_transition;  // between two full-screen forms
     Form* m_transition_form = nullptr;     // the form the transition shows or hides
     bool m_needs_repaint = true;
     bool m_previous_frame_needed = true;   // the need at the start of the last paint
+    // The form, target pixels and size of the last frame painted.
+    const Form* m_painted_form = nullptr;
+    const void* m_painted_pixels = nullptr;
+    bool m_painted_animating = false;
+    Size m_painted_size;
+    bool m_damage_check = false;
+    int m_damage_misses = 0;
+    platform::Surface m_check_surface;
     Rgba m_background;                     // where no form covers the screen
     AreaSource m_usable_area;
     ObserverSource m_observer;

@@ -53,6 +53,8 @@ int Widget::live_count() { return g_live_count; }
 void Widget::add_child(Widget* child) {
     m_children.push_back(child);
     mark_measure_stale();
+    if (child->m_damage_below)
+        mark_damage_below();
 }
 
 void Widget::remove_child(Widget* child) {
@@ -64,6 +66,8 @@ void Widget::remove_child(Widget* child) {
         m_captured_child = nullptr;
     child->m_parent = nullptr;
     mark_measure_stale();
+    m_lost = unite(m_lost, child->shown_extent());
+    mark_damage_below();
 }
 
 void Widget::destroy_children() {
@@ -73,9 +77,12 @@ void Widget::destroy_children() {
     children.swap(m_children);
     m_captured_child = nullptr;
     for (Widget* child : children) {
+        m_lost = unite(m_lost, child->shown_extent());
         child->m_parent = nullptr;
         delete child;
     }
+    if (!children.empty())
+        mark_damage_below();
 }
 
 Widget* Widget::find_child(std::u16string_view id) const {
@@ -252,6 +259,7 @@ void Widget::set_visible_animated(bool flag) {
 void Widget::on_visibility_changed(bool flag) {
     push_flag_down(visibility_flags);
     mark_measure_stale();
+    mark_damaged();
     if (!flag) {
         m_cache_surface.recreate(0, 0);
         cancel_capture();
@@ -292,8 +300,44 @@ void Widget::mark_measure_stale() {
 }
 
 void Widget::mark_redraw() {
-    for (Widget* widget = this; widget; widget = widget->m_parent)
+    m_damaged = true;
+    for (Widget* widget = this; widget; widget = widget->m_parent) {
         widget->m_needs_redraw = true;
+        widget->m_damage_below = true;
+    }
+}
+
+void Widget::mark_damaged() {
+    m_damaged = true;
+    mark_damage_below();
+}
+
+void Widget::mark_damage_below() {
+    for (Widget* widget = this; widget && !widget->m_damage_below; widget = widget->m_parent)
+        widget->m_damage_below = true;
+}
+
+Rect Widget::shown_extent() const {
+    Rect extent = m_shown;
+    for (const Widget* child : m_children)
+        extent = unite(extent, child->shown_extent());
+    return extent;
+}
+
+void Widget::collect_damage(Rect& area) {
+    if (!m_damage_below)
+        return;
+    m_damage_below = false;
+    area = unite(area, m_lost);
+    m_lost = Rect{};
+    if (m_damaged) {
+        m_damaged = false;
+        Rect now = effectively_visible() ? Rect{m_position.x, m_position.y, m_size.x, m_size.y} : Rect{};
+        area = unite(area, unite(m_shown, now));
+        m_shown = now;
+    }
+    for (Widget* child : m_children)
+        child->collect_damage(area);
 }
 
 // ---- Ticks and drawing ----

@@ -114,6 +114,15 @@ public:
     // Draws one child: through its running animation, its cache, or directly.
     void draw_child(Widget& child, Canvas& target, Point origin);
 
+    // What a frame must draw again: where a widget changed, on the screen.
+
+    // This widget's place on the screen must be drawn again, where it was
+    // when last collected and where it is now; mark_redraw does this too.
+    void mark_damaged();
+    // Adds to `area` (screen coordinates) every place below this widget
+    // that must be drawn again since the last collection, and forgets them.
+    void collect_damage(Rect& area);
+
     // State.
 
     const std::u16string& id() const { return m_id; }
@@ -164,6 +173,10 @@ public:
     static int live_count();
 
 private:
+    // This widget and every ancestor have damage below them.
+    void mark_damage_below();
+    // Where this widget and those below it were last collected as shown.
+    Rect shown_extent() const;
     // After a vertical placement: a cached widget that only moved keeps its picture.
     void keep_cache_when_moved(bool moved_only);
     enum class Axis { Horizontal, Vertical };
@@ -209,6 +222,10 @@ private:
     bool m_enabled_inherited = true;
     bool m_needs_redraw = true;              // something drawn here or below changed
     bool m_needs_layout = true;              // geometry must be computed again
+    bool m_damaged = true;                   // its place on the screen must be drawn again
+    bool m_damage_below = true;              // it or a widget below it is damaged
+    Rect m_shown;                            // where it was shown when last collected; empty when hidden
+    Rect m_lost;                             // where children removed since then were shown
     Widget* m_root = nullptr;                // the form at the top of the tree
     RenderSurface m_cache_surface;           // off-screen copy while caching is on
     bool m_cache = false;                    // draw through the cache surface

@@ -31,10 +31,11 @@ public:
     bool needs_repaint(bool) override { return true; }
     bool animating() const override { return false; }
     void set_needs_repaint() override {}
-    void paint(platform::Surface& target) override {
+    platform::Rect paint(platform::Surface& target) override {
         ++paints;
         for (int y = 0; y < target.height(); ++y)
             std::fill_n(target.row(y), target.width(), platform::rgb565(0, 128, 255));
+        return platform::Rect{0, 0, target.width(), target.height()};
     }
     void dispatch_key(const KeyEvent& event) override { keys.push_back(event); }
     void dispatch_char(const std::u16string& text) override { characters.push_back(text); }

@@ -36,6 +36,7 @@ ScreenTestContext::ScreenTestContext()
       m_forms(Rgba{}, screen_size),
       m_screen(platform::Surface::create_memory(screen_profile.width, screen_profile.height)) {
     load_skin(m_skin, u"%app_path%/skins/bin/default.skin");
+    m_forms.set_damage_check(true);
 }
 
 void ScreenTestContext::load_skin(Properties& skin, std::u16string_view path) {
@@ -73,6 +74,10 @@ std::uint64_t ScreenTestContext::at(int hour, int minute) {
     return may_first_2024 + (hour * 60ULL + minute) * 60ULL * 10000000ULL;
 }
 
-void ScreenTestContext::draw() { m_forms.paint(m_screen); }
+void ScreenTestContext::draw() {
+    m_forms.paint(m_screen);
+    if (m_forms.damage_misses() > 0)
+        throw std::logic_error("a frame drew less than what changed on the screen; the log says where");
+}
 
 }  // namespace parlex::testing

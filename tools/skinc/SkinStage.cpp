@@ -1,5 +1,6 @@
 #include "tools/skinc/SkinStage.h"
 
+#include <stdexcept>
 #include <cstdlib>
 #include <exception>
 
@@ -126,6 +127,8 @@ bool SkinStage::frame(std::uint32_t milliseconds) {
     int before = backend.frames_shown();
     m_platform->virtual_clock()->advance(milliseconds);
     m_application->engine().frame_step(false);
+    if (m_stack->damage_misses() > 0)
+        throw std::logic_error("a frame drew less than what changed on the screen; the log says where");
     return backend.frames_shown() != before;
 }
 

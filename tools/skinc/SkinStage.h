@@ -55,8 +55,10 @@ public:
     void type(std::u16string_view text);
 
     // Delivers the queued input, moves the clock on by the milliseconds and
-    // runs one frame step; true when a frame was shown.
+    // runs one frame step; true when a frame was shown. With the check on,
+    // a frame that drew less than what changed on the screen throws.
     bool frame(std::uint32_t milliseconds = 16);
+    void check_frames() { m_stack->set_damage_check(true); }
     // Frames until nothing changes any more (animations ended), at most
     // the limit; the number of frames shown.
     int settle(int limit = 200);

@@ -22,6 +22,7 @@ protected:
         auto opened = SkinStage::open(GetParam().skin, GetParam().screen);
         ASSERT_TRUE(opened) << opened.error();
         stage = std::move(*opened);
+        stage->check_frames();
         auto shown = stage->show("Gallery");
         ASSERT_TRUE(shown) << shown.error();
         form = *shown;

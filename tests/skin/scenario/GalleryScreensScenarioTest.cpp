@@ -95,6 +95,7 @@ protected:
         auto opened = SkinStage::open(GetParam().skin, GetParam().screen);
         ASSERT_TRUE(opened) << opened.error();
         stage = std::move(*opened);
+        stage->check_frames();
         auto shown = stage->show(element);
         ASSERT_TRUE(shown) << shown.error();
         form = *shown;
