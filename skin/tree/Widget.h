@@ -177,6 +177,7 @@ private:
     void mark_damage_below();
     // Where this widget and those below it were last collected as shown.
     Rect shown_extent() const;
+    void redraw_after_layout(bool moved);
     // After a vertical placement: a cached widget that only moved keeps its picture.
     void keep_cache_when_moved(bool moved_only);
     enum class Axis { Horizontal, Vertical };

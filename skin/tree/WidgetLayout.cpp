@@ -15,10 +15,11 @@ int along(Point point, bool horizontal) { return horizontal ? point.x : point.y;
 void Widget::set_horizontal(int x, int width) {
     if (x == m_position.x && width == m_size.x && !m_needs_layout)
         return;
+    bool moved = x != m_position.x || width != m_size.x;
     m_position.x = x;
     m_size.x = width;
     m_needs_layout = true;
-    mark_redraw();
+    redraw_after_layout(moved);
     if (m_listener)
         m_listener->horizontal_geometry_changed(*this, width);
     layout_horizontal();
@@ -28,16 +29,29 @@ void Widget::set_vertical(int y, int height) {
     if (y == m_position.y && height == m_size.y && !m_needs_layout)
         return;
     bool moved_only = height == m_size.y && !m_needs_layout && !m_needs_redraw;
+    bool moved = y != m_position.y || height != m_size.y;
     m_position.y = y;
     m_size.y = height;
     // The horizontal pass always runs first, so after this one the widget
     // is placed on both axes.
     m_needs_layout = false;
-    mark_redraw();
+    redraw_after_layout(moved);
     if (m_listener)
         m_listener->vertical_geometry_changed(*this, height);
     layout_vertical();
     keep_cache_when_moved(moved_only);
+}
+
+// A widget laid out again is drawn again; its place on the screen changed
+// only when it moved or took another size (what changes below it marks
+// its own place).
+void Widget::redraw_after_layout(bool moved) {
+    if (moved) {
+        mark_redraw();
+        return;
+    }
+    for (Widget* widget = this; widget; widget = widget->m_parent)
+        widget->m_needs_redraw = true;
 }
 
 // A cached widget that only moved up or down (a list row scrolling) looks as it did:

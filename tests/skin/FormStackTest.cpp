@@ -171,6 +171,13 @@ protected:
         return backend().frames_shown() != before;
     }
     platform::HeadlessBackend& backend() { return *device.headless(); }
+    // A target of the screen's size that the stack paints into again and again.
+    platform::Surface& backend_buffer() {
+        if (buffer.empty())
+            buffer = platform::Surface::create_memory(width, height);
+        return buffer;
+    }
+    platform::Surface buffer;
     Pixel screen(int x, int y) { return backend().last_screen().pixel(x, y); }
 
     platform::Platform& device = test::device();
@@ -195,6 +202,50 @@ TEST_F(FormStackTest, AShownFormFillsTheClientAreaAndTheObserverHears) {
     EXPECT_EQ(screen(width - 1, height - 1), red);
     ASSERT_EQ(observer.events.size(), 1u);
     EXPECT_EQ(observer.events[0], std::make_pair(static_cast<Form*>(&main), true));
+}
+
+// Once the form's frame is on the screen, a frame draws only where
+// widgets changed: where a changed widget was and where it is now, where a
+// hidden or removed one was. The stack's own check draws every such frame
+// whole as well and counts a difference.
+TEST_F(FormStackTest, AFrameDrawsOnlyWhereWidgetsChangedAndWhereTheyWere) {
+    stack.set_damage_check(true);
+    stack.show_form(main, false);
+    while (frame()) {
+    }
+    auto* dot = new test::PaintWidget(main.paint, 0, 0, 255);
+    dot->set_anchor(AnchorMode::MinSideNoSize, AnchorMode::MinSideNoSize);
+    dot->set_design_size(Point{20, 10});
+    dot->set_borders(Point{30, 40}, Point{0, 0});
+    platform::Surface& buffer = backend_buffer();
+    stack.paint(buffer);
+    Point at = dot->position();
+    ASSERT_EQ(dot->size(), (Size{20, 10}));
+
+    dot->mark_redraw();
+    EXPECT_EQ(stack.paint(buffer), (Rect{at.x, at.y, 20, 10})) << "a widget drawn again";
+    EXPECT_EQ(stack.paint(buffer).width, 0) << "nothing changed";
+
+    dot->set_borders(Point{30, 60}, Point{0, 0});
+    dot->mark_measure_stale();
+    EXPECT_EQ(stack.paint(buffer), (Rect{at.x, at.y, 20, 30})) << "where it was and where it is";
+    EXPECT_EQ(buffer.pixel(at.x, at.y), red) << "its old place shows what lies beneath";
+    EXPECT_EQ(buffer.pixel(at.x, at.y + 20), platform::rgb565(0, 0, 255));
+
+    dot->set_visible(false);
+    EXPECT_EQ(stack.paint(buffer), (Rect{at.x, at.y + 20, 20, 10})) << "a hidden widget's place";
+    EXPECT_EQ(buffer.pixel(at.x, at.y + 20), red);
+    dot->set_visible(true);
+    stack.paint(buffer);
+    delete dot;
+    EXPECT_EQ(stack.paint(buffer), (Rect{at.x, at.y + 20, 20, 10})) << "a removed widget's place";
+    EXPECT_EQ(buffer.pixel(at.x, at.y + 20), red);
+
+    platform::Surface other = platform::Surface::create_memory(buffer.width(), buffer.height());
+    EXPECT_EQ(stack.paint(other), (Rect{0, 0, other.width(), other.height()})) << "another target is drawn whole";
+    stack.set_needs_repaint();
+    EXPECT_EQ(stack.paint(other), (Rect{0, 0, other.width(), other.height()})) << "as is an asked repaint";
+    EXPECT_EQ(stack.damage_misses(), 0);
 }
 
 TEST_F(FormStackTest, APopupIsDrawnOverADimmedSnapshotThatDarkensThenBrightensAgain) {
