@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "graphics/Canvas.h"
@@ -123,6 +125,10 @@ struct RowKernels {
         int index = start;
         if (index < wrap_start || index >= wrap_end)
             index = wrap_start + ((index - wrap_start) % period + period) % period;
+        if (period < narrow_band && count > 2 * period) {
+            repeated(rule, destination, source_row, index, count, shift, wrap_start, period);
+            return;
+        }
         // Whole runs up to the wrap end go through the shifted form, so a
         // wide band costs a few calls per row instead of a test per pixel.
         while (count > 0) {
@@ -133,6 +139,35 @@ struct RowKernels {
             destination += run;
             count -= run;
             index = wrap_start;
+        }
+    }
+
+    // A band narrower than this repeats through a strip.
+    static constexpr int narrow_band = 32;
+
+    // The middle of a framed picture is often a pixel or two wide, which
+    // would make every run of the wrapped form a call for a few pixels.
+    // Such a band is laid out once in a strip, repeated and shifted as the
+    // destination sees it, as many whole periods as fit; the row then goes
+    // through the strip in long runs of the 1:1 form.
+    static void repeated(const Rule& rule, Pixel* destination, const Pixel* source_row, int index, int count,
+                         int shift, int wrap_start, int period) {
+        constexpr int strip_pixels = 256;
+        Pixel strip[strip_pixels];
+        int length = strip_pixels / period * period;
+        int phase = index - wrap_start;
+        int filled = std::min(length, phase + count);
+        for (int k = 0; k < period; ++k)
+            strip[k] = source_row[(wrap_start + k) >> shift];
+        // Whole periods double up to the part of the strip the row needs.
+        for (int laid = period; laid < filled; laid *= 2)
+            std::memcpy(strip + laid, strip, static_cast<std::size_t>(std::min(laid, filled - laid)) * sizeof(Pixel));
+        while (count > 0) {
+            int run = std::min(count, length - phase);
+            row(rule, destination, run, strip + phase);
+            destination += run;
+            count -= run;
+            phase = 0;
         }
     }
 };

@@ -570,6 +570,11 @@ void FormChat::layout_vertical() {
                  last->position().y + last->size().height <= m_list->position().y + m_list->size().height;
     }
     m_scroll_bar.follow_composer();
+    // Held through the layout, the list keeps the rows at its end (they
+    // move with its bottom edge and keep their pictures) instead of
+    // dropping them with the bottom edge and making them again.
+    if (at_end)
+        m_list->hold_end();
     Form::layout_vertical();
     if (at_end)
         m_list->stay_at_end();

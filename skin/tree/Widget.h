@@ -172,6 +172,13 @@ public:
     // The widgets alive in the process, for diagnostics.
     static int live_count();
 
+protected:
+    // Places one child along the axis by its anchors and borders, as the
+    // plain layout places every child: for kinds that place some children
+    // themselves (a list its rows) and leave the rest to the plain rules.
+    void layout_child_horizontal(Widget& child) { layout_child(Axis::Horizontal, child); }
+    void layout_child_vertical(Widget& child) { layout_child(Axis::Vertical, child); }
+
 private:
     // This widget and every ancestor have damage below them.
     void mark_damage_below();
@@ -184,6 +191,7 @@ private:
     // The base measure and layout, written once for both axes.
     void measure_along(Axis axis, MeasurePair& pair);
     void layout_along(Axis axis);
+    void layout_child(Axis axis, Widget& child);
     MeasurePair cached_measure(Axis axis);
 
     void load_common(const Properties& properties, SkinElement element);

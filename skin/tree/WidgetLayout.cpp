@@ -106,22 +106,24 @@ void Widget::layout_horizontal() { layout_along(Axis::Horizontal); }
 void Widget::layout_vertical() { layout_along(Axis::Vertical); }
 
 void Widget::layout_along(Axis axis) {
+    for (std::size_t i = 0; i < m_children.size(); ++i)
+        layout_child(axis, *m_children[i]);
+}
+
+void Widget::layout_child(Axis axis, Widget& child) {
     bool horizontal = axis == Axis::Horizontal;
     int own_start = along(m_position, horizontal);
     int own_extent = along(m_size, horizontal);
-    for (std::size_t i = 0; i < m_children.size(); ++i) {
-        Widget& child = *m_children[i];
-        MeasurePair measured = child.cached_measure(axis);
-        AnchorMode mode = horizontal ? child.m_anchor_x : child.m_anchor_y;
-        int a = along(child.m_border_min, horizontal);
-        int k = along(child.m_border_max, horizontal);
-        int extent = child_extent(mode, a, measured.preferred, k, own_extent);
-        int offset = child_offset(mode, a, extent, k, own_extent);
-        if (horizontal)
-            child.set_horizontal(own_start + offset, extent);
-        else
-            child.set_vertical(own_start + offset, extent);
-    }
+    MeasurePair measured = child.cached_measure(axis);
+    AnchorMode mode = horizontal ? child.m_anchor_x : child.m_anchor_y;
+    int a = along(child.m_border_min, horizontal);
+    int k = along(child.m_border_max, horizontal);
+    int extent = child_extent(mode, a, measured.preferred, k, own_extent);
+    int offset = child_offset(mode, a, extent, k, own_extent);
+    if (horizontal)
+        child.set_horizontal(own_start + offset, extent);
+    else
+        child.set_vertical(own_start + offset, extent);
 }
 
 }  // namespace parlex

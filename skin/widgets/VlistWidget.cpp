@@ -198,6 +198,7 @@ void VlistWidget::scroll_to_end() {
 }
 
 void VlistWidget::stay_at_end() {
+    m_end_held = false;
     if (m_pressed)
         return;
     if (m_items.empty() || m_first + static_cast<int>(m_items.size()) != m_count) {
@@ -210,6 +211,8 @@ void VlistWidget::stay_at_end() {
     fill_window();
     rest_at_end();
 }
+
+void VlistWidget::hold_end() { m_end_held = !m_pressed; }
 
 void VlistWidget::rest_at_end() {
     // Each pass brings in the items above; a few suffice, as each fills the
@@ -500,18 +503,33 @@ void VlistWidget::place_items() {
 
 // ---- Layout and drawing ----
 
+bool VlistWidget::is_row(const Widget& child) const {
+    return &child == m_spare || std::find(m_items.begin(), m_items.end(), &child) != m_items.end();
+}
+
+// The plain layout places the decorations only. The rows are the list's to
+// place: sized to the whole list for a moment, each would lose its layout
+// and its picture on every change of the list's height.
 void VlistWidget::layout_horizontal() {
-    Widget::layout_horizontal();
+    for (Widget* child : children())
+        if (!is_row(*child))
+            layout_child_horizontal(*child);
     for (ListItem* item : m_items)
         item->set_horizontal(position().x, size().width);
 }
 
 void VlistWidget::layout_vertical() {
-    // The plain layout places the decorations; the items go by the offset,
-    // each as tall as it asks to be at the list's width.
-    Widget::layout_vertical();
+    for (Widget* child : children())
+        if (!is_row(*child))
+            layout_child_vertical(*child);
+    // The items go by the offset, each as tall as it asks to be at the
+    // list's width.
     for (ListItem* item : m_items)
         item->set_vertical(item->position().y, item->cached_measure_vertical().preferred);
+    // Held at its end, the list keeps its last item on the bottom rest:
+    // the rows leaving are those at the top.
+    if (m_end_held && !m_items.empty() && m_first + static_cast<int>(m_items.size()) == m_count)
+        m_offset = bottom_rest();
     fill_window();
     if (m_pinned_to_end)
         rest_at_end();

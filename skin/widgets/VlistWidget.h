@@ -52,6 +52,11 @@ public:
     // and whose height changed: the rows made stay, only those that leave
     // or come in change, as when the composer below grows a line.
     void stay_at_end();
+    // Called before a layout that stay_at_end() follows: the layouts until
+    // then keep the last item resting at the bottom, so the rows at the
+    // bottom stay (moving with the list's bottom edge, their pictures
+    // kept) and those leaving at the top go.
+    void hold_end();
 
     // The part of the content in view, as fractions of the whole from its
     // top: rows not made count as tall as the made ones are on average.
@@ -109,6 +114,8 @@ private:
     // How many whole rows the list shows, at least one.
     int rows_in_view() const;
     ListItem* item_at(int index) const;
+    // Whether the child is a row (made or spare) rather than a decoration.
+    bool is_row(const Widget& child) const;
     // An item that left the view is kept hidden as the spare the next new
     // row may be made from; the spare it replaces goes.
     void retire_item(std::size_t position);
@@ -135,6 +142,7 @@ private:
     bool m_locked = false;
     bool m_grow = false;
     bool m_pinned_to_end = false;    // scroll_to_end holds until the next scroll
+    bool m_end_held = false;         // hold_end until stay_at_end
     DragTracker m_tracker;
 };
 

@@ -147,6 +147,31 @@ TEST(DrawModeTest, EveryRowFormMatchesTheReferenceOnRandomRows) {
     }
 }
 
+// The narrow middle band of a framed picture repeated across a wide row:
+// periods from one pixel up to past the narrow-band limit, rows long enough
+// to go through the repeated strip several times, at each density shift.
+TEST(DrawModeTest, ANarrowBandRepeatedAcrossAWideRowMatchesTheReference) {
+    std::mt19937 random(20241217);
+    std::vector<std::uint16_t> source = random_row(random, 200);
+    for (const ModeCase& c : all_modes()) {
+        SCOPED_TRACE(c.name);
+        for (int period : {1, 2, 3, 7, 31, 32, 33}) {
+            for (int shift : {0, 1, 2}) {
+                int count = 200 + static_cast<int>(random() % 700);
+                int wrap_start = 4 + static_cast<int>(random() % 40);
+                int start = wrap_start + static_cast<int>(random() % static_cast<unsigned>(period));
+                std::vector<std::uint16_t> destination = random_row(random, count);
+                auto expected = destination;
+                test::reference_wrapped(c.rule, expected, source, start, shift, wrap_start, wrap_start + period);
+                auto wrapped = run_fast(destination, count % 2, [&](std::uint16_t* d) {
+                    c.mode->wrapped_row(d, source.data(), start, count, shift, wrap_start, wrap_start + period);
+                });
+                EXPECT_EQ(wrapped, expected) << "period " << period << ", shift " << shift << ", from " << start;
+            }
+        }
+    }
+}
+
 TEST(DrawModeTest, ACloneBehavesAsItsOriginal) {
     std::vector<std::uint16_t> source = {0xF81F, 0x0020, 0x0841, 0xFFFF};
     for (const ModeCase& c : all_modes()) {

@@ -7,6 +7,7 @@
 #include "platform/Surface.h"
 #include "skin/widgets/VlistWidget.h"
 #include "tests/skin/ContainersSkin.h"
+#include "tests/skin/TestWidgets.h"
 #include "tests/skin/WidgetsSkin.h"  // stylus events
 
 namespace parlex {
@@ -20,6 +21,12 @@ public:
         ++made;
         auto* item = new ListItem(&list);
         item->bind(test::containers_skin(), u"ListRow");
+        if (cached) {
+            // A row kept as a picture, with a painter that counts how often
+            // the row was drawn from scratch.
+            item->set_cache(true);
+            new test::PaintWidget(item, 0, 0, 255);
+        }
         return item;
     }
     ListItem* remake_item(VlistWidget& list, int index, std::unique_ptr<ListItem>& spare) override {
@@ -30,6 +37,7 @@ public:
     }
     std::vector<int> clicks;
     int made = 0;
+    bool cached = false;
     bool reuse = false;
     int reused = 0;
 };
@@ -48,6 +56,12 @@ struct ListFixture {
         for (ListItem* item : list->items())
             result.push_back(item->index());
         return result;
+    }
+    std::map<int, ListItem*> rows_by_index() const {
+        std::map<int, ListItem*> rows;
+        for (ListItem* item : list->items())
+            rows[item->index()] = item;
+        return rows;
     }
     void press(int y, std::uint32_t time) { list->pointer_button(test::stylus(50, y, true, false, time)); }
     void move(int y, std::uint32_t time) { list->pointer_move(test::stylus(50, y, true, false, time)); }
@@ -90,6 +104,40 @@ TEST(VlistWidget, ScrollToEndRestsAtTheBottomAtOnceAndThroughLayouts) {
     few.list->scroll_to_end();
     EXPECT_EQ(few.indexes(), (std::vector<int>{0, 1}));
     EXPECT_EQ(few.list->items().front()->position().y, 5);
+}
+
+// A list held at its end while it gets shorter (a conversation as the
+// composer below grows a line): the last row stays on the bottom border and
+// the rows still in view stay the same widgets, copied from their pictures
+// rather than drawn again. A list away from its end keeps its first row.
+TEST(VlistWidget, AListHeldAtItsEndKeepsItsRowsAndTheirPicturesAsItShrinks) {
+    ListFixture held(50);
+    held.adapter.cached = true;
+    held.list->scroll_to_end();
+    platform::Surface surface = platform::Surface::create_memory(100, 100);
+    Canvas canvas = Canvas::over(surface);
+    held.root.draw(canvas, Point{0, 0});
+    std::map<int, ListItem*> before = held.rows_by_index();
+    int made = held.adapter.made;
+
+    held.list->hold_end();
+    held.root.set_vertical(0, 70);
+    held.list->stay_at_end();
+    held.root.draw(canvas, Point{0, 0});
+    EXPECT_EQ(held.list->items().back()->index(), 49);
+    EXPECT_EQ(held.list->items().back()->position().y + 20, 65);
+    EXPECT_EQ(held.adapter.made, made) << "no row made again";
+    for (const auto& [index, row] : held.rows_by_index()) {
+        ASSERT_EQ(before[index], row) << "row " << index << " stays the same widget";
+        EXPECT_EQ(dynamic_cast<test::PaintWidget&>(*row->children().back()).draws, 1)
+            << "row " << index << " is copied from its picture";
+    }
+
+    ListFixture away(50);
+    away.list->scroll_to(10);
+    away.root.set_vertical(0, 70);
+    ASSERT_TRUE(away.rows_by_index().count(10));
+    EXPECT_EQ(away.rows_by_index()[10]->position().y, 5);
 }
 
 TEST(VlistWidget, ModelChangesKeepIndexesInOrder) {
@@ -184,16 +232,10 @@ TEST(VlistWidget, AKeyStepScrollsOneRowInAndKeepsTheRowsInView) {
     ListFixture list(50);
     list.adapter.reuse = true;
     list.list->set_highlight(0);
-    auto rows_by_index = [&] {
-        std::map<int, ListItem*> rows;
-        for (ListItem* item : list.list->items())
-            rows[item->index()] = item;
-        return rows;
-    };
     auto check_step = [&](KeyCode key, int highlighted, int resting_y) {
-        std::map<int, ListItem*> before = rows_by_index();
+        std::map<int, ListItem*> before = list.rows_by_index();
         ASSERT_TRUE(list.list->key_event(KeyEvent{key, 1, 1}));
-        std::map<int, ListItem*> after = rows_by_index();
+        std::map<int, ListItem*> after = list.rows_by_index();
         ASSERT_EQ(list.list->highlighted(), highlighted);
         ASSERT_TRUE(after.count(highlighted));
         for (const auto& [index, row] : after)
