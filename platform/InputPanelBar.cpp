@@ -66,7 +66,9 @@ Rect pictogram_rect(Rect bar, int dpi) {
     return Rect{bar.x + (bar.width - width) / 2, bar.y + (bar.height - height + 1) / 2, width, height};
 }
 
-void paint(Surface& screen, Rect bar, int dpi) {
+namespace {
+
+void draw_bar(Surface& screen, Rect bar, int dpi) {
     screen.fill(bar, band_colour);
     screen.fill(Rect{bar.x, bar.y, bar.width, std::min(bar.height, 1)}, hairline_colour);
 
@@ -76,6 +78,23 @@ void paint(Surface& screen, Rect bar, int dpi) {
     for (const Rect& key : keys)
         screen.fill(Rect{pictogram.x + key.x * unit, pictogram.y + key.y * unit, key.width * unit, key.height * unit},
                     pictogram_colour);
+}
+
+}  // namespace
+
+void paint(Surface& screen, Rect bar, int dpi) {
+    // The bar is painted over every frame shown while the user types, and
+    // looks the same each time: it is drawn once for its size and copied.
+    static Surface picture;
+    static int picture_dpi = 0;
+    if (picture.width() != bar.width || picture.height() != bar.height || picture_dpi != dpi) {
+        picture = Surface::create_memory(bar.width, bar.height);
+        picture_dpi = dpi;
+        draw_bar(picture, Rect{0, 0, bar.width, bar.height}, dpi);
+    }
+    Rect shown = intersect(bar, Rect{0, 0, screen.width(), screen.height()});
+    for (int y = shown.y; y < shown.bottom(); ++y)
+        std::copy_n(picture.row(y - bar.y) + (shown.x - bar.x), shown.width, screen.row(y) + shown.x);
 }
 
 }  // namespace parlex::platform::InputPanelBar

@@ -535,8 +535,10 @@ void GameBase::on_paint() {
     if (m_paint_surface.width() != rect.width || m_paint_surface.height() != rect.height)
         m_paint_surface = platform::Surface::create_gdi(rect.width, rect.height);
     if (!m_paint_surface.empty()) {
-        compose(m_paint_surface);
-        windows().present(m_window, m_paint_surface);
+        // The surface keeps the last frame; the window system shows only
+        // what changed when that frame is still on the screen.
+        platform::Rect changed = compose(m_paint_surface);
+        windows().present(m_window, m_paint_surface, changed);
     }
     windows().validate(m_window);
 }
