@@ -139,9 +139,12 @@ void BM_form_unchanged_tick(benchmark::State& state) {
         state.SkipWithError("an unchanged form asked for a frame");
 }
 
+// A frame that draws the whole screen: a frame where nothing changed draws
+// nothing, so each one is asked for as a repaint is.
 void BM_form_full_frame(benchmark::State& state) {
     ShownForm shown;
     for (auto _ : state) {
+        shown.stack.set_needs_repaint();
         shown.stack.paint(shown.screen);
         benchmark::DoNotOptimize(shown.screen.row(0)[0]);
     }
