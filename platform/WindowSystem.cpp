@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/MessageIds.h"
 
@@ -552,36 +553,35 @@ void WindowSystem::present(WindowHandle window, const Surface& frame, Rect chang
     if (!record || frame.empty() || record->minimized)
         return;
     Rect rect = record->rect;
-    Rect shown = intersect(Rect{rect.x, rect.y, std::min(rect.width, frame.width()), std::min(rect.height, frame.height())},
-                           Rect{0, 0, m_screen.width(), m_screen.height()});
     Rect screen{0, 0, m_screen.width(), m_screen.height()};
-    Rect area = shown;
+    Rect shown = intersect(Rect{rect.x, rect.y, std::min(rect.width, frame.width()), std::min(rect.height, frame.height())},
+                           screen);
     // Until the window's frame is on the screen, all of the screen is new
     // to the backend (the desktop around the window too).
     bool partial = m_shown_window == window && m_shown_rect == rect;
-    if (partial)
-        area = intersect(shown, Rect{rect.x + changed.x, rect.y + changed.y, changed.width, changed.height});
+    Rect area = partial ? intersect(shown, Rect{rect.x + changed.x, rect.y + changed.y, changed.width, changed.height})
+                        : shown;
     // The overlays are painted anew over a fresh copy of the frame, and
     // where they were before gets the frame back.
-    Rect overlays;
-    for (auto& [handle, child] : m_windows)
-        if (child->parent == window && child->visible && child->overlay)
-            overlays = unite(overlays, Rect{rect.x + child->rect.x, rect.y + child->rect.y, child->rect.width,
-                                            child->rect.height});
-    area = intersect(unite(area, unite(overlays, m_overlay_area)), shown);
-    for (int y = area.y; y < area.bottom(); ++y)
-        std::memcpy(m_screen.row(y) + area.x, frame.row(y - rect.y) + (area.x - rect.x),
-                    static_cast<std::size_t>(area.width) * 2);
+    std::vector<std::pair<const Window*, Rect>> overlays;
+    Rect overlay_area;
     for (auto& [handle, child] : m_windows) {
         if (child->parent != window || !child->visible || !child->overlay)
             continue;
         Rect on_screen{rect.x + child->rect.x, rect.y + child->rect.y, child->rect.width, child->rect.height};
-        child->overlay(m_screen, on_screen);
+        overlays.emplace_back(child.get(), on_screen);
+        overlay_area = unite(overlay_area, on_screen);
     }
+    area = intersect(unite(area, unite(overlay_area, m_overlay_area)), shown);
+    for (int y = area.y; y < area.bottom(); ++y)
+        std::memcpy(m_screen.row(y) + area.x, frame.row(y - rect.y) + (area.x - rect.x),
+                    static_cast<std::size_t>(area.width) * 2);
+    for (const auto& [child, on_screen] : overlays)
+        child->overlay(m_screen, on_screen);
     m_shown_window = window;
     m_shown_rect = rect;
-    m_overlay_area = overlays;
-    m_backend->show_screen(m_screen, partial ? unite(area, intersect(overlays, screen)) : screen);
+    m_overlay_area = overlay_area;
+    m_backend->show_screen(m_screen, partial ? unite(area, intersect(overlay_area, screen)) : screen);
 }
 
 void WindowSystem::rotate_screen() {
