@@ -20,15 +20,25 @@ std::unique_ptr<Display> Display::create(WindowSystem& windows, WindowHandle win
 bool Display::begin_frame() {
     if (m_buffer.empty() || m_windows.is_minimized(m_window))
         return false;
-    m_back = Surface(m_buffer.width(), m_buffer.height(), m_buffer.pitch(), m_buffer.pixels());
+    m_back = Surface();
+    m_stale = Rect{};
+    // Straight onto the screen only while it still shows this display's
+    // last frame: nothing else was drawn there since.
+    if (m_presented && m_windows.screen_serial() == m_presented_serial)
+        m_back = m_windows.direct_frame(m_window, m_buffer.width(), m_buffer.height(), m_stale);
+    if (m_back.empty())
+        m_back = Surface(m_buffer.width(), m_buffer.height(), m_buffer.pitch(), m_buffer.pixels());
     return true;
 }
 
 void Display::present(int, Rect changed) {
     if (m_back.empty())
         return;
+    Surface back = std::move(m_back);
     m_back = Surface();
-    m_windows.present(m_window, m_buffer, changed);
+    m_windows.present(m_window, back, changed);
+    m_presented = true;
+    m_presented_serial = m_windows.screen_serial();
 }
 
 int Display::orientation(const WindowSystem& windows) { return windows.screen().orientation; }

@@ -19,7 +19,10 @@ struct DisplayParameters {
 };
 
 // The direct-mode frame buffer: the program draws a whole frame into the
-// back buffer and presents it over the full screen.
+// back buffer and presents it over the full screen. While the window has
+// the screen to itself, the back buffer is its place on the screen, as a
+// handheld's frame buffer is; otherwise it is a buffer of its own that the
+// window system copies from.
 class Display {
 public:
     // Null when the window does not exist.
@@ -27,7 +30,12 @@ public:
 
     // True when a back buffer is available for this frame.
     bool begin_frame();
+    // Holds the frame presented last when its pixels are those of the last
+    // frame's back buffer.
     Surface& back_buffer() { return m_back; }
+    // Where this frame's back buffer holds something else than the last
+    // frame (the overlays of child windows painted over it on the screen).
+    Rect stale_area() const { return m_stale; }
     // Shows the back buffer, of which only the `changed` area differs from
     // the frame presented last.
     void present(int flags, Rect changed);
@@ -41,8 +49,13 @@ private:
     WindowSystem& m_windows;
     WindowHandle m_window;
     Surface m_buffer;
-    // A view of m_buffer between begin_frame and present; empty otherwise.
+    // A view of m_buffer or of the screen between begin_frame and present;
+    // empty otherwise.
     Surface m_back;
+    // The screen as this display's last present left it.
+    std::uint64_t m_presented_serial = 0;
+    Rect m_stale;
+    bool m_presented = false;
 };
 
 }  // namespace parlex::platform

@@ -542,10 +542,37 @@ void WindowSystem::validate(WindowHandle window) {
 void WindowSystem::paint_desktop() {
     m_screen.fill(Rect{0, 0, m_screen.width(), m_screen.height()}, desktop_colour);
     m_shown_window = no_window;
+    m_overlay_rects.clear();
+    ++m_screen_serial;
 }
 
 void WindowSystem::present(WindowHandle window, const Surface& frame) {
     present(window, frame, Rect{0, 0, frame.width(), frame.height()});
+}
+
+Surface WindowSystem::direct_frame(WindowHandle window, int width, int height, Rect& stale) {
+    stale = Rect{};
+    const Window* record = find(window);
+    if (!record || record->parent != no_window || !record->visible || record->minimized)
+        return Surface();
+    Rect rect = record->rect;
+    if (rect.width != width || rect.height != height || rect.x < 0 || rect.y < 0 ||
+        rect.right() > m_screen.width() || rect.bottom() > m_screen.height())
+        return Surface();
+    if (m_shown_window != window || !(m_shown_rect == rect))
+        return Surface();
+    // An overlay still where it was is painted over its own picture again;
+    // where one stood that has moved or gone, the window's frame is missing.
+    for (Rect painted : m_overlay_rects) {
+        bool covered = false;
+        for (const auto& [handle, child] : m_windows)
+            if (child->parent == window && child->visible && child->overlay)
+                covered = covered || intersect(painted, Rect{rect.x + child->rect.x, rect.y + child->rect.y,
+                                                             child->rect.width, child->rect.height}) == painted;
+        if (!covered)
+            stale = unite(stale, Rect{painted.x - rect.x, painted.y - rect.y, painted.width, painted.height});
+    }
+    return Surface(width, height, m_screen.pitch(), m_screen.row(rect.y) + rect.x);
 }
 
 void WindowSystem::present(WindowHandle window, const Surface& frame, Rect changed) {
@@ -554,6 +581,23 @@ void WindowSystem::present(WindowHandle window, const Surface& frame, Rect chang
         return;
     Rect rect = record->rect;
     Rect screen{0, 0, m_screen.width(), m_screen.height()};
+    // A frame drawn straight into the screen (see direct_frame) is already
+    // in place. Had the window moved meanwhile, it is copied from aside.
+    auto address = [](const std::uint16_t* pixel) { return reinterpret_cast<std::uintptr_t>(pixel); };
+    std::uintptr_t first = address(frame.pixels());
+    bool on_screen = first >= address(m_screen.pixels()) &&
+                     first < address(m_screen.pixels()) + static_cast<std::size_t>(m_screen.pitch()) * m_screen.height();
+    bool in_place = on_screen && rect.x >= 0 && rect.y >= 0 && rect.y < m_screen.height() &&
+                    first == address(m_screen.row(rect.y) + rect.x);
+    Surface moved;
+    const Surface* source = &frame;
+    if (on_screen && !in_place) {
+        moved = Surface::create_memory(frame.width(), frame.height());
+        for (int y = 0; y < frame.height(); ++y)
+            std::memcpy(moved.row(y), frame.row(y), static_cast<std::size_t>(frame.width()) * 2);
+        source = &moved;
+        m_shown_window = no_window;
+    }
     Rect shown = intersect(Rect{rect.x, rect.y, std::min(rect.width, frame.width()), std::min(rect.height, frame.height())},
                            screen);
     // Until the window's frame is on the screen, all of the screen is new
@@ -573,14 +617,19 @@ void WindowSystem::present(WindowHandle window, const Surface& frame, Rect chang
         overlay_area = unite(overlay_area, on_screen);
     }
     area = intersect(unite(area, unite(overlay_area, m_overlay_area)), shown);
-    for (int y = area.y; y < area.bottom(); ++y)
-        std::memcpy(m_screen.row(y) + area.x, frame.row(y - rect.y) + (area.x - rect.x),
-                    static_cast<std::size_t>(area.width) * 2);
+    if (!in_place)
+        for (int y = area.y; y < area.bottom(); ++y)
+            std::memcpy(m_screen.row(y) + area.x, source->row(y - rect.y) + (area.x - rect.x),
+                        static_cast<std::size_t>(area.width) * 2);
     for (const auto& [child, on_screen] : overlays)
         child->overlay(m_screen, on_screen);
     m_shown_window = window;
     m_shown_rect = rect;
     m_overlay_area = overlay_area;
+    m_overlay_rects.clear();
+    for (const auto& [child, on_screen] : overlays)
+        m_overlay_rects.push_back(on_screen);
+    ++m_screen_serial;
     m_backend->show_screen(m_screen, partial ? unite(area, intersect(overlay_area, screen)) : screen);
 }
 

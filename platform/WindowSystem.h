@@ -55,7 +55,8 @@ public:
     WindowHandle parent(WindowHandle window) const;
     std::vector<WindowHandle> top_level_windows() const;
     // A custom painter for a window whose content the window system draws
-    // itself over the frames of its parent (the native text box).
+    // itself over the frames of its parent (the native text box). It paints
+    // every pixel of the rectangle it is given.
     void set_overlay(WindowHandle window, std::function<void(Surface& screen, Rect rect)> painter);
 
     // Messages.
@@ -104,6 +105,16 @@ public:
     // overlays of its child windows are painted again all the same.
     void present(WindowHandle window, const Surface& frame);
     void present(WindowHandle window, const Surface& frame, Rect changed);
+    // The window's place on the device screen itself, to draw a frame of
+    // `width` x `height` straight into and present, while the window is
+    // shown in full and its last frame is still what the screen shows
+    // there, but for the overlays of its child windows: `stale` gets where
+    // they were painted (window coordinates). Empty otherwise; the frame is
+    // then drawn aside and copied.
+    Surface direct_frame(WindowHandle window, int width, int height, Rect& stale);
+    // Counts every change to the device screen's pixels (frames presented,
+    // the desktop painted).
+    std::uint64_t screen_serial() const { return m_screen_serial; }
     // What the device screen shows now.
     const Surface& screen_surface() const { return m_screen; }
 
@@ -154,6 +165,8 @@ private:
     WindowHandle m_shown_window = no_window;
     Rect m_shown_rect;
     Rect m_overlay_area;
+    std::vector<Rect> m_overlay_rects;  // each overlay's place, as painted
+    std::uint64_t m_screen_serial = 0;
     std::thread::id m_ui_thread;
 
     std::map<std::u16string, WindowClass> m_classes;

@@ -28,6 +28,9 @@ public:
     // differ from the last frame painted into the same target: the whole
     // target, or less when only part of the screen changed.
     virtual platform::Rect paint(platform::Surface& target) = 0;
+    // Part of the target no longer holds the last frame painted into it
+    // (something else was drawn there); the next paint draws it again.
+    virtual void target_stale(platform::Rect area) = 0;
 
     virtual void dispatch_key(const KeyEvent& event) = 0;
     virtual void dispatch_char(const std::u16string& text) = 0;
@@ -52,6 +55,7 @@ public:
     bool animating() const override { return false; }
     void set_needs_repaint() override { m_needs_repaint = true; }
     platform::Rect paint(platform::Surface& target) override;
+    void target_stale(platform::Rect) override {}
     void dispatch_key(const KeyEvent&) override {}
     void dispatch_char(const std::u16string&) override {}
     bool dispatch_pointer_button(const PointerEvent&) override { return true; }

@@ -167,6 +167,7 @@ bool GameBase::frame_step(bool skip) {
     tick_forms();
     if (!m_application.forms().needs_repaint(true) || !m_display || !m_display->begin_frame())
         return false;
+    m_application.forms().target_stale(m_display->stale_area());
     platform::Rect changed = compose(m_display->back_buffer());
     m_display->present(0, changed);
     return true;

@@ -279,8 +279,9 @@ platform::Rect FormStack::paint(platform::Surface& target) {
         Rect changed;
         form->collect_damage(changed);
         if (can_draw_changes(target))
-            drawn = intersect(changed, whole);
+            drawn = intersect(unite(changed, m_stale), whole);
     }
+    m_stale = Rect{};
     m_needs_repaint = false;
     Canvas canvas = Canvas::over(target);
     {

@@ -68,6 +68,7 @@ public:
     // Draws only where widgets changed when the target still holds the
     // last frame of the same form; else the whole screen.
     platform::Rect paint(platform::Surface& target) override;
+    void target_stale(platform::Rect area) override { m_stale = platform::unite(m_stale, area); }
     // With the check on, every frame that drew only part of the screen is
     // drawn again in full and compared: a place that changed but was not
     // drawn is counted and logged. For tests; it doubles the drawing.
@@ -122,6 +123,7 @@ private:
     const void* m_painted_pixels = nullptr;
     bool m_painted_animating = false;
     Size m_painted_size;
+    Rect m_stale;                          // where the target lost the last frame
     bool m_damage_check = false;
     int m_damage_misses = 0;
     platform::Surface m_check_surface;

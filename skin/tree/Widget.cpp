@@ -307,6 +307,11 @@ void Widget::mark_redraw() {
     }
 }
 
+void Widget::request_redraw() {
+    for (Widget* widget = this; widget; widget = widget->m_parent)
+        widget->m_needs_redraw = true;
+}
+
 void Widget::mark_damaged() {
     m_damaged = true;
     mark_damage_below();
@@ -328,16 +333,21 @@ void Widget::collect_damage(Rect& area) {
     if (!m_damage_below)
         return;
     m_damage_below = false;
-    area = unite(area, m_lost);
-    m_lost = Rect{};
     if (m_damaged) {
         m_damaged = false;
         Rect now = effectively_visible() ? Rect{m_position.x, m_position.y, m_size.x, m_size.y} : Rect{};
         area = unite(area, unite(m_shown, now));
         m_shown = now;
     }
+    Rect below = m_lost;
+    m_lost = Rect{};
     for (Widget* child : m_children)
-        child->collect_damage(area);
+        child->collect_damage(below);
+    // Nothing below a clipping widget was drawn outside it; had it moved,
+    // its own old and new places are in the area already.
+    if (clips_children())
+        below = intersect(below, Rect{m_position.x, m_position.y, m_size.x, m_size.y});
+    area = unite(area, below);
 }
 
 // ---- Ticks and drawing ----
@@ -364,11 +374,51 @@ bool Widget::animating() const {
 }
 
 void Widget::draw(Canvas& target, Point origin) {
+    std::uint64_t covered = covered_children(target, origin);
     for (std::size_t i = 0; i < m_children.size(); ++i) {
+        if (i < 64 && (covered >> i & 1))
+            continue;
         Widget& child = *m_children[i];
         Point at{origin.x + child.m_position.x - m_position.x, origin.y + child.m_position.y - m_position.y};
         draw_child(child, target, at);
     }
+}
+
+Rect Widget::opaque_cover() const {
+    if (!m_visible || (m_visibility_animation && m_visibility_animation->running()))
+        return Rect{};
+    if (m_cache)
+        return m_cache_draw_mode ? Rect{} : Rect{m_position.x, m_position.y, m_size.x, m_size.y};
+    return opaque_area();
+}
+
+// A background under a list of opaque rows, or a row's own ground under its
+// state's colour, is not drawn only to be painted over. A few covers are
+// enough: those that matter are large.
+std::uint64_t Widget::covered_children(const Canvas& target, Point origin) const {
+    constexpr int most_covers = 4;
+    Rect covers[most_covers];
+    int cover_count = 0;
+    std::uint64_t covered = 0;
+    Rect view{0, 0, target.width, target.height};
+    Point shift{origin.x - m_position.x, origin.y - m_position.y};
+    for (std::size_t i = std::min<std::size_t>(m_children.size(), 64); i-- > 0;) {
+        const Widget& child = *m_children[i];
+        Rect place = intersect(Rect{child.m_position.x + shift.x, child.m_position.y + shift.y, child.m_size.x,
+                                    child.m_size.y},
+                               view);
+        bool animated = child.m_visibility_animation && child.m_visibility_animation->running();
+        if (!place.empty() && !animated)
+            for (int k = 0; k < cover_count; ++k)
+                if (intersect(place, covers[k]) == place) {
+                    covered |= std::uint64_t{1} << i;
+                    break;
+                }
+        Rect cover = child.opaque_cover();
+        if (!cover.empty() && cover_count < most_covers)
+            covers[cover_count++] = intersect(Rect{cover.x + shift.x, cover.y + shift.y, cover.width, cover.height}, view);
+    }
+    return covered;
 }
 
 void Widget::draw_child(Widget& child, Canvas& target, Point origin) {

@@ -60,6 +60,9 @@ public:
     virtual bool animating() const;
     // Draws the widget so that its own position maps to `origin` of the target.
     virtual void draw(Canvas& target, Point origin);
+    // The part of its rectangle (screen coordinates) that draw() covers
+    // with opaque pixels whatever lies beneath; empty when unsure.
+    virtual Rect opaque_area() const { return Rect{}; }
     virtual void layout_horizontal();
     virtual void layout_vertical();
     // Raise the pair to what this widget needs along the axis.
@@ -106,6 +109,9 @@ public:
     void mark_measure_stale();
     // This widget and every ancestor must be drawn again.
     void mark_redraw();
+    // The same, but this widget's place does not count as changed: what
+    // changed below it marks its own place (see mark_damaged).
+    void request_redraw();
     MeasurePair cached_measure_horizontal();
     MeasurePair cached_measure_vertical();
 
@@ -113,6 +119,10 @@ public:
 
     // Draws one child: through its running animation, its cache, or directly.
     void draw_child(Widget& child, Canvas& target, Point origin);
+    // What drawing this widget as a child covers with opaque pixels (see
+    // opaque_area): all of it when its picture is copied from an opaque
+    // cache; nothing while hidden or animated.
+    Rect opaque_cover() const;
 
     // What a frame must draw again: where a widget changed, on the screen.
 
@@ -122,6 +132,9 @@ public:
     // Adds to `area` (screen coordinates) every place below this widget
     // that must be drawn again since the last collection, and forgets them.
     void collect_damage(Rect& area);
+    // True when the widget draws nothing of its children outside its own
+    // rectangle.
+    virtual bool clips_children() const { return false; }
 
     // State.
 
@@ -160,6 +173,9 @@ public:
     void set_cache(bool on, int alpha = -1);
     // Renders the widget into its cache surface now, at its present size.
     void render_into_cache();
+    // Bit i set: child i (of the first 64) lies, as far as it shows in the
+    // target, under an opaque later sibling, so drawing it changes nothing.
+    std::uint64_t covered_children(const Canvas& target, Point origin) const;
 
     // Shows or hides the widget through its visibility animation, if it has
     // one: a running animation turns round, else one starts from a fresh

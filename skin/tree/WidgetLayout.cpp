@@ -46,12 +46,10 @@ void Widget::set_vertical(int y, int height) {
 // only when it moved or took another size (what changes below it marks
 // its own place).
 void Widget::redraw_after_layout(bool moved) {
-    if (moved) {
+    if (moved)
         mark_redraw();
-        return;
-    }
-    for (Widget* widget = this; widget; widget = widget->m_parent)
-        widget->m_needs_redraw = true;
+    else
+        request_redraw();
 }
 
 // A cached widget that only moved up or down (a list row scrolling) looks as it did:

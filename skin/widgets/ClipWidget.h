@@ -11,6 +11,7 @@ public:
     explicit ClipWidget(Widget* parent) : Widget(parent) {}
 
     void draw(Canvas& target, Point origin) override;
+    bool clips_children() const override { return true; }
 };
 
 }  // namespace parlex

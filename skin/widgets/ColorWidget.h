@@ -12,6 +12,7 @@ public:
 
     void load(const Properties& properties, SkinElement element) override;
     void draw(Canvas& target, Point origin) override;
+    Rect opaque_area() const override { return Rect{position().x, position().y, size().width, size().height}; }
 
     Rgba colour() const { return m_colour; }
     void set_colour(Rgba colour);

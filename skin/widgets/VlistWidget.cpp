@@ -245,16 +245,23 @@ void VlistWidget::set_selected(int index) {
     update_item_states();
 }
 
+// Each state shown or hidden marks its own place. A row without a focus
+// state gets the list's outline instead, so the rows that gain or lose it
+// are drawn again.
 void VlistWidget::update_item_states() {
+    int outlined = highlight_shown() ? m_highlight : -1;
     for (ListItem* item : m_items) {
         bool pressed = item == m_pressed && !item->captured_child();
         bool selected = !pressed && item->index() == m_selected;
         show_state(*item, u"#vlist_pressed", pressed);
         show_state(*item, u"#vlist_selected", selected);
         show_state(*item, u"#vlist_normal", !pressed && !selected);
-        show_state(*item, u"#vlist_focus", highlight_shown() && item->index() == m_highlight);
+        show_state(*item, u"#vlist_focus", item->index() == outlined);
+        if ((item->index() == outlined) != (item->index() == m_outlined))
+            item->mark_redraw();
     }
-    mark_redraw();
+    m_outlined = outlined;
+    request_redraw();
 }
 
 // ---- Keys ----
@@ -420,6 +427,18 @@ void VlistWidget::draw(Canvas& target, Point origin) {
         fill_canvas_with_colour(target, edge, c.red, c.green, c.blue);
 }
 
+Rect VlistWidget::opaque_area() const {
+    Rect covered;
+    for (const ListItem* item : m_items) {
+        Rect row = item->opaque_cover();
+        bool next = covered.empty() || (row.x == covered.x && row.width == covered.width && row.y == covered.bottom());
+        if (row.empty() || !next)
+            break;
+        covered = unite(covered, row);
+    }
+    return intersect(covered, Rect{position().x, position().y, size().width, size().height});
+}
+
 // ---- The window of created items ----
 
 int VlistWidget::content_height() const {
@@ -498,7 +517,8 @@ void VlistWidget::place_items() {
         item->set_vertical(y, height);
         y += height;
     }
-    mark_redraw();
+    // The rows that moved mark their old and new places.
+    request_redraw();
 }
 
 // ---- Layout and drawing ----

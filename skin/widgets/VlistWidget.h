@@ -31,6 +31,8 @@ public:
     // Draws the rows, then the plain outline of the highlighted row when
     // its element has no "#vlist_focus" look of its own.
     void draw(Canvas& target, Point origin) override;
+    // The run of opaque rows from the first, inside the list.
+    Rect opaque_area() const override;
     // Up and Down move the highlight a row, PageUp and PageDown a list's
     // height, Home and End to the ends, and Enter runs the highlighted row
     // as a tap would. A key that moves nothing (Down on the last row) is
@@ -132,6 +134,7 @@ private:
     int m_selected = -1;
     int m_highlight = -1;            // the row keys act on
     bool m_highlight_shown = false;  // drawn: a key moved it since the last tap
+    int m_outlined = -1;             // the highlighted row as last drawn
     int m_outline_width = 1;         // in pixels, doubled on dense screens
     ListItem* m_pressed = nullptr;
     ListItem* m_spare = nullptr;     // a hidden child, or null

@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Display.h"
 #include "platform/MessageIds.h"
 #include "tests/support/TestDevice.h"
 
@@ -152,6 +153,69 @@ TEST_F(WindowSystemTest, PresentPutsTheFrameAtTheWindowsPlace) {
     Message message;
     ASSERT_TRUE(ws.peek_message(message, main, wm::setting_change, wm::setting_change));
     EXPECT_EQ(message.wparam, wm::setting_reset);
+}
+
+// While the program's window has the screen to itself, its frames are drawn
+// straight onto the screen; the places of the overlays over it that moved
+// since are named, and a frame of another window ends it.
+TEST_F(WindowSystemTest, ADisplayDrawsOntoTheScreenWhileItHasItToItself) {
+    auto& ws = device.windows();
+    const int width = ws.screen().width;
+    const int height = ws.screen().height;
+    WindowHandle main = make_window(u"Main", window_style::visible);
+    ws.move_window(main, Rect{0, 0, width, height});
+    DisplayParameters parameters;
+    std::unique_ptr<Display> display = Display::create(ws, main, parameters);
+    ASSERT_TRUE(display);
+    const std::uint16_t red = rgb565(255, 0, 0), green = rgb565(0, 255, 0), blue = rgb565(0, 0, 255);
+    auto fill = [](Surface& surface, Rect rect, std::uint16_t colour) { surface.fill(rect, colour); };
+    auto on_screen = [&] { return display->back_buffer().pixels() == ws.screen_surface().pixels(); };
+    const Surface& shown = device.backend().last_screen();
+
+    ASSERT_TRUE(display->begin_frame());
+    EXPECT_FALSE(on_screen()) << "the screen does not hold the window's frame yet";
+    fill(display->back_buffer(), Rect{0, 0, width, height}, red);
+    display->present(0, Rect{0, 0, width, height});
+    EXPECT_EQ(shown.pixel(width - 1, height - 1), red);
+
+    ASSERT_TRUE(display->begin_frame());
+    ASSERT_TRUE(on_screen());
+    EXPECT_TRUE(display->stale_area().empty());
+    EXPECT_EQ(display->back_buffer().pixel(5, 5), red) << "the last frame is there to draw over";
+    fill(display->back_buffer(), Rect{10, 10, 20, 20}, green);
+    display->present(0, Rect{10, 10, 20, 20});
+    EXPECT_EQ(shown.pixel(15, 15), green);
+    EXPECT_EQ(shown.pixel(5, 5), red);
+
+    // An overlay: painted over each frame; only where it moved away from
+    // is the window's picture missing.
+    WindowHandle box = ws.create_window(u"Main", u"box", window_style::visible, Rect{0, height - 40, width, 40}, main);
+    ws.set_overlay(box, [blue](Surface& screen, Rect rect) { screen.fill(rect, blue); });
+    ASSERT_TRUE(display->begin_frame());
+    ASSERT_TRUE(on_screen());
+    display->present(0, Rect{});
+    EXPECT_EQ(shown.pixel(5, height - 5), blue);
+    ASSERT_TRUE(display->begin_frame());
+    EXPECT_TRUE(on_screen());
+    EXPECT_TRUE(display->stale_area().empty());
+    display->present(0, Rect{});
+    ws.move_window(box, Rect{0, 0, width, 40});
+    ASSERT_TRUE(display->begin_frame());
+    ASSERT_TRUE(on_screen());
+    EXPECT_EQ(display->stale_area(), (Rect{0, height - 40, width, 40}));
+    fill(display->back_buffer(), display->stale_area(), red);
+    display->present(0, Rect{});
+    EXPECT_EQ(shown.pixel(5, height - 5), red);
+    EXPECT_EQ(shown.pixel(5, 5), blue);
+
+    // Another window's frame on the screen: the next frame is drawn aside.
+    WindowHandle other = make_window(u"Other", window_style::visible);
+    Surface small = Surface::create_memory(100, 100);
+    fill(small, Rect{0, 0, 100, 100}, green);
+    ws.present(other, small);
+    ASSERT_TRUE(display->begin_frame());
+    EXPECT_FALSE(on_screen());
+    display->present(0, Rect{0, 0, width, height});
 }
 
 }  // namespace

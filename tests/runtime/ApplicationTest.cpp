@@ -37,6 +37,7 @@ public:
             std::fill_n(target.row(y), target.width(), platform::rgb565(0, 128, 255));
         return platform::Rect{0, 0, target.width(), target.height()};
     }
+    void target_stale(platform::Rect) override {}
     void dispatch_key(const KeyEvent& event) override { keys.push_back(event); }
     void dispatch_char(const std::u16string& text) override { characters.push_back(text); }
     bool dispatch_pointer_button(const PointerEvent& event) override {

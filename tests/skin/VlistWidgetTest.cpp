@@ -238,11 +238,14 @@ TEST(VlistWidget, AKeyStepScrollsOneRowInAndKeepsTheRowsInView) {
         std::map<int, ListItem*> after = list.rows_by_index();
         ASSERT_EQ(list.list->highlighted(), highlighted);
         ASSERT_TRUE(after.count(highlighted));
-        for (const auto& [index, row] : after)
-            if (before.count(index))
+        for (const auto& [index, row] : after) {
+            if (before.count(index)) {
                 EXPECT_EQ(before[index], row) << "row " << index << " stays the same widget";
-        if (resting_y >= 0)
+            }
+        }
+        if (resting_y >= 0) {
             EXPECT_EQ(after[highlighted]->position().y, resting_y);
+        }
     };
     int made = list.adapter.made;
     // Down to row 13: each step past the fourth row scrolls one row in,
