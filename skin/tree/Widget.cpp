@@ -387,8 +387,10 @@ void Widget::draw(Canvas& target, Point origin) {
 Rect Widget::opaque_cover() const {
     if (!m_visible || (m_visibility_animation && m_visibility_animation->running()))
         return Rect{};
-    if (m_cache)
-        return m_cache_draw_mode ? Rect{} : Rect{m_position.x, m_position.y, m_size.x, m_size.y};
+    if (m_cache) {
+        bool copied = !m_cache_draw_mode || dynamic_cast<const OpaqueCopyMode*>(m_cache_draw_mode.get());
+        return copied ? Rect{m_position.x, m_position.y, m_size.x, m_size.y} : Rect{};
+    }
     return opaque_area();
 }
 
@@ -416,7 +418,9 @@ std::uint64_t Widget::covered_children(const Canvas& target, Point origin) const
                 }
         Rect cover = child.opaque_cover();
         if (!cover.empty() && cover_count < most_covers)
-            covers[cover_count++] = intersect(Rect{cover.x + shift.x, cover.y + shift.y, cover.width, cover.height}, view);
+            cover = intersect(Rect{cover.x + shift.x, cover.y + shift.y, cover.width, cover.height}, view);
+        if (!cover.empty() && cover_count < most_covers)
+            covers[cover_count++] = cover;
     }
     return covered;
 }
