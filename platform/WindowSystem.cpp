@@ -614,7 +614,8 @@ void WindowSystem::present(WindowHandle window, const Surface& frame, Rect chang
             continue;
         Rect on_screen{rect.x + child->rect.x, rect.y + child->rect.y, child->rect.width, child->rect.height};
         overlays.emplace_back(child.get(), on_screen);
-        overlay_area = unite(overlay_area, on_screen);
+        // An overlay's part off the screen (a bar moved below it) is nowhere.
+        overlay_area = unite(overlay_area, intersect(on_screen, shown));
     }
     area = intersect(unite(area, unite(overlay_area, m_overlay_area)), shown);
     if (!in_place)
@@ -628,7 +629,8 @@ void WindowSystem::present(WindowHandle window, const Surface& frame, Rect chang
     m_overlay_area = overlay_area;
     m_overlay_rects.clear();
     for (const auto& [child, on_screen] : overlays)
-        m_overlay_rects.push_back(on_screen);
+        if (Rect part = intersect(on_screen, shown); !part.empty())
+            m_overlay_rects.push_back(part);
     ++m_screen_serial;
     m_backend->show_screen(m_screen, partial ? unite(area, intersect(overlay_area, screen)) : screen);
 }
