@@ -26,6 +26,7 @@ bool Display::begin_frame() {
     // last frame: nothing else was drawn there since.
     if (m_presented && m_windows.screen_serial() == m_presented_serial)
         m_back = m_windows.direct_frame(m_window, m_buffer.width(), m_buffer.height(), m_stale);
+    m_direct = !m_back.empty();
     if (m_back.empty())
         m_back = Surface(m_buffer.width(), m_buffer.height(), m_buffer.pitch(), m_buffer.pixels());
     return true;
@@ -36,6 +37,12 @@ void Display::present(int, Rect changed) {
         return;
     Surface back = std::move(m_back);
     m_back = Surface();
+    // Had anything else drawn on the screen meanwhile (or made it anew),
+    // the frame drawn onto it is not whole; the next one is drawn aside.
+    if (m_direct && m_windows.screen_serial() != m_presented_serial) {
+        m_presented = false;
+        return;
+    }
     m_windows.present(m_window, back, changed);
     m_presented = true;
     m_presented_serial = m_windows.screen_serial();

@@ -55,6 +55,7 @@ private:
     // The screen as this display's last present left it.
     std::uint64_t m_presented_serial = 0;
     Rect m_stale;
+    bool m_direct = false;  // this frame's back buffer is the screen
     bool m_presented = false;
 };
 

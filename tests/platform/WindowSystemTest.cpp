@@ -208,14 +208,21 @@ TEST_F(WindowSystemTest, ADisplayDrawsOntoTheScreenWhileItHasItToItself) {
     EXPECT_EQ(shown.pixel(5, height - 5), red);
     EXPECT_EQ(shown.pixel(5, 5), blue);
 
-    // Another window's frame on the screen: the next frame is drawn aside.
+    // Another window's frame on the screen, even while a frame is being
+    // drawn onto it: that frame is dropped, and the next is drawn aside.
     WindowHandle other = make_window(u"Other", window_style::visible);
     Surface small = Surface::create_memory(100, 100);
     fill(small, Rect{0, 0, 100, 100}, green);
+    ASSERT_TRUE(display->begin_frame());
+    ASSERT_TRUE(on_screen());
     ws.present(other, small);
+    fill(display->back_buffer(), Rect{50, 50, 10, 10}, red);
+    display->present(0, Rect{50, 50, 10, 10});
+    EXPECT_EQ(shown.pixel(55, 55), green);
     ASSERT_TRUE(display->begin_frame());
     EXPECT_FALSE(on_screen());
     display->present(0, Rect{0, 0, width, height});
+    EXPECT_EQ(shown.pixel(55, 55), red);
 }
 
 }  // namespace
