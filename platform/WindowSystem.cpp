@@ -617,7 +617,9 @@ void WindowSystem::present(WindowHandle window, const Surface& frame, Rect chang
         // An overlay's part off the screen (a bar moved below it) is nowhere.
         overlay_area = unite(overlay_area, intersect(on_screen, shown));
     }
-    area = intersect(unite(area, unite(overlay_area, m_overlay_area)), shown);
+    for (Rect painted : m_overlay_rects)
+        area = unite(area, painted);
+    area = intersect(unite(area, overlay_area), shown);
     if (!in_place)
         for (int y = area.y; y < area.bottom(); ++y)
             std::memcpy(m_screen.row(y) + area.x, source->row(y - rect.y) + (area.x - rect.x),
@@ -626,7 +628,6 @@ void WindowSystem::present(WindowHandle window, const Surface& frame, Rect chang
         child->overlay(m_screen, on_screen);
     m_shown_window = window;
     m_shown_rect = rect;
-    m_overlay_area = overlay_area;
     m_overlay_rects.clear();
     for (const auto& [child, on_screen] : overlays)
         if (Rect part = intersect(on_screen, shown); !part.empty())

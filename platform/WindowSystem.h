@@ -164,7 +164,6 @@ private:
     // window once anything else drew on the screen.
     WindowHandle m_shown_window = no_window;
     Rect m_shown_rect;
-    Rect m_overlay_area;
     std::vector<Rect> m_overlay_rects;  // each overlay's place, as painted
     std::uint64_t m_screen_serial = 0;
     std::thread::id m_ui_thread;
