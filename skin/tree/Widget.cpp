@@ -448,8 +448,16 @@ void Widget::render_into_cache() {
     m_cache_surface.recreate(m_size.x, m_size.y);
     Canvas& canvas = m_cache_surface.canvas();
     // Magenta is the cache's transparent colour: what the widget leaves
-    // uncovered stays see-through under a keyed cache draw mode.
-    fill_canvas_with_colour(canvas, Rect{0, 0, canvas.width, canvas.height}, 255, 0, 255);
+    // uncovered stays see-through under a keyed cache draw mode. A picture
+    // copied as it is, wholly under an opaque child (a row's state colour),
+    // has nothing left uncovered.
+    Rect whole{m_position.x, m_position.y, m_size.x, m_size.y};
+    bool copied = !m_cache_draw_mode || dynamic_cast<const OpaqueCopyMode*>(m_cache_draw_mode.get());
+    bool covered = copied && std::any_of(m_children.begin(), m_children.end(), [&whole](const Widget* child) {
+                       return intersect(child->opaque_cover(), whole) == whole;
+                   });
+    if (!covered)
+        fill_canvas_with_colour(canvas, Rect{0, 0, canvas.width, canvas.height}, 255, 0, 255);
     draw(canvas, Point{0, 0});
 }
 
