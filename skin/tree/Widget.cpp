@@ -384,13 +384,18 @@ void Widget::draw(Canvas& target, Point origin) {
     }
 }
 
+namespace {
+
+// A cache drawn in this mode puts every pixel of its picture on the target.
+bool copied_as_is(const DrawMode* mode) { return !mode || dynamic_cast<const OpaqueCopyMode*>(mode); }
+
+}  // namespace
+
 Rect Widget::opaque_cover() const {
     if (!m_visible || (m_visibility_animation && m_visibility_animation->running()))
         return Rect{};
-    if (m_cache) {
-        bool copied = !m_cache_draw_mode || dynamic_cast<const OpaqueCopyMode*>(m_cache_draw_mode.get());
-        return copied ? Rect{m_position.x, m_position.y, m_size.x, m_size.y} : Rect{};
-    }
+    if (m_cache)
+        return copied_as_is(m_cache_draw_mode.get()) ? Rect{m_position.x, m_position.y, m_size.x, m_size.y} : Rect{};
     return opaque_area();
 }
 
@@ -452,10 +457,8 @@ void Widget::render_into_cache() {
     // copied as it is, wholly under an opaque child (a row's state colour),
     // has nothing left uncovered.
     Rect whole{m_position.x, m_position.y, m_size.x, m_size.y};
-    bool copied = !m_cache_draw_mode || dynamic_cast<const OpaqueCopyMode*>(m_cache_draw_mode.get());
-    bool covered = copied && std::any_of(m_children.begin(), m_children.end(), [&whole](const Widget* child) {
-                       return intersect(child->opaque_cover(), whole) == whole;
-                   });
+    auto covers_all = [&whole](const Widget* child) { return intersect(child->opaque_cover(), whole) == whole; };
+    bool covered = copied_as_is(m_cache_draw_mode.get()) && std::any_of(m_children.begin(), m_children.end(), covers_all);
     if (!covered)
         fill_canvas_with_colour(canvas, Rect{0, 0, canvas.width, canvas.height}, 255, 0, 255);
     draw(canvas, Point{0, 0});
