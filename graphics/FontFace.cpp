@@ -192,6 +192,11 @@ struct FontFace::Handle {
     // Holds a reference of its own to the face, so the order of release
     // does not matter; released first all the same.
     hb_font_t* shaper = nullptr;
+    // The hinted advance of each glyph of an outline face, in 1/64 pixel,
+    // once FreeType has given it (unknown below zero). Getting a hinted
+    // advance runs the face's hinting program over the glyph, which for
+    // some faces costs more than shaping the whole text.
+    std::vector<hb_position_t> advances;
     ~Handle() {
         if (shaper)
             hb_font_destroy(shaper);
@@ -199,6 +204,44 @@ struct FontFace::Handle {
             FT_Done_Face(face);
     }
 };
+
+namespace {
+
+// The shaper's advances of an outline face: those already known from the
+// face's table, the rest asked of the FreeType font beneath and kept.
+void cached_advances(hb_font_t* font, void* data, unsigned count, const hb_codepoint_t* glyphs, unsigned glyph_stride,
+                     hb_position_t* advances, unsigned advance_stride, void*) {
+    std::vector<hb_position_t>& known = *static_cast<std::vector<hb_position_t>*>(data);
+    hb_font_t* parent = hb_font_get_parent(font);
+    auto glyph_at = [&](unsigned i) {
+        return *reinterpret_cast<const hb_codepoint_t*>(reinterpret_cast<const char*>(glyphs) + i * glyph_stride);
+    };
+    auto advance_at = [&](unsigned i) -> hb_position_t& {
+        return *reinterpret_cast<hb_position_t*>(reinterpret_cast<char*>(advances) + i * advance_stride);
+    };
+    for (unsigned i = 0; i < count; ++i) {
+        hb_codepoint_t glyph = glyph_at(i);
+        if (glyph >= known.size()) {
+            advance_at(i) = hb_font_get_glyph_h_advance(parent, glyph);
+            continue;
+        }
+        if (known[glyph] < 0)
+            known[glyph] = hb_font_get_glyph_h_advance(parent, glyph);
+        advance_at(i) = known[glyph];
+    }
+}
+
+hb_font_funcs_t* cached_advance_funcs() {
+    static hb_font_funcs_t* funcs = [] {
+        hb_font_funcs_t* made = hb_font_funcs_create();
+        hb_font_funcs_set_glyph_h_advances_func(made, cached_advances, nullptr, nullptr);
+        hb_font_funcs_make_immutable(made);
+        return made;
+    }();
+    return funcs;
+}
+
+}  // namespace
 
 FontFace::~FontFace() = default;
 
@@ -283,14 +326,21 @@ bool FontFace::make_shaper(int pixel_height) {
         int scale = pixel_height * 64;
         hb_font_set_scale(m_handle->shaper, scale, scale);
     } else {
-        // The advances FreeType hints are the ones the glyphs are drawn with.
-        m_handle->shaper = hb_ft_font_create_referenced(face);
-        hb_ft_font_set_load_flags(m_handle->shaper, FT_LOAD_DEFAULT);
+        // The advances FreeType hints are the ones the glyphs are drawn
+        // with; a font over FreeType's remembers them, glyph by glyph.
+        hb_font_t* hinted = hb_ft_font_create_referenced(face);
+        hb_ft_font_set_load_flags(hinted, FT_LOAD_DEFAULT);
+        m_handle->shaper = hb_font_create_sub_font(hinted);
+        hb_font_destroy(hinted);
+        m_handle->advances.assign(static_cast<std::size_t>(std::max<FT_Long>(face->num_glyphs, 0)), -1);
+        hb_font_set_funcs(m_handle->shaper, cached_advance_funcs(), &m_handle->advances, nullptr);
     }
     return m_handle->shaper != nullptr;
 }
 
 hb_font_t* FontFace::shaper() const { return m_handle->shaper; }
+
+void FontFace::forget_advances() { std::fill(m_handle->advances.begin(), m_handle->advances.end(), -1); }
 
 bool FontFace::has_glyph(char32_t code_point) const { return FT_Get_Char_Index(m_handle->face, code_point) != 0; }
 

@@ -69,6 +69,9 @@ public:
     hb_font_t* shaper() const;
     // Renders one glyph by its index anti-aliased, or in colour from a colour face.
     Glyph render(std::uint32_t glyph_id) const;
+    // Forgets the advances the shaper has kept, so a benchmark can measure
+    // shaping from scratch.
+    void forget_advances();
 
 private:
     FontFace() = default;

@@ -46,17 +46,25 @@ FontRep::FontRep(FontDesc description) : m_description(std::move(description)) {
 
 FontRep::~FontRep() = default;
 
-void FontRep::clear_glyph_cache() {
-    // Remembered drawings were composed from the glyphs, so they go too.
+void FontRep::clear_text_cache() {
     for (RenderedText& rendered : m_rendered)
         rendered = RenderedText{};
     m_next_rendered = 0;
-    m_glyphs.clear();
-    std::fill(m_active_glyphs.begin(), m_active_glyphs.end(), nullptr);
     for (ShapedSlot& slot : m_shaped)
         slot = ShapedSlot{};
     m_shaped_index.clear();
     m_next_shaped = 0;
+}
+
+void FontRep::clear_glyph_cache() {
+    // Remembered drawings point at the glyphs, so they go first.
+    clear_text_cache();
+    m_glyphs.clear();
+    std::fill(m_active_glyphs.begin(), m_active_glyphs.end(), nullptr);
+    if (m_face)
+        m_face->forget_advances();
+    for (const auto& face : m_fallbacks)
+        face->forget_advances();
 }
 
 const RenderedText* FontRep::rendered_text(std::u16string_view text, std::size_t hash, Size box,

@@ -121,8 +121,12 @@ public:
     // Work done so far, for tests and benchmarks: texts shaped and glyphs rasterised.
     int texts_shaped() const { return m_texts_shaped; }
     int glyphs_rendered() const { return m_glyphs_rendered; }
-    // Forgets the shaped texts and rendered glyphs, so a benchmark can
-    // measure drawing from scratch.
+    // Forgets the shaped texts and remembered drawings but keeps the
+    // rendered glyphs, as a text the program has not drawn before finds
+    // them: a benchmark measures shaping, layout and drawing with this.
+    void clear_text_cache();
+    // Forgets the rendered glyphs and the faces' advances as well, so a
+    // benchmark can measure drawing from scratch.
     void clear_glyph_cache();
     // The remembered drawing of a text in a box with the flags, or null.
     const RenderedText* rendered_text(std::u16string_view text, std::size_t hash, Size box, unsigned flags) const;

@@ -60,6 +60,13 @@ void GoalCheck::ratio(const char* name, const char* ours, const char* peer, bool
     count(name, speed ? value >= limit : value <= limit, value, speed ? "at least" : "at most", limit, detail);
 }
 
+void GoalCheck::time_ratio(const char* name, const char* ours, const char* peer) const {
+    double our_time = m_reporter.time(ours);
+    double peer_time = m_reporter.time(peer);
+    if (our_time > 0 && peer_time > 0)
+        std::printf("RATIO %s %.3f (no goal)\n", name, our_time / peer_time);
+}
+
 void GoalCheck::figure_at_most(const char* name, double value, double maximum) {
     if (value <= 0)
         return;

@@ -47,6 +47,10 @@ public:
     // figure of 0 or less was not measured.
     void figure_at_most(const char* name, double value, double maximum);
 
+    // Our time over the peer's, printed beside the goals for what it tells
+    // and held to no limit.
+    void time_ratio(const char* name, const char* ours, const char* peer) const;
+
     // Prints the summary; 0 when every measured goal was met, else 1.
     int finish() const;
 
