@@ -57,7 +57,7 @@ VlistWidget* Form::key_list() const {
 }
 
 bool Form::press_bound_button(const KeyEvent& event) {
-    if (event.key == KeyCode::None)
+    if (!ButtonWidget::any_bound_to(event.key))
         return false;
     // A button that can be pressed now: shown and enabled.
     ButtonWidget* button = first_shown<ButtonWidget>(*this, [&event](const ButtonWidget& candidate) {

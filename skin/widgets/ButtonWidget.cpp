@@ -1,5 +1,6 @@
 #include "skin/widgets/ButtonWidget.h"
 
+#include <array>
 #include <string>
 
 #include "skin/file/Properties.h"
@@ -20,14 +21,39 @@ KeyCode key_by_name(std::u16string_view name) {
     return narrow.empty() ? KeyCode::None : key_code_by_name(narrow);
 }
 
+// How many buttons are bound to each key.
+std::array<int, key_code_count>& bound_counts() {
+    static std::array<int, key_code_count> counts{};
+    return counts;
+}
+
+bool counted(KeyCode key) {
+    auto index = static_cast<std::int32_t>(key);
+    return key != KeyCode::None && index > 0 && index < key_code_count;
+}
+
 }  // namespace
+
+ButtonWidget::~ButtonWidget() { bind(KeyCode::None); }
+
+bool ButtonWidget::any_bound_to(KeyCode key) {
+    return counted(key) && bound_counts()[static_cast<std::size_t>(key)] > 0;
+}
+
+void ButtonWidget::bind(KeyCode key) {
+    if (counted(m_key))
+        --bound_counts()[static_cast<std::size_t>(m_key)];
+    m_key = key;
+    if (counted(m_key))
+        ++bound_counts()[static_cast<std::size_t>(m_key)];
+}
 
 void ButtonWidget::load(const Properties& properties, SkinElement element) {
     Widget::load(properties, element);
     m_normal = take_well_known_child(*this, u"#normal");
     m_pressed = take_well_known_child(*this, u"#pressed");
     m_disabled = take_well_known_child(*this, u"#disabled");
-    m_key = key_by_name(properties.get_string(element, property::bind_key, u""));
+    bind(key_by_name(properties.get_string(element, property::bind_key, u"")));
     set_caption(properties.lookup_text(properties.get_string(element, property::text, u"")));
     choose_state();
 }

@@ -14,6 +14,7 @@ namespace parlex {
 class ButtonWidget : public Widget {
 public:
     explicit ButtonWidget(Widget* parent) : Widget(parent) {}
+    ~ButtonWidget() override;
 
     void load(const Properties& properties, SkinElement element) override;
     void on_enabled_changed(bool flag) override;
@@ -28,6 +29,10 @@ public:
     void set_code_pressed(bool pressed);
     bool pressed() const { return m_stylus_pressed || m_key_pressed || m_code_pressed; }
     KeyCode bound_key() const { return m_key; }
+    // False when no button in the program is bound to the key, so a form
+    // need not look through its widgets for one (most keys are bound to
+    // none: the arrows a list moves by, the letters a filter takes).
+    static bool any_bound_to(KeyCode key);
     ButtonListener* button_listener() const { return m_button_listener; }
     void set_button_listener(ButtonListener* listener) { m_button_listener = listener; }
 
@@ -35,6 +40,8 @@ private:
     // Shows the child of the present state and hides the others.
     void choose_state();
     void press_changed(bool was_pressed, bool cancelled, Point point);
+    // Binds the key, keeping the count of buttons bound to each key.
+    void bind(KeyCode key);
 
     Widget* m_normal = nullptr;    // children, owned as children
     Widget* m_pressed = nullptr;

@@ -95,6 +95,18 @@ TEST(ButtonWidget, TheBoundKeyPressesGoingDownAndClicksGoingUpAtTheCentre) {
     EXPECT_EQ(f.recorder.calls, (std::vector<std::string>{"down", "up", "click@20,10"}));
 }
 
+TEST(ButtonWidget, AKeyCountsAsBoundWhileSomeButtonBoundToItLives) {
+    const bool before = ButtonWidget::any_bound_to(KeyCode::Enter);
+    {
+        ButtonFixture first;
+        EXPECT_TRUE(ButtonWidget::any_bound_to(KeyCode::Enter));
+        { ButtonFixture second; }
+        EXPECT_TRUE(ButtonWidget::any_bound_to(KeyCode::Enter));
+        EXPECT_FALSE(ButtonWidget::any_bound_to(KeyCode::None));
+    }
+    EXPECT_EQ(ButtonWidget::any_bound_to(KeyCode::Enter), before);
+}
+
 TEST(ButtonWidget, DragsReportDeltasFromTheCorrectedPoint) {
     ButtonFixture f;
     f.button->pointer_button(stylus(5, 5, true));
