@@ -129,19 +129,23 @@ void BM_key_move_frame(benchmark::State& state) {
     for (auto _ : state) {
         // Twenty rows down, twenty up: the highlight never meets an end.
         std::uint32_t key = (moves / 20) % 2 == 0 ? parlex::platform::vk::down : parlex::platform::vk::up;
+        auto begin = std::chrono::steady_clock::now();
         windows.input_key(parlex::platform::wm::key_down, key, false);
         drawn += stage.frame(16) ? 1 : 0;
+        auto end = std::chrono::steady_clock::now();
         ++moves;
-        state.PauseTiming();
         windows.input_key(parlex::platform::wm::key_up, key, false);
         stage.frame(16);
-        state.ResumeTiming();
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
     }
     if (list.highlighted() < 0)
         state.SkipWithError("the keys moved no highlight");
     state.counters["drawn"] = static_cast<double>(drawn) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_key_move_frame);
+// Timed by the benchmark itself around the key and its frame: pausing the
+// library's timer reads the processor clock, a system call as long as a
+// tenth of the frame.
+BENCHMARK(BM_key_move_frame)->UseManualTime();
 
 void BM_composer_grow_frame(benchmark::State& state) {
     const fs::path& original = devices().with(10, 1000);
@@ -177,21 +181,20 @@ void BM_composer_grow_frame(benchmark::State& state) {
     const char16_t wrapping = words[before.size()];
     std::int64_t grown = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         windows.send_message(box, parlex::platform::wm::set_text, 0, reinterpret_cast<std::intptr_t>(before.c_str()));
         edit.set_text(before);
         stage.settle();
-        state.ResumeTiming();
+        auto begin = std::chrono::steady_clock::now();
         windows.input_character(wrapping);
         stage.frame(16);
-        state.PauseTiming();
+        auto end = std::chrono::steady_clock::now();
         grown += edit.shown_lines() == 2 ? 1 : 0;
-        state.ResumeTiming();
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
     }
     if (grown != static_cast<std::int64_t>(state.iterations()))
         state.SkipWithError("a typed character did not grow the composer");
 }
-BENCHMARK(BM_composer_grow_frame);
+BENCHMARK(BM_composer_grow_frame)->UseManualTime();
 
 // The screen skins are loaded for, as the program loads them.
 parlex::ScreenInfo skin_metrics() {
