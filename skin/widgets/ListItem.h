@@ -18,8 +18,15 @@ public:
     int index() const { return m_index; }
     void set_index(int index) { m_index = index; }
 
+    // The state looks the list last set on the row, a bit for each; none
+    // known for a row just made or made again.
+    static constexpr unsigned unknown_states = ~0u;
+    unsigned shown_states() const { return m_shown_states; }
+    void set_shown_states(unsigned states) { m_shown_states = states; }
+
 private:
     int m_index = -1;  // -1 once its row is gone from the model
+    unsigned m_shown_states = unknown_states;
 };
 
 }  // namespace parlex

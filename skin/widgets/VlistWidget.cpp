@@ -104,6 +104,7 @@ ListItem* VlistWidget::create_item(int index) {
     if (!item)
         return nullptr;
     item->set_index(index);
+    item->set_shown_states(ListItem::unknown_states);
     item->update_from_model(*this);
     item->set_visible(true);
     item->set_horizontal(position().x, size().width);
@@ -253,11 +254,17 @@ void VlistWidget::update_item_states() {
     for (ListItem* item : m_items) {
         bool pressed = item == m_pressed && !item->captured_child();
         bool selected = !pressed && item->index() == m_selected;
-        show_state(*item, u"#vlist_pressed", pressed);
-        show_state(*item, u"#vlist_selected", selected);
-        show_state(*item, u"#vlist_normal", !pressed && !selected);
-        show_state(*item, u"#vlist_focus", item->index() == outlined);
-        if ((item->index() == outlined) != (item->index() == m_outlined))
+        bool focused = item->index() == outlined;
+        unsigned states = (pressed ? 1u : 0u) | (selected ? 2u : 0u) | (focused ? 4u : 0u);
+        if (states != item->shown_states()) {
+            // Only a row whose states changed looks its state children up.
+            show_state(*item, u"#vlist_pressed", pressed);
+            show_state(*item, u"#vlist_selected", selected);
+            show_state(*item, u"#vlist_normal", !pressed && !selected);
+            show_state(*item, u"#vlist_focus", focused);
+            item->set_shown_states(states);
+        }
+        if (focused != (item->index() == m_outlined))
             item->mark_redraw();
     }
     m_outlined = outlined;
