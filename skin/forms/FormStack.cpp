@@ -252,7 +252,7 @@ bool FormStack::animating() const {
     return form && form->animating();
 }
 
-bool FormStack::can_draw_changes(const platform::Surface& target) const {
+bool FormStack::can_draw_changes(const platform::Surface& target, bool form_animating) const {
     if (m_needs_repaint || m_transition || m_entries.empty() || log_enabled())
         return false;
     const Entry& current = m_entries.back();
@@ -263,8 +263,7 @@ bool FormStack::can_draw_changes(const platform::Surface& target) const {
     // An animation may draw beyond its widget (a panel popping up grows
     // past its size), so its frames and the one after it are drawn whole.
     return current.form == m_painted_form && target.pixels() == m_painted_pixels &&
-           Size{target.width(), target.height()} == m_painted_size && !m_painted_animating &&
-           !current.form->animating();
+           Size{target.width(), target.height()} == m_painted_size && !m_painted_animating && !form_animating;
 }
 
 platform::Rect FormStack::paint(platform::Surface& target) {
@@ -272,13 +271,17 @@ platform::Rect FormStack::paint(platform::Surface& target) {
     Rect whole{0, 0, target.width(), target.height()};
     Rect drawn = whole;
     Form* form = m_transition ? nullptr : top();
+    bool animating = false;
     if (form) {
         place(*form);
+        // Drawing starts and stops no animation: one look serves for
+        // this frame and, after it, for the next.
+        animating = form->animating();
         // Collected on every frame, so that where each widget was shown
         // is known when it next changes.
         Rect changed;
         form->collect_damage(changed);
-        if (can_draw_changes(target))
+        if (can_draw_changes(target, animating))
             drawn = intersect(unite(changed, m_stale), whole);
     }
     m_stale = Rect{};
@@ -292,7 +295,7 @@ platform::Rect FormStack::paint(platform::Surface& target) {
     if (m_damage_check && !(drawn == whole))
         check_damage(target, drawn);
     m_painted_form = form;
-    m_painted_animating = form && form->animating();
+    m_painted_animating = animating;
     m_painted_pixels = target.pixels();
     m_painted_size = Size{target.width(), target.height()};
     if (log_enabled())

@@ -107,7 +107,7 @@ private:
     void draw_forms(Canvas& canvas, Point origin);
     // Whether the last frame is in the target and the top form has not
     // changed since, so that drawing where widgets changed is enough.
-    bool can_draw_changes(const platform::Surface& target) const;
+    bool can_draw_changes(const platform::Surface& target, bool form_animating) const;
     void check_damage(platform::Surface& target, Rect drawn);
 
     std::vector<Entry> m_entries;          // top last
