@@ -1,6 +1,7 @@
 #include "graphics/RenderSurface.h"
 
 #include <atomic>
+#include <utility>
 
 #include "graphics/Blit.h"
 #include "runtime/Log.h"
@@ -35,6 +36,14 @@ bool RenderSurface::recreate(int width, int height) {
     m_canvas = Canvas::over(m_surface);
     g_pixel_count += area(m_surface);
     return true;
+}
+
+void RenderSurface::swap(RenderSurface& other) {
+    if (m_canvas.clipped || other.m_canvas.clipped)
+        fatal_error("RenderSurface::swap", "Clip is in effect, cannot swap");
+    std::swap(m_surface, other.m_surface);
+    m_canvas = Canvas::over(m_surface);
+    other.m_canvas = Canvas::over(other.m_surface);
 }
 
 void RenderSurface::draw_onto(Canvas& target, Point position, const DrawMode& mode) const {

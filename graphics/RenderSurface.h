@@ -23,6 +23,9 @@ public:
     // is unchanged. Resizing while a clip is in effect is a fatal error.
     bool recreate(int width, int height);
 
+    // Trades pixels with the other surface. Neither may be clipped.
+    void swap(RenderSurface& other);
+
     // Copies the whole surface to the target at the position (in the
     // target canvas's coordinates), clipped to the target canvas.
     void draw_onto(Canvas& target, Point position, const DrawMode& mode) const;

@@ -46,6 +46,7 @@ void VlistWidget::load(const Properties& properties, SkinElement element) {
     m_items.clear();
     m_pressed = nullptr;
     m_spare = nullptr;
+    m_spare_picture.recreate(0, 0);
     m_first = 0;
     Widget::load(properties, element);
     m_scroll_border_min = properties.get_point(element, property::scroll_border_min, Point{}).y;
@@ -78,6 +79,8 @@ void VlistWidget::retire_item(std::size_t position) {
     }
     m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(position));
     drop_spare();
+    // A hidden row lets its picture go; the next row made takes its memory.
+    m_spare_picture.swap(item->cache_surface());
     item->set_visible(false);
     item->set_index(-1);
     m_spare = item;
@@ -103,6 +106,11 @@ ListItem* VlistWidget::create_item(int index) {
     }
     if (!item)
         return nullptr;
+    if (item->cache() && item->cache_surface().size() == Size{} && m_spare_picture.size() != Size{}) {
+        // Whatever the memory shows is drawn over before it is shown.
+        item->cache_surface().swap(m_spare_picture);
+        item->request_redraw();
+    }
     item->set_index(index);
     item->set_shown_states(ListItem::unknown_states);
     item->update_from_model(*this);

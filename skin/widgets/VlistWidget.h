@@ -138,6 +138,9 @@ private:
     int m_outline_width = 1;         // in pixels, doubled on dense screens
     ListItem* m_pressed = nullptr;
     ListItem* m_spare = nullptr;     // a hidden child, or null
+    // The picture memory of the last row retired, for the next row made:
+    // a row scrolling in takes it rather than a new one.
+    RenderSurface m_spare_picture;
     double m_offset = 0;             // top of the first created item below the list's top
     double m_velocity = 0;           // pixels per second; positive moves the content down
     int m_scroll_border_min = 0;

@@ -263,6 +263,43 @@ TEST(VlistWidget, AKeyStepScrollsOneRowInAndKeepsTheRowsInView) {
     EXPECT_GE(list.adapter.reused, 15);
 }
 
+TEST(VlistWidget, ARowScrollingInTakesTheRetiredRowsPictureMemoryAndIsDrawnAnew) {
+    ListFixture list(50);
+    list.adapter.cached = true;
+    list.adapter.reuse = true;
+    list.list->reset(50);
+    platform::Surface surface = platform::Surface::create_memory(100, 100);
+    Canvas canvas = Canvas::over(surface);
+    list.list->set_highlight(0);
+    list.root.draw(canvas, Point{0, 0});
+    auto painter = [](ListItem* row) -> test::PaintWidget& {
+        return dynamic_cast<test::PaintWidget&>(*row->children().back());
+    };
+    for (int row = 1; row <= 12; ++row) {
+        SCOPED_TRACE(row);
+        std::map<int, ListItem*> before = list.rows_by_index();
+        std::map<const Widget*, int> draws;  // of every row, the spare among them
+        for (Widget* child : list.list->children())
+            if (auto* item = dynamic_cast<ListItem*>(child))
+                draws[item] = painter(item).draws;
+        std::int64_t pixels = RenderSurface::pixel_count();
+        ASSERT_TRUE(list.list->key_event(KeyEvent{KeyCode::Down, 1, 1}));
+        list.root.draw(canvas, Point{0, 0});
+        for (const auto& [index, item] : list.rows_by_index()) {
+            if (before.count(index))
+                continue;
+            // A row made again from the spare: its earlier picture is not shown.
+            EXPECT_EQ(painter(item).draws, draws.count(item) ? draws[item] + 1 : 1) << "row " << index;
+            EXPECT_EQ(item->cache_surface().size(), item->size()) << "row " << index;
+        }
+        // Once a row has scrolled away, each step reuses a retired row's memory.
+        if (row > 5) {
+            EXPECT_LE(RenderSurface::pixel_count(), pixels) << "no picture memory is added while scrolling";
+        }
+    }
+    EXPECT_GE(list.adapter.reused, 6);
+}
+
 TEST(VlistWidget, ATapMovesTheHighlightThereHiddenUntilTheNextKey) {
     ListFixture list(10);
     list.list->set_highlight(3);
