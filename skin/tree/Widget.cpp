@@ -394,9 +394,30 @@ bool copied_as_is(const DrawMode* mode) { return !mode || dynamic_cast<const Opa
 Rect Widget::opaque_cover() const {
     if (!m_visible || (m_visibility_animation && m_visibility_animation->running()))
         return Rect{};
-    if (m_cache)
-        return copied_as_is(m_cache_draw_mode.get()) ? Rect{m_position.x, m_position.y, m_size.x, m_size.y} : Rect{};
+    Rect whole{m_position.x, m_position.y, m_size.x, m_size.y};
+    if (drawn_through_cache())
+        return copied_as_is(m_cache_draw_mode.get()) ? whole : Rect{};
+    // Drawn straight away, a widget under a child's cover is that cover.
+    if (m_cache && child_covers(whole))
+        return whole;
     return opaque_area();
+}
+
+bool Widget::drawn_through_cache() const {
+    return m_cache && !(m_past_cache && copied_as_is(m_cache_draw_mode.get()));
+}
+
+bool Widget::child_covers(Rect whole) const {
+    return std::any_of(m_children.begin(), m_children.end(),
+                       [&whole](const Widget* child) { return intersect(child->opaque_cover(), whole) == whole; });
+}
+
+void Widget::set_drawn_past_cache(bool on) {
+    if (on == m_past_cache)
+        return;
+    m_past_cache = on;
+    // The cache is not kept up to date meanwhile: either way it is drawn anew.
+    mark_redraw();
 }
 
 // A background under a list of opaque rows, or a row's own ground under its
@@ -436,7 +457,7 @@ void Widget::draw_child(Widget& child, Canvas& target, Point origin) {
         return;
     }
     if (child.m_visible) {
-        if (child.m_cache) {
+        if (child.drawn_through_cache()) {
             if (child.m_needs_redraw || child.m_cache_surface.size() == Size{})
                 child.render_into_cache();
             const DrawMode& mode =
@@ -457,8 +478,7 @@ void Widget::render_into_cache() {
     // copied as it is, wholly under an opaque child (a row's state colour),
     // has nothing left uncovered.
     Rect whole{m_position.x, m_position.y, m_size.x, m_size.y};
-    auto covers_all = [&whole](const Widget* child) { return intersect(child->opaque_cover(), whole) == whole; };
-    bool covered = copied_as_is(m_cache_draw_mode.get()) && std::any_of(m_children.begin(), m_children.end(), covers_all);
+    bool covered = copied_as_is(m_cache_draw_mode.get()) && child_covers(whole);
     if (!covered)
         fill_canvas_with_colour(canvas, Rect{0, 0, canvas.width, canvas.height}, 255, 0, 255);
     draw(canvas, Point{0, 0});

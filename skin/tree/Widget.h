@@ -173,6 +173,12 @@ public:
     void set_cache(bool on, int alpha = -1);
     // Renders the widget into its cache surface now, at its present size.
     void render_into_cache();
+    // While on, a widget whose cache is copied as it is gets drawn straight
+    // onto the target instead, its cache left alone: a list's highlighted
+    // row, whose look changes when the highlight comes and goes, is then
+    // not drawn into its picture only to be copied out again. Either change
+    // draws the widget again, through its cache once this is off.
+    void set_drawn_past_cache(bool on);
     // Bit i set: child i (of the first 64) lies, as far as it shows in the
     // target, under an opaque later sibling, so drawing it changes nothing.
     std::uint64_t covered_children(const Canvas& target, Point origin) const;
@@ -198,6 +204,10 @@ protected:
 private:
     // This widget and every ancestor have damage below them.
     void mark_damage_below();
+    // Drawn by copying its cache surface, not straight onto the target.
+    bool drawn_through_cache() const;
+    // Some child is opaque over the whole of the area.
+    bool child_covers(Rect whole) const;
     // Where this widget and those below it were last collected as shown.
     Rect shown_extent() const;
     void redraw_after_layout(bool moved);
@@ -254,6 +264,7 @@ private:
     Widget* m_root = nullptr;                // the form at the top of the tree
     RenderSurface m_cache_surface;           // off-screen copy while caching is on
     bool m_cache = false;                    // draw through the cache surface
+    bool m_past_cache = false;               // drawn straight onto the target for now
     std::unique_ptr<DrawMode> m_cache_draw_mode;  // how the cache is copied to the target
     Point m_position;                        // absolute top-left corner
     Point m_size;                            // width, height

@@ -270,6 +270,10 @@ void VlistWidget::update_item_states() {
             show_state(*item, u"#vlist_selected", selected);
             show_state(*item, u"#vlist_normal", !pressed && !selected);
             show_state(*item, u"#vlist_focus", focused);
+            // The highlighted row is drawn straight onto the screen, not
+            // into its picture and out again; it gets a picture once the
+            // highlight leaves it.
+            item->set_drawn_past_cache(focused);
             item->set_shown_states(states);
         }
         if (focused != (item->index() == m_outlined))

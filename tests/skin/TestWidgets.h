@@ -19,8 +19,13 @@ public:
                                 m_blue);
         Widget::draw(target, origin);
     }
+    // It paints every pixel of its rectangle, and says so when asked to.
+    Rect opaque_area() const override {
+        return claims_opaque ? Rect{position().x, position().y, size().width, size().height} : Rect{};
+    }
 
     int draws = 0;
+    bool claims_opaque = false;
 
 private:
     std::uint8_t m_red;

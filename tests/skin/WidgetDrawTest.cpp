@@ -118,6 +118,39 @@ TEST(WidgetDraw, CachedWidgetMovedUpOrDownIsCopiedToItsNewPlace) {
     EXPECT_EQ(tree.painter->draws, 3);
 }
 
+TEST(WidgetDraw, AWidgetDrawnPastItsCacheIsDrawnStraightOnEveryFrame) {
+    PanelTree tree(u"CacheOpaque");
+    Frame frame;
+    frame.draw(tree.root);
+    ASSERT_EQ(tree.painter->draws, 1);
+    EXPECT_EQ(tree.panel->opaque_cover(), (Rect{0, 0, 8, 4})) << "its picture is copied whole";
+
+    tree.panel->set_drawn_past_cache(true);
+    EXPECT_TRUE(tree.panel->needs_redraw());
+    frame.draw(tree.root);
+    frame.draw(tree.root);
+    EXPECT_EQ(tree.painter->draws, 3);
+    EXPECT_EQ(frame.at(0, 0), colour_pixel(255, 0, 0));
+    EXPECT_EQ(frame.at(7, 3), colour_pixel(64, 64, 64)) << "what it leaves bare shows what lies beneath";
+    EXPECT_EQ(tree.panel->opaque_cover(), Rect{}) << "its painter covers half of it";
+    tree.painter->claims_opaque = true;
+    tree.painter->set_horizontal(0, 8);
+    EXPECT_EQ(tree.panel->opaque_cover(), (Rect{0, 0, 8, 4})) << "its painter covers it";
+
+    // Back through the cache: drawn into it once, then copied.
+    tree.panel->set_drawn_past_cache(false);
+    frame.draw(tree.root);
+    frame.draw(tree.root);
+    EXPECT_EQ(tree.painter->draws, 4);
+
+    // A cache that is not copied as it is (keyed) cannot be passed by.
+    PanelTree keyed(u"CacheKeyed");
+    keyed.panel->set_drawn_past_cache(true);
+    frame.draw(keyed.root);
+    frame.draw(keyed.root);
+    EXPECT_EQ(keyed.painter->draws, 1);
+}
+
 TEST(WidgetDraw, HiddenChildIsSkippedWhileItsParentIsVisible) {
     Widget root(nullptr);
     root.set_visible(true);
