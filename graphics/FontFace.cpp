@@ -207,8 +207,8 @@ struct FontFace::Handle {
 
 namespace {
 
-// The shaper's advances of an outline face: those already known from the
-// face's table, the rest asked of the FreeType font beneath and kept.
+// The shaper's advances of an outline face: each glyph's asked of the
+// FreeType font beneath once, then kept.
 void cached_advances(hb_font_t* font, void* data, unsigned count, const hb_codepoint_t* glyphs, unsigned glyph_stride,
                      hb_position_t* advances, unsigned advance_stride, void*) {
     std::vector<hb_position_t>& known = *static_cast<std::vector<hb_position_t>*>(data);

@@ -27,20 +27,21 @@ std::array<int, key_code_count>& bound_counts() {
     return counts;
 }
 
+// Every key but None has a count.
 bool counted(KeyCode key) {
     auto index = static_cast<std::int32_t>(key);
-    return key != KeyCode::None && index > 0 && index < key_code_count;
+    return index > 0 && index < key_code_count;
 }
 
 }  // namespace
 
-ButtonWidget::~ButtonWidget() { bind(KeyCode::None); }
+ButtonWidget::~ButtonWidget() { set_bound_key(KeyCode::None); }
 
 bool ButtonWidget::any_bound_to(KeyCode key) {
     return counted(key) && bound_counts()[static_cast<std::size_t>(key)] > 0;
 }
 
-void ButtonWidget::bind(KeyCode key) {
+void ButtonWidget::set_bound_key(KeyCode key) {
     if (counted(m_key))
         --bound_counts()[static_cast<std::size_t>(m_key)];
     m_key = key;
@@ -53,7 +54,7 @@ void ButtonWidget::load(const Properties& properties, SkinElement element) {
     m_normal = take_well_known_child(*this, u"#normal");
     m_pressed = take_well_known_child(*this, u"#pressed");
     m_disabled = take_well_known_child(*this, u"#disabled");
-    bind(key_by_name(properties.get_string(element, property::bind_key, u"")));
+    set_bound_key(key_by_name(properties.get_string(element, property::bind_key, u"")));
     set_caption(properties.lookup_text(properties.get_string(element, property::text, u"")));
     choose_state();
 }

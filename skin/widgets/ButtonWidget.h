@@ -41,7 +41,7 @@ private:
     void choose_state();
     void press_changed(bool was_pressed, bool cancelled, Point point);
     // Binds the key, keeping the count of buttons bound to each key.
-    void bind(KeyCode key);
+    void set_bound_key(KeyCode key);
 
     Widget* m_normal = nullptr;    // children, owned as children
     Widget* m_pressed = nullptr;
